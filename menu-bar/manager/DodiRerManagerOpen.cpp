@@ -5,6 +5,7 @@
 
 #include "menu-bar/census/BarItemCache.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/ItemOpening.h"
 #include "menu-bar/pile/PileBar.h"
 #include "menu-bar/pile/PileMemory.h"
@@ -28,7 +29,7 @@ std::unique_ptr<ItemOpening> DodiRerManagerController::makeItemOpening() {
       .armResweep = [this] { sweepDriver().armResweep(); },
       .resweepArmed = [this] { return sweepDriver().resweepArmed(); },
       .reveal = [this] { reveal(__LINE__); },
-      .hide = [this] { collapse(false, false, {}); },
+      .hide = hideReveal_->deferredRehide(false),
       .makeRoom = [this](bool uncovered) { return pileRoom().make(uncovered); },
       .giveBackRoom = [this](const std::string& why) { pileRoom().give(why); },
       .openPile = [this] { return sweepDriver().openApplePileIfClosed(); },

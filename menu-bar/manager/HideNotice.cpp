@@ -1,12 +1,11 @@
 #include "menu-bar/manager/HideNotice.h"
 
 #include "app/PermissionGuide.h"
+#include "app/TextCase.h"
+#include "app/UnicodeText.h"
 #include "platform/ProcessInfo.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
-#include <algorithm>
 
 namespace {
 
@@ -100,17 +99,10 @@ HideNoticeAction hideNoticeAction(const HideNotice& notice) {
 
 std::string lowercasedFirst(const std::string& text) {
   if (text.empty() || text.starts_with("Quorvel")) return text;
-  int32_t offset = 0;
-  UChar32 first = 0;
-  U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), offset,
-          static_cast<int32_t>(std::min<std::size_t>(text.size(), 8)), first);
-  if (first < 0 || !u_isupper(first)) return text;
-  // The simple mapping is one character for one and ignores the user's locale.
-  const UChar32 lower = u_tolower(first);
-  char buffer[U8_MAX_LENGTH];
-  int32_t length = 0;
-  UBool failed = false;
-  U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, U8_MAX_LENGTH, lower, failed);
-  if (failed) return text;
-  return std::string(buffer, static_cast<std::size_t>(length)) + text.substr(static_cast<std::size_t>(offset));
+  // The whole first character takes the full mapping; a broken first sequence is left as it is.
+  const std::string first = UnicodeText::characterPrefix(text, 1);
+  if (!text.starts_with(first)) return text;
+  const std::u32string scalars = UnicodeText::scalars(first);
+  if (scalars.empty() || !u_isupper(static_cast<UChar32>(scalars.front()))) return text;
+  return TextCase::lower(first) + text.substr(first.size());
 }

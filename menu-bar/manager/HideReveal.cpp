@@ -313,10 +313,7 @@ void HideReveal::toggleTuckFromHotKey() {
 void HideReveal::revalidateCollapse() {
   if (!collapsed_) return;
   reveal(__LINE__);
-  platform::MainQueue::asyncAfter(kRecollapseDelay, weakly(*this, [](HideReveal& self) {
-                                    if (self.needs_.tornDown) return;
-                                    self.collapse(true, false, nullptr);
-                                  }));
+  platform::MainQueue::asyncAfter(kRecollapseDelay, deferredRehide(true));
 }
 
 void HideReveal::reapplyHideUnhiddenByRefusal(const std::string& reason) {

@@ -163,6 +163,9 @@ TEST(LowercasedFirst, OnlyAnUpperCaseFirstLetterOutsideTheProgramsNameChanges) {
       {"Quorvel's icons", "Quorvel's icons"},
       {"\u00c9cran and Wi-Fi", "\u00e9cran and Wi-Fi"},  // item names come from any application
       {"I", "i"},
+      // The full mapping: a dotted capital I becomes i with a combining dot above.
+      {"\u0130stanbul", "i\u0307stanbul"},
+      {"E\u0301cran", "e\u0301cran"},  // a decomposed letter stays one character with its mark
       {"\xff broken", "\xff broken"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(lowercasedFirst(text), expected) << text;
