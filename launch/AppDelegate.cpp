@@ -13,6 +13,7 @@
 #include "clipboard/ClipboardController.h"
 #include "expansion/TextExpansionController.h"
 #include "launch/AppMenuActions.h"
+#include "launch/notices/HideNotices.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -80,7 +81,8 @@ AppDelegate::AppDelegate()
       windowCoordinator(std::make_shared<WindowCoordinator>([] { DodiRerCapture::raiseAskBoxCoveredSoon(); })),
       foldersCurrentURL(platform::Paths::home()),
       lastRealScreenChange(platform::kDistantPast),
-      lastScreenSignature(screenSignature()) {
+      lastScreenSignature(screenSignature()),
+      hideNotices_(makeHideNotices()) {
   rehomeLaunchedAt = platform::Clock::now();
 }
 

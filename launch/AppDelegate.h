@@ -29,6 +29,7 @@ class DodiRerStripItem;
 class FolderPromptPopover;
 class FoldersPanelController;
 class GlobalHotKey;
+class HideNotices;
 class LauncherPanelController;
 class NotesController;
 class QuickSearchController;
@@ -322,43 +323,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void checkDragRequest(const std::string& folder);
   void finishArrange();
 
-  // --- Hide notices (AppDelegateHideNotices.cpp) ---
-  // Every message here hangs under the chevron in `declutterPrompt()`; a new one replaces the
-  // one on screen.
-  // Asks for Accessibility before a hide (macOS 27 and later, not trusted); shown even while
-  // the chevron is still moving into the bar.
+  // --- Hide notices (notices/HideNotices.h; forwarded in AppDelegateHideNotices.cpp) ---
+  HideNotices& hideNotices() { return *hideNotices_; }
   void presentDeclutterAXPrompt();
-  // Shows a notice the manager raised, once per kind until the user chooses Hide again; holds
-  // it while the chevron is not settled in the bar.
   void presentHideNotice(const HideNotice& notice);
-  // Keeps one notice (the higher-ranked) and retries it every second, at most 20 times.
-  void holdHideNotice(const HideNotice& notice);
-  // A hide took effect: an "Icons Stayed Visible" notice on screen is out of date.
   void closeStaleVisibleNotice();
-  // Packing took effect: a packing refusal, shown or held, is out of date.
   void closeStalePackingNotice();
-  // A classic hide would cover our own icons: says so once per run, naming those left of the
-  // separator.
   void warnDeclutterStayedRevealed();
   void warnDeclutterStayedRevealed(const std::vector<std::string>& labelsLeftOfSeparator);
-  // Whether a status button stands in its screen's menu bar (not still moving into it).
-  static bool anchorFrameSettled(const platform::StatusButton& button);
-
-  // Kinds of hide notice shown since the user last chose Hide.
-  std::set<std::string> shownHideNoticeKinds;
-  // A notice offering the Screen Recording settings was shown since the user last chose Hide.
-  bool screenRecordingNoticeShown = false;
-  // The one notice held until the chevron settles; a pointer so this header needs no more
-  // than the notice's name.
-  std::shared_ptr<const HideNotice> pendingHideNotice;
-  bool hideNoticeRetryScheduled = false;
-  // Retries made since a notice was last shown.
-  int hideNoticeRetries = 0;
-  // The prompt shows a notice that a hide taking effect closes.
-  bool visibleNoticeUp = false;
-  // The prompt shows the packing refusal, which packing taking effect closes.
-  bool packingNoticeUp = false;
-  bool didWarnPlacementUnsafe = false;
 
   // --- State (main thread only) ---
   std::unique_ptr<platform::StatusItem> foldersItem;
@@ -563,4 +535,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::vector<platform::NotificationCenter::Token> observers_;
   std::shared_ptr<platform::Timer> rehomeWatchTimer_;
   bool startingFeatures_ = false;
+
+  // The families, each made by its `make…` function in the file named above.
+  [[nodiscard]] std::unique_ptr<HideNotices> makeHideNotices();
+  std::unique_ptr<HideNotices> hideNotices_;
 };

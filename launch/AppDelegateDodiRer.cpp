@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardController.h"
 #include "launch/OwnIconCuratorLogic.h"
+#include "launch/notices/HideNotices.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"
@@ -108,10 +109,7 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
     return self && live && self->arrangeBeforeFirstHideIfWanted(*live);
   };
   // After the user asked for a hide, every kind of notice may show again.
-  manager->hooks.onHidePressed = weakly([](AppDelegate& self) {
-    self.shownHideNoticeKinds.clear();
-    self.screenRecordingNoticeShown = false;
-  });
+  manager->hooks.onHidePressed = weakly([](AppDelegate& self) { self.hideNotices().hidePressed(); });
   manager->hooks.onHideApplied = weakly([](AppDelegate& self) { self.closeStaleVisibleNotice(); });
   manager->hooks.onPackingApplied = weakly([](AppDelegate& self) { self.closeStalePackingNotice(); });
 

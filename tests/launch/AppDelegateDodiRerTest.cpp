@@ -2,6 +2,7 @@
 
 #include "app/FolderPromptPopover.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/notices/HideNotices.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "notes/NotesController.h"
 #include "platform/Button.h"
@@ -357,11 +358,11 @@ TEST_F(AppDelegateDodiRerTest, OnlyTheChevronLeavesNothingToShrink) {
 // arranges our icons instead; without trust it does not.
 TEST_F(AppDelegateDodiRerTest, TheHideCommandClearsTheShownNoticesAndAsksForAnArrangement) {
   AppDelegate& app = launchOn27();
-  app.shownHideNoticeKinds = {"coverRefused", "photoHideNeedsGrant"};
-  app.screenRecordingNoticeShown = true;
+  app.hideNotices().setShownKindsForTesting({"coverRefused", "photoHideNeedsGrant"});
+  app.hideNotices().setScreenRecordingNoticeShownForTesting(true);
   app.dodiRerManager->hooks.onHidePressed();
-  EXPECT_THAT(app.shownHideNoticeKinds, IsEmpty());
-  EXPECT_FALSE(app.screenRecordingNoticeShown);
+  EXPECT_THAT(app.hideNotices().shownKinds(), IsEmpty());
+  EXPECT_FALSE(app.hideNotices().screenRecordingNoticeShown());
 
   EXPECT_FALSE(app.dodiRerManager->hooks.arrangeBeforeFirstHide());
   EXPECT_FALSE(app.firstHideArrangedThisRun);
