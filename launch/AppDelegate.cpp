@@ -14,6 +14,7 @@
 #include "expansion/TextExpansionController.h"
 #include "launch/AppMenuActions.h"
 #include "launch/notices/HideNotices.h"
+#include "launch/overflow/OverflowWatch.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -82,7 +83,8 @@ AppDelegate::AppDelegate()
       foldersCurrentURL(platform::Paths::home()),
       lastRealScreenChange(platform::kDistantPast),
       lastScreenSignature(screenSignature()),
-      hideNotices_(makeHideNotices()) {
+      hideNotices_(makeHideNotices()),
+      overflowWatch_(makeOverflowWatch()) {
   rehomeLaunchedAt = platform::Clock::now();
 }
 
@@ -92,7 +94,7 @@ AppDelegate::~AppDelegate() {
   // The main menu calls into our menu actions; it goes with them.
   if (appMenuActions) platform::MainMenu::set(nullptr);
   for (const auto token : observers_) platform::NotificationCenter::shared().removeObserver(token);
-  if (overflowPollTimer) overflowPollTimer->invalidate();
+  overflowWatch_->stopPolling();
   if (rehomeWatchTimer_) rehomeWatchTimer_->invalidate();
   if (tidyBelow27Timer) tidyBelow27Timer->invalidate();
   if (foldersPendingNavigation) foldersPendingNavigation->invalidate();

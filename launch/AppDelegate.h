@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PreferencesTab.h"
+#include "launch/OwnStatusItem.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "platform/Geometry.h"
@@ -32,6 +33,7 @@ class GlobalHotKey;
 class HideNotices;
 class LauncherPanelController;
 class NotesController;
+class OverflowWatch;
 class QuickSearchController;
 class RowsPanelController;
 class SettingsWindowController;
@@ -95,24 +97,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void scheduleRehomeCheck(platform::TimeInterval after, bool readChevron);
 
   // --- The hide manager's questions about our own status items (AppDelegateDodiRer.cpp) ---
-  // One of our status items by its base autosave name.
-  struct OwnStatusItem {
-    std::string id;
-    platform::StatusItem* item = nullptr;
-  };
-  // One of our status buttons with its frame in global points (top-left, y down), labelled for
-  // messages to the user.
-  struct OwnButtonFrame {
-    std::string label;
-    platform::StatusButton* button = nullptr;
-    platform::Rect frame;
-  };
-  // An item shrunk to make room for an item out of the system's overflow, with the length it
-  // had; held through its button, so an item taken off the bar meanwhile reads as gone.
-  struct ShrunkOwnItem {
-    platform::WeakRef<platform::StatusButton> button;
-    double length = 0;
-  };
+  // Our status items, buttons and shrunk items (launch/OwnStatusItem.h).
+  using OwnStatusItem = ::OwnStatusItem;
+  using OwnButtonFrame = ::OwnButtonFrame;
+  using ShrunkOwnItem = ::ShrunkOwnItem;
   // Whether widening the separator would leave every own icon on the bar.
   bool curatorSafeToCollapse() const;
   // Whether one of our icons is off the screen's left edge or under the main screen's notch.
@@ -277,7 +265,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   int tidyBelow27Looks = 0;
   int tidyBelow27SafeInARow = 0;
 
-  // --- Overflow polling, screen changes and the collapse offer (AppDelegateOverflow.cpp) ---
+  // --- Overflow polling and the collapse offer (overflow/OverflowWatch.h), screen changes
+  // (AppDelegateOverflow.cpp) ---
+  OverflowWatch& overflowWatch() { return *overflowWatch_; }
   void scheduleOverflowCheck();
   void checkDodiRerOverflow();
   void suggestCollapseIfWarranted(const DodiRerOverflowStatus& status, const std::vector<OwnButtonFrame>& pairs,
@@ -285,12 +275,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void screenParametersChanged();
   // Arms the 0.35 s re-plan and the 2.5 s follow-up after a screen change.
   void scheduleCoverReplan();
-  // The collapse offer was made in this run.
-  bool didSuggestOverflow = false;
-  // The pending debounced overflow check.
-  std::shared_ptr<platform::Timer> overflowCheckTimer;
-  // How many overflow tests ran (past the dismissed key).
-  int overflowChecksForTesting = 0;
 
   // --- Status-item placement and the hub (AppDelegatePlacement.cpp) ---
   void applyDodiRerPlacement();
@@ -347,8 +331,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::map<std::string, double> savedSlotOffsets;
   std::shared_ptr<GlobalHotKey> declutterHotKey;
   std::unique_ptr<QuickSearchController> quickSearchController;
-  std::shared_ptr<platform::Timer> overflowPollTimer;
-  int overflowPollTicks = 0;
   std::unique_ptr<mail::GmailNotifier> notifier;
   std::weak_ptr<SettingsWindowController> settingsWindow;
   std::unique_ptr<AppMenuActions> appMenuActions;
@@ -538,5 +520,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
 
   // The families, each made by its `make…` function in the file named above.
   [[nodiscard]] std::unique_ptr<HideNotices> makeHideNotices();
+  [[nodiscard]] std::unique_ptr<OverflowWatch> makeOverflowWatch();
   std::unique_ptr<HideNotices> hideNotices_;
+  std::unique_ptr<OverflowWatch> overflowWatch_;
 };

@@ -38,8 +38,6 @@
 
 namespace {
 
-constexpr platform::TimeInterval kOverflowPollInterval = 3;
-constexpr int kOverflowPollFirings = 40;
 constexpr platform::TimeInterval kActivationSettle = 3;
 constexpr platform::TimeInterval kRehomeCheckDelay = 5;
 constexpr const char* kUtilitiesFolder = "/System/Applications/Utilities";
@@ -300,26 +298,6 @@ void AppDelegate::replanOnActivation() {
                                     self.heldActivationReplan = false;
                                     self.replanOnActivation();
                                   }));
-}
-
-void AppDelegate::startOverflowPolling() {
-  if (AppSettings::shared().flag("settings.overflowNudgeDismissed", false)) return;
-  if (overflowPollTimer) overflowPollTimer->invalidate();
-  overflowPollTicks = 0;
-  overflowPollTimer = platform::Timer::scheduled(
-      kOverflowPollInterval, true, platform::RunLoopMode::common, [weak = weak_from_this()](platform::Timer& timer) {
-        auto self = weak.lock();
-        if (!self) {
-          timer.invalidate();
-          return;
-        }
-        self->overflowPollTicks += 1;
-        self->checkDodiRerOverflow();
-        if (self->overflowPollTicks >= kOverflowPollFirings) {
-          timer.invalidate();
-          self->overflowPollTimer.reset();
-        }
-      });
 }
 
 void AppDelegate::scheduleRehomeCheck(platform::TimeInterval after, bool readChevron) {

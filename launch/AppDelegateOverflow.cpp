@@ -1,11 +1,11 @@
-// The overflow poll, the collapse offer and the reaction to screen changes.
+// Makes the overflow watch and hands its entry points on; the reaction to screen changes.
 
 #include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
 #include "app/DodiRerDiag.h"
 #include "app/FolderPromptPopover.h"
-#include "launch/OverflowOfferLogic.h"
+#include "launch/overflow/OverflowWatch.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
@@ -23,16 +23,10 @@
 #include <vector>
 
 namespace {
-constexpr const char* kNudgeDismissedKey = "settings.overflowNudgeDismissed";
-// Our items move in small steps after a placement or a screen change: look once they settled.
-constexpr platform::TimeInterval kOverflowCheckDelay = 0.35;
-constexpr platform::TimeInterval kRehomeAfterOverflowCheck = 1.5;
 // The cover is re-planned shortly after the screens change and once more when they settled.
 constexpr platform::TimeInterval kCoverReplanDelay = 0.35;
 constexpr platform::TimeInterval kCoverRehideDelay = 2.5;
 constexpr double kCopyColourWatchSeconds = 20;
-
-bool nudgeDismissed() { return AppSettings::shared().flag(kNudgeDismissedKey, false); }
 
 // A hidden bar's cover drifts off its bar when displays come and go: put it back.
 void pinCoverIfHidden(DodiRerManagerController* manager) {
@@ -40,72 +34,28 @@ void pinCoverIfHidden(DodiRerManagerController* manager) {
   manager->cover->pinToBar();
 }
 
-// The screen our first button stands on, else the main screen.
-std::optional<platform::Screen> screenOfFirstButton(const std::vector<AppDelegate::OwnButtonFrame>& pairs) {
-  const platform::Window* window = pairs.empty() || !pairs.front().button ? nullptr : pairs.front().button->window();
-  if (window) {
-    if (auto screen = window->screen()) return screen;
-  }
-  return platform::Screens::main();
-}
 }  // namespace
 
-void AppDelegate::scheduleOverflowCheck() {
-  if (overflowCheckTimer) overflowCheckTimer->invalidate();
-  overflowCheckTimer = platform::Timer::scheduled(kOverflowCheckDelay, false, platform::RunLoopMode::defaultMode,
-                                                  weakly([](AppDelegate& self, platform::Timer&) {
-                                                    self.checkDodiRerOverflow();
-                                                    self.scheduleRehomeCheck(kRehomeAfterOverflowCheck, true);
-                                                  }));
+std::unique_ptr<OverflowWatch> AppDelegate::makeOverflowWatch() {
+  OverflowWatch::Needs needs{
+      .ownedButtonFrames = [this] { return ownedButtonFrames(); },
+      .hubExists = [this] { return dodiRerHub != nullptr; },
+      .prompt = [this]() -> FolderPromptPopover& { return overflowPrompt(); },
+      .scheduleRehomeCheck = [this](platform::TimeInterval after,
+                                    bool readChevron) { scheduleRehomeCheck(after, readChevron); },
+  };
+  return std::make_unique<OverflowWatch>(std::move(needs));
 }
 
-void AppDelegate::checkDodiRerOverflow() {
-  if (nudgeDismissed()) return;
-  overflowChecksForTesting += 1;
-  const std::vector<OwnButtonFrame> pairs = ownedButtonFrames();
-  const std::optional<platform::Screen> screen = screenOfFirstButton(pairs);
-  const bool notched = screen && screen->safeAreaTopInset > 0;
-  const double notchRightEdge = screen && screen->notchRightEdge ? *screen->notchRightEdge : 0;
-  std::vector<double> midXs;
-  for (const auto& pair : pairs) midXs.push_back(pair.frame.midX());
-  const DodiRerOverflowStatus status = dodiRerOverflow(midXs, notched, notchRightEdge, 0);
-  if (status.hiddenCount >= 1) suggestCollapseIfWarranted(status, pairs, notchRightEdge);
-}
+void AppDelegate::startOverflowPolling() { overflowWatch_->startPolling(); }
+
+void AppDelegate::scheduleOverflowCheck() { overflowWatch_->scheduleCheck(); }
+
+void AppDelegate::checkDodiRerOverflow() { overflowWatch_->check(); }
 
 void AppDelegate::suggestCollapseIfWarranted(const DodiRerOverflowStatus& status,
                                              const std::vector<OwnButtonFrame>& pairs, double notchRightEdge) {
-  if (didSuggestOverflow) return;
-  const AppSettings& settings = AppSettings::shared();
-  const auto launcher = [&settings](const char* enabledKey, const char* inHubKey) {
-    return OverflowOfferLogic::Launcher{settings.flag(enabledKey, true), settings.flag(inHubKey, false)};
-  };
-  const std::vector<OverflowOfferLogic::Launcher> launchers = {
-      launcher("settings.appsEnabled", "settings.appsInHub"),
-      launcher("settings.foldersEnabled", "settings.foldersInHub"),
-      launcher("settings.clipboardEnabled", "settings.clipboardInHub"),
-      launcher("settings.notesEnabled", "settings.notesInHub"),
-  };
-  if (OverflowOfferLogic::iconsFoldingWouldFree(launchers, dodiRerHub != nullptr) <= 0) return;
-  std::vector<platform::Rect> frames;
-  for (const auto& pair : pairs) frames.push_back(pair.frame);
-  const std::optional<std::size_t> anchor = OverflowOfferLogic::anchorIndex(frames, notchRightEdge);
-  if (!anchor || !pairs[*anchor].button) return;
-
-  // Asked once ever, whatever the answer: written before the user can answer.
-  didSuggestOverflow = true;
-  AppSettings::shared().store().set(kNudgeDismissedKey, platform::Value(true));
-  if (overflowPollTimer) overflowPollTimer->invalidate();
-  overflowPollTimer.reset();
-
-  FolderPromptPopover::Prompt prompt;
-  prompt.title = std::string(OverflowOfferLogic::kTitle);
-  prompt.message = overflowSuggestionText(status.hiddenCount) + std::string(OverflowOfferLogic::kQuestion);
-  prompt.editable = false;
-  prompt.confirmTitle = std::string(OverflowOfferLogic::kConfirmButton);
-  prompt.cancelTitle = std::string(OverflowOfferLogic::kCancelButton);
-  prompt.confirmBringsAppForward = false;
-  prompt.confirmHandler = weakly([](AppDelegate&) { AppSettings::shared().setLaunchersInHub(true); });
-  overflowPrompt().present(prompt, *pairs[*anchor].button, std::nullopt, true);
+  overflowWatch_->suggestCollapseIfWarranted(status, pairs, notchRightEdge);
 }
 
 void AppDelegate::screenParametersChanged() {

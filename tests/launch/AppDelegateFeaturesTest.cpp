@@ -2,6 +2,7 @@
 
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/overflow/OverflowWatch.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -130,25 +131,25 @@ TEST_F(AppDelegateTest, TheStripIsRebuiltOnlyWhenItsGapChanges) {
 
 TEST_F(AppDelegateTest, TheFullBarPollFiresFortyTimesThreeSecondsApart) {
   AppDelegate& app = launch();
-  ASSERT_NE(app.overflowPollTimer, nullptr);
+  ASSERT_NE(app.overflowWatch().pollTimer(), nullptr);
   driver.advance(2.5);
-  EXPECT_EQ(app.overflowPollTicks, 0);
+  EXPECT_EQ(app.overflowWatch().pollTicks(), 0);
   driver.advance(0.5);
-  EXPECT_EQ(app.overflowPollTicks, 1);
+  EXPECT_EQ(app.overflowWatch().pollTicks(), 1);
   driver.advance(3 * 38);
-  EXPECT_EQ(app.overflowPollTicks, 39);
-  ASSERT_NE(app.overflowPollTimer, nullptr);
+  EXPECT_EQ(app.overflowWatch().pollTicks(), 39);
+  ASSERT_NE(app.overflowWatch().pollTimer(), nullptr);
   driver.advance(3);
-  EXPECT_EQ(app.overflowPollTicks, 40);
-  EXPECT_EQ(app.overflowPollTimer, nullptr);
+  EXPECT_EQ(app.overflowWatch().pollTicks(), 40);
+  EXPECT_EQ(app.overflowWatch().pollTimer(), nullptr);
   driver.advance(30);
-  EXPECT_EQ(app.overflowChecksForTesting, 41) << "the 40 polls and the launch placement's own check";
+  EXPECT_EQ(app.overflowWatch().checksForTesting(), 41) << "the 40 polls and the launch placement's own check";
 }
 
 TEST_F(AppDelegateTest, NoFullBarPollOnceTheNudgeWasDismissed) {
   set("settings.overflowNudgeDismissed", true);
   AppDelegate& app = launch();
-  EXPECT_EQ(app.overflowPollTimer, nullptr);
+  EXPECT_EQ(app.overflowWatch().pollTimer(), nullptr);
 }
 
 TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeCheck) {

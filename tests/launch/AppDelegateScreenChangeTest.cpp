@@ -3,6 +3,7 @@
 
 #include "tests/launch/AppDelegateFixture.h"
 
+#include "launch/overflow/OverflowWatch.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
@@ -115,9 +116,8 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
   ScreenChangeSteps burstOfThreeChanges(DodiRerManagerController& manager) {
     manager.ensureCover();
     // Only the checks the changes ask for.
-    if (delegate->overflowPollTimer) delegate->overflowPollTimer->invalidate();
-    delegate->overflowPollTimer.reset();
-    const int checksBefore = delegate->overflowChecksForTesting;
+    delegate->overflowWatch().stopPolling();
+    const int checksBefore = delegate->overflowWatch().checksForTesting();
     const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
     driver.advance(0);
     driver.advance(0.1);
@@ -134,7 +134,7 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
     driver.advance(0.34);
     EXPECT_EQ(manager.hideReveal().retries().fallbackRetries(), 3)
         << "nothing re-planned before 0.35 s after the last change";
-    EXPECT_EQ(delegate->overflowChecksForTesting, checksBefore);
+    EXPECT_EQ(delegate->overflowWatch().checksForTesting(), checksBefore);
     driver.advance(0.02);
     ScreenChangeSteps steps;
     steps.replanned = manager.hideReveal().retries().fallbackRetries() == 0;
@@ -142,7 +142,7 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
     EXPECT_EQ(logged("SWEEP screens changed"), 0);
     driver.advance(10);
     steps.pins = logged("PIN cover not pinned - panel ");
-    steps.overflowChecks = delegate->overflowChecksForTesting - checksBefore;
+    steps.overflowChecks = delegate->overflowWatch().checksForTesting() - checksBefore;
     steps.sweeps = logged("SWEEP screens changed with the sweep down - raising it");
     return steps;
   }
