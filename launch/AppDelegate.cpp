@@ -84,7 +84,8 @@ AppDelegate::AppDelegate()
       lastRealScreenChange(platform::kDistantPast),
       lastScreenSignature(screenSignature()),
       hideNotices_(makeHideNotices()),
-      overflowWatch_(makeOverflowWatch()) {
+      overflowWatch_(makeOverflowWatch()),
+      layoutMemory_(makeLayoutMemory()) {
   rehomeLaunchedAt = platform::Clock::now();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/PreferencesTab.h"
 #include "launch/OwnStatusItem.h"
+#include "launch/own-icons/OwnIconLayoutMemory.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "platform/Geometry.h"
@@ -170,19 +171,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void foldersIconClicked(bool secondary);
   void appsIconClicked(bool secondary);
 
-  // --- Own-icon layout memory (AppDelegateLayoutMemory.cpp) ---
-  // Another application's item on the main bar, by its foreign key ("app:…" or a cache key).
-  struct ForeignBarItem {
-    std::string key;
-    double minX = 0;
-    double maxX = 0;
-    friend bool operator==(const ForeignBarItem&, const ForeignBarItem&) = default;
-  };
-  // Everything right of the chevron on the main bar, left to right, and every foreign item there.
-  struct FullLayout {
-    std::vector<std::string> layout;
-    std::vector<ForeignBarItem> foreign;
-  };
+  // --- Own-icon layout memory (own-icons/OwnIconLayoutMemory.h; AppDelegateLayoutMemory.cpp) ---
+  OwnIconLayoutMemory& layoutMemory() { return *layoutMemory_; }
+  using ForeignBarItem = OwnIconLayoutMemory::ForeignBarItem;
+  using FullLayout = OwnIconLayoutMemory::FullLayout;
   // The frames of the given own items, in order; items without button, window or width drop out.
   std::vector<OwnIconRehomePlan::Icon> rehomeIcons(const std::vector<OwnStatusItem>& items) const;
   std::optional<FullLayout> currentFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons,
@@ -193,17 +185,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   double placementNow(const std::string& id) const;
   // Every screen's number, frame, scale and top inset, for telling screen sets apart.
   static std::string screenSignature();
-  // A learned full layout that differs from the stored one, and when it was first learned.
-  struct FullLayoutCandidate {
-    std::vector<std::string> layout;
-    platform::Date at = 0;
-  };
-  // A new own-icon order seen once, stored when the next pass sees it again.
-  std::vector<std::string> orderSeen;
-  std::optional<FullLayoutCandidate> fullLayoutCandidate;
-  platform::Date fullLayoutReadAt = platform::kDistantPast;
-  // The arrangement signature of our icons at that read.
-  std::vector<std::string> fullLayoutSignature;
 
   // --- Own-icon re-home (AppDelegateRehome.cpp) ---
   void startRehomeWatch();
@@ -521,6 +502,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // The families, each made by its `make…` function in the file named above.
   [[nodiscard]] std::unique_ptr<HideNotices> makeHideNotices();
   [[nodiscard]] std::unique_ptr<OverflowWatch> makeOverflowWatch();
+  [[nodiscard]] std::unique_ptr<OwnIconLayoutMemory> makeLayoutMemory();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
+  std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
 };

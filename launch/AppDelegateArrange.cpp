@@ -3,8 +3,8 @@
 #include "launch/AppDelegate.h"
 
 #include "app/DodiRerDiag.h"
-#include "launch/FirstArrangeLogic.h"
-#include "launch/OwnIconLayoutLogic.h"
+#include "launch/own-icons/FirstArrangeLogic.h"
+#include "launch/own-icons/OwnIconLayoutLogic.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/PrintedPayload.h"

@@ -5,7 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardController.h"
-#include "launch/OwnIconCuratorLogic.h"
+#include "launch/own-icons/OwnIconCuratorLogic.h"
 #include "launch/notices/HideNotices.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"

@@ -5,8 +5,8 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/StatusItemPositions.h"
-#include "launch/OwnIconLayoutLogic.h"
-#include "launch/OwnIconRehomeLogic.h"
+#include "launch/own-icons/OwnIconLayoutLogic.h"
+#include "launch/own-icons/OwnIconRehomeLogic.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
@@ -144,7 +144,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   const std::set<std::size_t> screens = OwnIconRehomeLogic::screenIndices(windowFrames, screenFrames);
   if (screens.size() > 1) {
     rehomeStackSeen.clear();
-    orderSeen.clear();
+    layoutMemory_->forgetOrderSeen();
     if (!rehomeSplitLogged) {
       rehomeSplitLogged = true;
       DodiRerDiag::line("REHOME watch: our icons are on " + std::to_string(screens.size()) +
@@ -155,7 +155,7 @@ void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   rehomeSplitLogged = false;
   if (screens.size() == 1 && *screens.begin() != 0) {
     rehomeStackSeen.clear();
-    orderSeen.clear();
+    layoutMemory_->forgetOrderSeen();
     if (!rehomeAwayLogged) {
       rehomeAwayLogged = true;
       DodiRerDiag::line("REHOME watch: our icons are on screen " + std::to_string(*screens.begin()) +

@@ -4,7 +4,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
-#include "launch/OwnIconLayoutLogic.h"
+#include "launch/own-icons/OwnIconLayoutLogic.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
@@ -72,7 +72,7 @@ TEST_F(OwnIconLayoutMemoryTest, AnOrderIsStoredWhenTheNextPassSeesItAgain) {
   app.learnOwnIconOrder(changed, remembered);
   EXPECT_EQ(stored(OwnIconLayoutLogic::kOwnIconOrderKey), changed);
   EXPECT_EQ(loggedLines("REHOME learned his order [\"DodiRerManager.control\", \"Tarnfold.usage\"]"), 1);
-  EXPECT_TRUE(app.orderSeen.empty());
+  EXPECT_TRUE(app.layoutMemory().orderSeen().empty());
 }
 
 TEST_F(OwnIconLayoutMemoryTest, NothingShowingOrTheRememberedOrderClearsTheWaitingOne) {
@@ -81,12 +81,12 @@ TEST_F(OwnIconLayoutMemoryTest, NothingShowingOrTheRememberedOrderClearsTheWaiti
   const List changed = {kControl, "Tarnfold.usage"};
   for (const List& clearing : {List{}, remembered}) {
     app.learnOwnIconOrder(changed, remembered);
-    ASSERT_EQ(app.orderSeen, changed);
+    ASSERT_EQ(app.layoutMemory().orderSeen(), changed);
     app.learnOwnIconOrder(clearing, remembered);
-    EXPECT_TRUE(app.orderSeen.empty());
+    EXPECT_TRUE(app.layoutMemory().orderSeen().empty());
     app.learnOwnIconOrder(changed, remembered);
     EXPECT_EQ(stored(OwnIconLayoutLogic::kOwnIconOrderKey), List{}) << "counted afresh";
-    app.orderSeen.clear();
+    app.layoutMemory().setOrderSeenForTesting({});
   }
   EXPECT_EQ(loggedLines("REHOME learned his order"), 0);
 }
@@ -126,25 +126,23 @@ TEST_F(OwnIconLayoutMemoryTest, AChangedLayoutIsStoredOnlyWhenLearnedAgainTwenty
     SCOPED_TRACE(c.secondRead);
     // Forget everything learned so far.
     defaults().remove(OwnIconLayoutLogic::kFullLayoutKey);
-    app.fullLayoutCandidate.reset();
-    app.fullLayoutReadAt = platform::kDistantPast;
-    app.fullLayoutSignature.clear();
+    app.layoutMemory().forgetFullLayoutForTesting();
     const int linesBefore = loggedLines("REHOME learned his layout right of the arrow [\"DodiRerManager.control\", ");
 
     const platform::Date start = platform::Clock::now();
     app.learnFullLayout(chevronAtLeftEnd());
-    EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, start);
-    ASSERT_TRUE(app.fullLayoutCandidate);
+    EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), start);
+    ASSERT_TRUE(app.layoutMemory().fullLayoutCandidate());
     driver.advance(c.secondRead);
     app.learnFullLayout(chevronAtLeftEnd());
-    EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, platform::Clock::now());
+    EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), platform::Clock::now());
     const List layout = stored(OwnIconLayoutLogic::kFullLayoutKey);
     EXPECT_EQ(!layout.empty(), c.stored);
     EXPECT_EQ(loggedLines("REHOME learned his layout right of the arrow [\"DodiRerManager.control\", ") - linesBefore,
               c.stored ? 1 : 0);
     if (c.stored) {
       EXPECT_EQ(layout, app.currentFullLayout(chevronAtLeftEnd(), 0)->layout);
-      EXPECT_FALSE(app.fullLayoutCandidate);
+      EXPECT_FALSE(app.layoutMemory().fullLayoutCandidate());
     }
   }
 }
@@ -152,31 +150,31 @@ TEST_F(OwnIconLayoutMemoryTest, AChangedLayoutIsStoredOnlyWhenLearnedAgainTwenty
 TEST_F(OwnIconLayoutMemoryTest, ReadsComeAtMostEveryTenSecondsAndAStillArrangementRestsTwoMinutes) {
   AppDelegate& app = launchedOn27();
   app.learnFullLayout(chevronAtLeftEnd());
-  const platform::Date first = app.fullLayoutReadAt;
+  const platform::Date first = app.layoutMemory().fullLayoutReadAt();
   driver.advance(9.5);
   app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, first) << "a candidate waits, but not sooner than 10 s";
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), first) << "a candidate waits, but not sooner than 10 s";
   driver.advance(0.5);
   app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, first + 10);
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), first + 10);
   driver.advance(10);
   app.learnFullLayout(chevronAtLeftEnd());
   ASSERT_FALSE(stored(OwnIconLayoutLogic::kFullLayoutKey).empty());
-  const platform::Date storedAt = app.fullLayoutReadAt;
+  const platform::Date storedAt = app.layoutMemory().fullLayoutReadAt();
 
   driver.advance(120);
   app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, storedAt) << "unmoved icons, a read 120 s old is recent enough";
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), storedAt) << "unmoved icons, a read 120 s old is recent enough";
   driver.advance(0.5);
   app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, storedAt + 120.5);
-  EXPECT_FALSE(app.fullLayoutCandidate) << "the same layout again";
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), storedAt + 120.5);
+  EXPECT_FALSE(app.layoutMemory().fullLayoutCandidate()) << "the same layout again";
 
   // Moved icons read again after 10 s.
   driver.advance(10);
   app.learnFullLayout(chevronAtLeftEnd(false));
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, platform::Clock::now());
-  EXPECT_EQ(app.fullLayoutSignature, (List{"DodiRerManager.control,"}));
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), platform::Clock::now());
+  EXPECT_EQ(app.layoutMemory().fullLayoutSignature(), (List{"DodiRerManager.control,"}));
 }
 
 TEST_F(OwnIconLayoutMemoryTest, ALayoutThatKeepsChangingIsNeverStored) {
@@ -214,8 +212,8 @@ TEST_F(OwnIconLayoutMemoryTest, RememberedForeignKeysStayOnlyWhileTheirIconIsOff
 TEST_F(OwnIconLayoutMemoryTest, NothingIsReadWithoutTheChevronOrWithAStoredLayoutOfTheWrongType) {
   AppDelegate& app = launchedOn27();
   app.learnFullLayout({{"Tarnfold.hub", 0, 22}});
-  EXPECT_EQ(app.fullLayoutReadAt, platform::kDistantPast);
-  EXPECT_FALSE(app.fullLayoutCandidate);
+  EXPECT_EQ(app.layoutMemory().fullLayoutReadAt(), platform::kDistantPast);
+  EXPECT_FALSE(app.layoutMemory().fullLayoutCandidate());
 
   // A string where the list belongs reads as nothing stored, and is replaced by a real list.
   defaults().set(OwnIconLayoutLogic::kFullLayoutKey, platform::Value("not a list"));

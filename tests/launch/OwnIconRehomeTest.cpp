@@ -263,12 +263,12 @@ TEST_F(OwnIconRehomeTest, OurIconsOnOtherBarsAreNotReadAndSaidOnce) {
   const Rect mainFrame = notes->frame();
   notes->setFrame(Rect::make(2000, mainFrame.minY() - 100, mainFrame.width(), mainFrame.height()));
   app.rehomeStackSeen = {"stale"};
-  app.orderSeen = {"Tarnfold.notes"};
+  app.layoutMemory().setOrderSeenForTesting({"Tarnfold.notes"});
   app.rehomeStackedOwnIcons(false);
   app.rehomeStackedOwnIcons(false);
   EXPECT_EQ(logged("REHOME watch: our icons are on 2 bars at once (moving between screens) - nothing read"), 1);
   EXPECT_TRUE(app.rehomeStackSeen.empty());
-  EXPECT_TRUE(app.orderSeen.empty());
+  EXPECT_TRUE(app.layoutMemory().orderSeen().empty());
 
   // All of them on the side bar.
   driver.setActiveBarDisplay(side);
