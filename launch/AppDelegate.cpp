@@ -13,6 +13,7 @@
 #include "clipboard/ClipboardController.h"
 #include "expansion/TextExpansionController.h"
 #include "launch/AppMenuActions.h"
+#include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/notices/HideNotices.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launchers/AppFolderStore.h"
@@ -85,7 +86,8 @@ AppDelegate::AppDelegate()
       lastScreenSignature(screenSignature()),
       hideNotices_(makeHideNotices()),
       overflowWatch_(makeOverflowWatch()),
-      layoutMemory_(makeLayoutMemory()) {
+      layoutMemory_(makeLayoutMemory()),
+      diagnosticRequests_(makeDiagnosticRequests()) {
   rehomeLaunchedAt = platform::Clock::now();
 }
 

@@ -26,6 +26,7 @@ class AppFolderStore;
 class AppMenuActions;
 class AppsPanelController;
 class ClipboardController;
+class DiagnosticRequests;
 class DodiRerManagerController;
 class DodiRerStripItem;
 class FolderPromptPopover;
@@ -273,20 +274,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // Counts placements; only the latest one's delayed steps act.
   std::uint64_t placementGeneration = 0;
 
-  // --- Diagnostic requests and test drags (AppDelegateArrangeFile.cpp) ---
-  // One look at the diagnostics folder's request files.
+  // --- Diagnostic requests and test drags (diagnostics/DiagnosticRequests.h) ---
+  DiagnosticRequests& diagnosticRequests() { return *diagnosticRequests_; }
   void checkArrangeFile();
-  // The 2 s watch of the request files; made with the re-home watch while diagnostics are on.
-  std::shared_ptr<platform::Timer> arrangeTimer;
-  // Drags the first of the (moving, anchor) pairs just left of its anchor, then the rest,
-  // 1.2 s apart; logs the order reached once none is left.
-  void arrangeNext(std::vector<std::pair<std::string, std::string>> pairs);
-  // A named item's frame on the bar: one of ours by its autosave name, or "app:" and another
-  // application's bundle identifier; only its x values are used.
   std::optional<platform::Rect> arrangeFrame(const std::string& name);
-  void checkMailCountRequest(const std::string& folder);
-  void checkDragRequest(const std::string& folder);
-  void finishArrange();
 
   // --- Hide notices (notices/HideNotices.h; forwarded in AppDelegateHideNotices.cpp) ---
   HideNotices& hideNotices() { return *hideNotices_; }
@@ -503,7 +494,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<HideNotices> makeHideNotices();
   [[nodiscard]] std::unique_ptr<OverflowWatch> makeOverflowWatch();
   [[nodiscard]] std::unique_ptr<OwnIconLayoutMemory> makeLayoutMemory();
+  [[nodiscard]] std::unique_ptr<DiagnosticRequests> makeDiagnosticRequests();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
+  std::unique_ptr<DiagnosticRequests> diagnosticRequests_;
 };

@@ -5,6 +5,7 @@
 
 #include "app/DodiRerDiag.h"
 #include "app/StatusItemPositions.h"
+#include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/own-icons/OwnIconLayoutLogic.h"
 #include "launch/own-icons/OwnIconRehomeLogic.h"
 #include "menu-bar/census/DodiRerBarGeometry.h"
@@ -34,7 +35,6 @@ namespace {
 using OwnIconRehomeLogic::kControlID;
 
 constexpr platform::TimeInterval kWatchInterval = 5.0;
-constexpr platform::TimeInterval kArrangeFileInterval = 2.0;
 constexpr platform::TimeInterval kConfirmDelay = 2.0;
 constexpr platform::TimeInterval kLandingDelay = 0.35;
 constexpr platform::TimeInterval kScreenChangeQuiet = 15.0;
@@ -102,10 +102,7 @@ void AppDelegate::startRehomeWatch() {
     rehomeWatchTimer_ = platform::Timer::scheduled(
         kWatchInterval, true, weakly([](AppDelegate& self, platform::Timer&) { self.rehomeStackedOwnIcons(false); }));
   }
-  if (!arrangeTimer && DodiRerDiag::isOn()) {
-    arrangeTimer = platform::Timer::scheduled(kArrangeFileInterval, true,
-                                              weakly([](AppDelegate& self, platform::Timer&) { self.checkArrangeFile(); }));
-  }
+  diagnosticRequests_->startWatching();
 }
 
 platform::StatusItem* AppDelegate::rehomeLiveItem(const std::string& id) const {
@@ -117,7 +114,7 @@ platform::StatusItem* AppDelegate::rehomeLiveItem(const std::string& id) const {
 
 void AppDelegate::rehomeStackedOwnIcons(bool readChevron) {
   // 1. Not now.
-  if (!DodiRerManagerController::isMac27() || rehomeRunning || rehomeRuns > kMostRuns || arranging) return;
+  if (!DodiRerManagerController::isMac27() || rehomeRunning || rehomeRuns > kMostRuns || diagnosticRequests_->arranging()) return;
   DodiRerManagerController* manager = dodiRerManager.get();
   if (!manager) return;
   const DodiRerSweep* spacer = manager->sweepDriver().spacer();

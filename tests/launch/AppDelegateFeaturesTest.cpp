@@ -2,6 +2,7 @@
 
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
@@ -165,7 +166,7 @@ TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeChec
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("SPACE change")));
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("WHY app activation held")));
   EXPECT_FALSE(app.heldActivationReplan);
-  EXPECT_EQ(app.arrangeTimer, nullptr) << "no re-home watch before macOS 27";
+  EXPECT_EQ(app.diagnosticRequests().watchTimer(), nullptr) << "no re-home watch before macOS 27";
   EXPECT_FALSE(app.rehomeCheckPending);
 }
 
@@ -173,7 +174,7 @@ TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiv
   driver.setOSVersion(27);
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
-  EXPECT_NE(app.arrangeTimer, nullptr) << "the re-home watch started with the request-file watch";
+  EXPECT_NE(app.diagnosticRequests().watchTimer(), nullptr) << "the re-home watch started with the request-file watch";
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), HasSubstr("SPACE change - collapsed false, cover not up"));
   driver.advance(4.9);

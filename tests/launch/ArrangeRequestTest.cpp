@@ -3,6 +3,7 @@
 
 #include "tests/launch/AppDelegateFixture.h"
 
+#include "launch/diagnostics/DiagnosticRequests.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -151,7 +152,7 @@ TEST_F(ArrangeRequestTest, WithDiagnosticsOffNoRequestHasAnyEffect) {
   EXPECT_TRUE(present("LOOK"));
   EXPECT_TRUE(present("DRAG"));
   EXPECT_EQ(app.gmailController->testUnreadCount, std::nullopt);
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
   EXPECT_FALSE(present("cover.log"));
 }
 
@@ -174,7 +175,7 @@ TEST_F(ArrangeRequestTest, RequestsOfTheWrongStandingAreLeftAlone) {
   EXPECT_TRUE(present("DRAG"));
   EXPECT_TRUE(present("LOOK"));
   EXPECT_EQ(app.gmailController->testUnreadCount, std::nullopt);
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
   EXPECT_EQ(own(moving)->minX(), before);
 
   ASSERT_EQ(::unlink(path("DRAG").c_str()), 0);
@@ -193,7 +194,7 @@ TEST_F(ArrangeRequestTest, ADragRequestWithoutPairsIsUsedUpAndNothingMoves) {
   look();
   driver.advance(5);
   EXPECT_FALSE(present("DRAG"));
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
   EXPECT_EQ(logged("ARRANGE"), 0);
   EXPECT_EQ(own(moving)->minX(), before);
 }
@@ -211,11 +212,11 @@ TEST_F(ArrangeRequestTest, ADragRequestWaitsForThirtySecondsWithoutInput) {
   driver.advance(19.9);  // 29.9 s after the last key
   look();
   EXPECT_TRUE(present("DRAG"));
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
   driver.advance(0.2);
   app.checkArrangeFile();
   EXPECT_FALSE(present("DRAG"));
-  EXPECT_TRUE(app.arranging);
+  EXPECT_TRUE(app.diagnosticRequests().arranging());
   EXPECT_EQ(logged("ARRANGE 1 Command-drag(s) after 30 s idle: [(\"" + moving + "\", \"" + anchor + "\")]"), 1);
 }
 
@@ -260,12 +261,12 @@ TEST_F(ArrangeRequestTest, DragsRunInOrderSkippingItemsWithoutAFrame) {
   EXPECT_EQ(logged("ARRANGE app:com.example.gone"), 0);
   driver.advance(0.04);
   EXPECT_EQ(logged("ARRANGE app:com.example.gone -> " + moving + ": no frame for one of them - skipped"), 1);
-  EXPECT_TRUE(app.arranging);
+  EXPECT_TRUE(app.diagnosticRequests().arranging());
   driver.advance(0.95);
   EXPECT_EQ(logged("ARRANGE done"), 0);
   driver.advance(0.1);
   EXPECT_EQ(logged("ARRANGE done - order now "), 1);
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
 }
 
 TEST_F(ArrangeRequestTest, AnotherApplicationsItemIsFoundThroughAccessibility) {

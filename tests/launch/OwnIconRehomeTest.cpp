@@ -4,6 +4,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
+#include "launch/diagnostics/DiagnosticRequests.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -96,11 +97,11 @@ class OwnIconRehomeTest : public AppDelegateTest {
 
 TEST_F(OwnIconRehomeTest, TheWatchAndTheRequestFileWatchAreMadeOnceOn27) {
   AppDelegate& app = settledOn27();
-  const auto timer = app.arrangeTimer;
+  const auto timer = app.diagnosticRequests().watchTimer();
   ASSERT_NE(timer, nullptr) << "diagnostics are on";
   app.startRehomeWatch();
   app.startRehomeWatch();
-  EXPECT_EQ(app.arrangeTimer, timer);
+  EXPECT_EQ(app.diagnosticRequests().watchTimer(), timer);
   EXPECT_EQ(timer->interval(), 2.0);
 }
 
@@ -108,7 +109,7 @@ TEST_F(OwnIconRehomeTest, WithoutDiagnosticsThereIsNoRequestFileWatchAndBefore27
   driver.setOSVersion(27);
   AppDelegate& app = launch();
   driver.runUntilIdle();
-  EXPECT_EQ(app.arrangeTimer, nullptr);
+  EXPECT_EQ(app.diagnosticRequests().watchTimer(), nullptr);
 
   delegate.reset();
   resetProcessState();
@@ -116,7 +117,7 @@ TEST_F(OwnIconRehomeTest, WithoutDiagnosticsThereIsNoRequestFileWatchAndBefore27
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& old = launch();
   old.startRehomeWatch();
-  EXPECT_EQ(old.arrangeTimer, nullptr);
+  EXPECT_EQ(old.diagnosticRequests().watchTimer(), nullptr);
 }
 
 TEST_F(OwnIconRehomeTest, AnIdleWatchPassSendsNoAccessibilityMessage) {
