@@ -11,7 +11,7 @@ set(_quorvel_unity_groups
   launch/AppDelegateFolders.cpp 0
   launch/AppDelegateHub.cpp 1
   launch/AppDelegatePlacement.cpp 0
-  launch/AppDelegateRehome.cpp 3
+  launch/own-icons/OwnIconRehome.cpp 3
   launchers/AppsPanelController.cpp 1
   launchers/FoldersGlobalSearch.cpp 1
   launchers/FoldersPanelController.cpp 0

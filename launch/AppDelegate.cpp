@@ -16,6 +16,7 @@
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/notices/HideNotices.h"
 #include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -87,9 +88,8 @@ AppDelegate::AppDelegate()
       hideNotices_(makeHideNotices()),
       overflowWatch_(makeOverflowWatch()),
       layoutMemory_(makeLayoutMemory()),
-      diagnosticRequests_(makeDiagnosticRequests()) {
-  rehomeLaunchedAt = platform::Clock::now();
-}
+      diagnosticRequests_(makeDiagnosticRequests()),
+      rehome_(makeRehome()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.
@@ -98,7 +98,7 @@ AppDelegate::~AppDelegate() {
   if (appMenuActions) platform::MainMenu::set(nullptr);
   for (const auto token : observers_) platform::NotificationCenter::shared().removeObserver(token);
   overflowWatch_->stopPolling();
-  if (rehomeWatchTimer_) rehomeWatchTimer_->invalidate();
+  rehome_->stopWatch();
   if (tidyBelow27Timer) tidyBelow27Timer->invalidate();
   if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
 }

@@ -36,6 +36,7 @@ class HideNotices;
 class LauncherPanelController;
 class NotesController;
 class OverflowWatch;
+class OwnIconRehome;
 class QuickSearchController;
 class RowsPanelController;
 class SettingsWindowController;
@@ -187,36 +188,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // Every screen's number, frame, scale and top inset, for telling screen sets apart.
   static std::string screenSignature();
 
-  // --- Own-icon re-home (AppDelegateRehome.cpp) ---
+  // --- Own-icon re-home (own-icons/OwnIconRehome.h; AppDelegateRehome.cpp) ---
+  OwnIconRehome& rehome() { return *rehome_; }
   void startRehomeWatch();
   void rehomeStackedOwnIcons(bool readChevron);
   // Moves the queue's first item and, through its landing check, the rest.
   void rehomeNext(std::vector<OwnStatusItem> queue, std::set<std::string> anchors);
   void rehomeFinished(const std::string& reason);
-  std::optional<double> neighbourTarget(const std::string& id, const std::vector<OwnIconRehomePlan::Icon>& icons,
-                                        const std::set<std::string>& anchors);
-  std::optional<double> foreignMinX(const std::string& key, double rightOfX);
-  bool rehomeRunning = false;
-  // The screen set changed while a run was moving items.
-  bool rehomeAbandoned = false;
-  platform::Date rehomeLaunchedAt = 0;
-  // The target set found by the last check, waiting to be found again before a run starts.
-  std::set<std::string> rehomeStackSeen;
-  // The target set last written to the diagnostics log.
-  std::set<std::string> rehomeLoggedStack;
-  // Runs started plus refusals since launch; checks stop once it passes 5.
-  int rehomeRuns = 0;
-  bool rehomeSplitLogged = false;
-  bool rehomeAwayLogged = false;
-  // Each item renamed in a run, with its generation before that, for putting a refused one back.
-  std::map<std::string, std::int64_t> rehomeOldGeneration;
-  // One landing check of a run: where the item went, the search's next step, what follows.
-  // The moving item is held through its button, so one taken off the bar meanwhile reads as gone.
-  void rehomeCheckLanding(const std::string& id, platform::WeakRef<platform::StatusButton> moving, double placement,
-                          OwnIconRehomePlan::Search search, std::vector<OwnStatusItem> rest,
-                          std::set<std::string> anchors);
-  // Our visible item `id` as it is now; null once it is gone or hidden.
-  platform::StatusItem* rehomeLiveItem(const std::string& id) const;
 
   // --- First arrange and tidy (AppDelegateArrange.cpp) ---
   // Before the first hide: arranges our icons instead, answering true when it did.
@@ -228,9 +206,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void startTidyBelow27WatchIfDue();
   void tidyBelow27Look();
   bool arranging = false;
-  // Set only while a first arrange runs: it places our icons from this x leftwards.
-  std::optional<double> rehomeFirstTarget;
-  std::optional<double> arrangeLastPlaced;
   bool arrangeUnderHide = false;
   // The first hide already became an arrangement in this run.
   bool firstHideArrangedThisRun = false;
@@ -314,7 +289,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   WelcomeFlow::GateDecision welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
   std::string foldersCurrentURL;
   std::shared_ptr<platform::Timer> foldersPendingNavigation;
-  bool rehomeCheckPending = false;
   platform::Date lastRealScreenChange;
   bool heldActivationReplan = false;
   std::string lastScreenSignature;
@@ -487,7 +461,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<AppsPanelController> appsPanel_;
   std::unique_ptr<FoldersPanelController> foldersPanel_;
   std::vector<platform::NotificationCenter::Token> observers_;
-  std::shared_ptr<platform::Timer> rehomeWatchTimer_;
   bool startingFeatures_ = false;
 
   // The families, each made by its `make…` function in the file named above.
@@ -495,8 +468,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<OverflowWatch> makeOverflowWatch();
   [[nodiscard]] std::unique_ptr<OwnIconLayoutMemory> makeLayoutMemory();
   [[nodiscard]] std::unique_ptr<DiagnosticRequests> makeDiagnosticRequests();
+  [[nodiscard]] std::unique_ptr<OwnIconRehome> makeRehome();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
   std::unique_ptr<DiagnosticRequests> diagnosticRequests_;
+  std::unique_ptr<OwnIconRehome> rehome_;
 };

@@ -5,6 +5,7 @@
 #include "app/DodiRerDiag.h"
 #include "launch/own-icons/FirstArrangeLogic.h"
 #include "launch/own-icons/OwnIconLayoutLogic.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideSettings.h"
 #include "menu-bar/manager/PrintedPayload.h"
@@ -62,7 +63,7 @@ bool AppDelegate::arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manag
       .mac27 = Manager::isMac27(),
       .arrangedThisRun = firstHideArrangedThisRun,
       .neverHidden = HideSettings::neverHidden(),
-      .rehomeRunning = rehomeRunning,
+      .rehomeRunning = rehome_->running(),
       .trusted = trusted(),
       .pending = pendingIsTrue(),
       .ownMinX = ownMinX,
@@ -92,7 +93,7 @@ void AppDelegate::noteIconsWantingArrange(const std::vector<OwnIconRehomePlan::I
   };
   FirstArrangeLogic::noteOwners(looks, runningBundleIdentifiers());
   keep(looks);
-  if (!FirstArrangeLogic::mayLook(looks, pendingIsTrue(), platform::Clock::now() - rehomeLaunchedAt)) return;
+  if (!FirstArrangeLogic::mayLook(looks, pendingIsTrue(), platform::Clock::now() - rehome_->launchedAt())) return;
   const std::optional<double> ownMinX = FirstArrangeLogic::ownMinX(icons);
   if (!ownMinX) return;
   const bool wants = manager.ownIconArrangement().iconsWantArrange(
@@ -121,7 +122,7 @@ bool AppDelegate::startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& it
       .trusted = trusted(),
       .collapsed = manager.collapsed(),
       .underHide = arrangeUnderHide,
-      .secondsSinceLaunch = platform::Clock::now() - rehomeLaunchedAt,
+      .secondsSinceLaunch = platform::Clock::now() - rehome_->launchedAt(),
   };
   if (!FirstArrangeLogic::mayStart(facts)) return false;
   const std::optional<double> ownMinX = FirstArrangeLogic::ownMinX(icons);
@@ -144,11 +145,7 @@ bool AppDelegate::startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& it
   }
   DodiRerDiag::line("REHOME first arrange: our icons go right of everyone else's, up to " +
                     PrintedPayload::measure(*target) + ": " + PrintedPayload::names(ids));
-  rehomeFirstTarget = *target;
-  arrangeLastPlaced.reset();
-  rehomeRunning = true;
-  manager.ownIconArrangement().rehomeRunStarts();
-  rehomeNext(std::move(pairs), {});
+  rehome_->startFirstArrange(*target, std::move(pairs), manager);
   return true;
 }
 

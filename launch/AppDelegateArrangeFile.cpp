@@ -3,6 +3,7 @@
 #include "launch/AppDelegate.h"
 
 #include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 
@@ -10,7 +11,7 @@ std::unique_ptr<DiagnosticRequests> AppDelegate::makeDiagnosticRequests() {
   DiagnosticRequests::Needs needs{
       .manager = [this] { return dodiRerManager.get(); },
       .mail = [this] { return gmailController.get(); },
-      .rehomeRunning = [this] { return rehomeRunning; },
+      .rehomeRunning = [this] { return rehome_->running(); },
       .ownStatusItems = [this] { return ownStatusItemsForRehome(); },
       .currentFullLayout = [this]() -> std::optional<std::vector<std::string>> {
         const auto layout = currentFullLayout(rehomeIcons(ownStatusItemsForRehome()), 0);

@@ -299,13 +299,3 @@ void AppDelegate::replanOnActivation() {
                                     self.replanOnActivation();
                                   }));
 }
-
-void AppDelegate::scheduleRehomeCheck(platform::TimeInterval after, bool readChevron) {
-  if (!DodiRerManagerController::isMac27() || rehomeCheckPending) return;
-  rehomeCheckPending = true;
-  startRehomeWatch();
-  platform::MainQueue::asyncAfter(after, weakly([readChevron](AppDelegate& self) {
-                                    self.rehomeCheckPending = false;
-                                    self.rehomeStackedOwnIcons(readChevron);
-                                  }));
-}

@@ -6,6 +6,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/FolderPromptPopover.h"
 #include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
@@ -67,7 +68,7 @@ void AppDelegate::screenParametersChanged() {
   DodiRerCapture::noteScreens();
   if (dodiRerManager) dodiRerManager->noteRealScreenChange();
   // The run's targets were measured on the screens that just went away.
-  if (rehomeRunning) rehomeAbandoned = true;
+  rehome_->screensChanged();
   if (!DodiRerDiag::testSkips("nopin")) {
     pinCoverIfHidden(dodiRerManager.get());
     // The system moves the bar once more after it announced the change.

@@ -4,6 +4,7 @@
 #include "clipboard/ClipboardController.h"
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -167,7 +168,7 @@ TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeChec
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("WHY app activation held")));
   EXPECT_FALSE(app.heldActivationReplan);
   EXPECT_EQ(app.diagnosticRequests().watchTimer(), nullptr) << "no re-home watch before macOS 27";
-  EXPECT_FALSE(app.rehomeCheckPending);
+  EXPECT_FALSE(app.rehome().checkPending());
 }
 
 TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiveSeconds) {
@@ -178,9 +179,9 @@ TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiv
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), HasSubstr("SPACE change - collapsed false, cover not up"));
   driver.advance(4.9);
-  EXPECT_TRUE(app.rehomeCheckPending);
+  EXPECT_TRUE(app.rehome().checkPending());
   driver.advance(0.1);
-  EXPECT_FALSE(app.rehomeCheckPending);
+  EXPECT_FALSE(app.rehome().checkPending());
 }
 
 TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensSettle) {

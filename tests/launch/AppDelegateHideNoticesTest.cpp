@@ -3,6 +3,7 @@
 #include "app/FolderPromptPopover.h"
 #include "launch/notices/HideNoticeLogic.h"
 #include "launch/notices/HideNotices.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "platform/Button.h"
 #include "platform/Paths.h"
@@ -219,13 +220,13 @@ TEST_F(AppDelegateHideNoticesTest, EveryNoticeAsksForARehomeCheck) {
   Manager& manager = *app.dodiRerManager;
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   driver.advance(5);
-  ASSERT_FALSE(app.rehomeCheckPending);
+  ASSERT_FALSE(app.rehome().checkPending());
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());  // already shown: dropped
-  EXPECT_TRUE(app.rehomeCheckPending);
+  EXPECT_TRUE(app.rehome().checkPending());
   driver.advance(0.19);
-  EXPECT_TRUE(app.rehomeCheckPending);
+  EXPECT_TRUE(app.rehome().checkPending());
   driver.advance(0.01);
-  EXPECT_FALSE(app.rehomeCheckPending);
+  EXPECT_FALSE(app.rehome().checkPending());
 }
 
 // The test the notices make before anchoring under the chevron: its top within 40 pt of the

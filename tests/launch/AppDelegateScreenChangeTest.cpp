@@ -4,6 +4,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
@@ -176,12 +177,12 @@ TEST_F(AppDelegateScreenChangeTest, AChangeDuringARehomeRunAbandonsIt) {
   hiddenOn27();
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
-  EXPECT_FALSE(delegate->rehomeAbandoned) << "no run under way";
+  EXPECT_FALSE(delegate->rehome().abandoned()) << "no run under way";
 
-  delegate->rehomeRunning = true;
+  delegate->rehome().setRunningForTesting(true);
   driver.removeDisplay(side);
   driver.advance(0);
-  EXPECT_TRUE(delegate->rehomeAbandoned);
+  EXPECT_TRUE(delegate->rehome().abandoned());
 }
 
 TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoSecondsLater) {

@@ -4,6 +4,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -225,10 +226,10 @@ TEST_F(ArrangeRequestTest, ADragRequestWaitsWhileOurIconsAreBeingPutBack) {
   const auto [moving, anchor] = rightmostAndLeftmost();
   driver.advance(40);
   request("DRAG", moving + " " + anchor + "\n");
-  app.rehomeRunning = true;
+  app.rehome().setRunningForTesting(true);
   look();
   EXPECT_TRUE(present("DRAG"));
-  app.rehomeRunning = false;
+  app.rehome().setRunningForTesting(false);
   look();
   EXPECT_FALSE(present("DRAG"));
 }

@@ -4,6 +4,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "clipboard/ClipboardController.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideSettings.h"
 #include "notes/NotesController.h"
@@ -152,8 +153,8 @@ TEST_F(FirstArrangeTest, ACopyThatHidBeforeDecidesNoArrangementOnItsFirstPass) {
 
   EXPECT_FALSE(startPass());
   EXPECT_EQ(pending(), false);
-  EXPECT_EQ(delegate->rehomeFirstTarget, std::nullopt);
-  EXPECT_FALSE(delegate->rehomeRunning);
+  EXPECT_EQ(delegate->rehome().firstTarget(), std::nullopt);
+  EXPECT_FALSE(delegate->rehome().running());
 }
 
 TEST_F(FirstArrangeTest, ADueArrangementWithNobodyRightOfUsIsDroppedWithItsLine) {
@@ -170,7 +171,7 @@ TEST_F(FirstArrangeTest, ADueArrangementWithNobodyRightOfUsIsDroppedWithItsLine)
   EXPECT_FALSE(startPass());
   EXPECT_EQ(pending(), false);
   EXPECT_EQ(logged("REHOME first arrange: no one else's icon sits right of ours"), 1);
-  EXPECT_FALSE(delegate->rehomeRunning);
+  EXPECT_FALSE(delegate->rehome().running());
 }
 
 TEST_F(FirstArrangeTest, ADueArrangementWaitsForTrustAndForTheBarToShowUnlessNewAppsAskedForIt) {
