@@ -6,11 +6,11 @@ set(_quorvel_unity_groups
   app/AppSettings.cpp 1
   app/AppSettingsMigrations.cpp 0
   launch/AppDelegateApps.cpp 1
-  launch/AppDelegateArrange.cpp 0
   launch/AppDelegateDodiRer.cpp 0
   launch/AppDelegateFolders.cpp 0
   launch/AppDelegateHub.cpp 1
   launch/AppDelegatePlacement.cpp 0
+  launch/own-icons/FirstArrange.cpp 0
   launch/own-icons/OwnIconRehome.cpp 3
   launchers/AppsPanelController.cpp 1
   launchers/FoldersGlobalSearch.cpp 1

@@ -16,6 +16,7 @@
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/notices/HideNotices.h"
 #include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
@@ -89,7 +90,8 @@ AppDelegate::AppDelegate()
       overflowWatch_(makeOverflowWatch()),
       layoutMemory_(makeLayoutMemory()),
       diagnosticRequests_(makeDiagnosticRequests()),
-      rehome_(makeRehome()) {}
+      rehome_(makeRehome()),
+      firstArrange_(makeFirstArrange()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.
@@ -99,7 +101,7 @@ AppDelegate::~AppDelegate() {
   for (const auto token : observers_) platform::NotificationCenter::shared().removeObserver(token);
   overflowWatch_->stopPolling();
   rehome_->stopWatch();
-  if (tidyBelow27Timer) tidyBelow27Timer->invalidate();
+  firstArrange_->stopTidyWatch();
   if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
 }
 

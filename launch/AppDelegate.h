@@ -29,6 +29,7 @@ class ClipboardController;
 class DiagnosticRequests;
 class DodiRerManagerController;
 class DodiRerStripItem;
+class FirstArrange;
 class FolderPromptPopover;
 class FoldersPanelController;
 class GlobalHotKey;
@@ -196,7 +197,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void rehomeNext(std::vector<OwnStatusItem> queue, std::set<std::string> anchors);
   void rehomeFinished(const std::string& reason);
 
-  // --- First arrange and tidy (AppDelegateArrange.cpp) ---
+  // --- First arrange and tidy (own-icons/FirstArrange.h; AppDelegateArrange.cpp) ---
+  FirstArrange& firstArrange() { return *firstArrange_; }
   // Before the first hide: arranges our icons instead, answering true when it did.
   bool arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manager);
   void noteIconsWantingArrange(const std::vector<OwnIconRehomePlan::Icon>& icons, DodiRerManagerController& manager);
@@ -204,23 +206,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
                                  const std::vector<OwnIconRehomePlan::Icon>& icons, DodiRerManagerController& manager);
   bool tidyAfterWelcomeIfDue(DodiRerManagerController& manager);
   void startTidyBelow27WatchIfDue();
-  void tidyBelow27Look();
-  bool arranging = false;
-  bool arrangeUnderHide = false;
-  // The first hide already became an arrangement in this run.
-  bool firstHideArrangedThisRun = false;
-  // The tidy hide was carried out in this run.
-  bool tidyTriedThisRun = false;
-  // The running applications at the last look, the looks still owed since new ones appeared,
-  // how many of those agreed in a row, and the arrangements they started in this run.
-  std::set<std::string> arrangeOwnersSeen;
-  int arrangeLooksLeft = 0;
-  int arrangeLooksYes = 0;
-  int arrangesThisRun = 0;
-  // The once-a-second tidy watch before macOS 27, its looks and its safe looks in a row.
-  std::shared_ptr<platform::Timer> tidyBelow27Timer;
-  int tidyBelow27Looks = 0;
-  int tidyBelow27SafeInARow = 0;
 
   // --- Overflow polling and the collapse offer (overflow/OverflowWatch.h), screen changes
   // (AppDelegateOverflow.cpp) ---
@@ -469,9 +454,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<OwnIconLayoutMemory> makeLayoutMemory();
   [[nodiscard]] std::unique_ptr<DiagnosticRequests> makeDiagnosticRequests();
   [[nodiscard]] std::unique_ptr<OwnIconRehome> makeRehome();
+  [[nodiscard]] std::unique_ptr<FirstArrange> makeFirstArrange();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
   std::unique_ptr<DiagnosticRequests> diagnosticRequests_;
   std::unique_ptr<OwnIconRehome> rehome_;
+  std::unique_ptr<FirstArrange> firstArrange_;
 };

@@ -3,6 +3,7 @@
 #include "launch/AppDelegate.h"
 
 #include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
 
 std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
@@ -22,7 +23,7 @@ std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
             if (startFirstArrangeIfWanted(items, icons, manager)) return true;
             return tidyAfterWelcomeIfDue(manager);
           },
-      .firstArrangeFinished = [this] { arrangeUnderHide = false; },
+      .firstArrangeFinished = [this] { firstArrange_->finished(); },
   };
   return std::make_unique<OwnIconRehome>(std::move(needs));
 }

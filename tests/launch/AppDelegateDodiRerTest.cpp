@@ -3,6 +3,7 @@
 #include "app/FolderPromptPopover.h"
 #include "clipboard/ClipboardController.h"
 #include "launch/notices/HideNotices.h"
+#include "launch/own-icons/FirstArrange.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "notes/NotesController.h"
 #include "platform/Button.h"
@@ -365,7 +366,7 @@ TEST_F(AppDelegateDodiRerTest, TheHideCommandClearsTheShownNoticesAndAsksForAnAr
   EXPECT_FALSE(app.hideNotices().screenRecordingNoticeShown());
 
   EXPECT_FALSE(app.dodiRerManager->hooks.arrangeBeforeFirstHide());
-  EXPECT_FALSE(app.firstHideArrangedThisRun);
+  EXPECT_FALSE(app.firstArrange().firstHideArrangedThisRun());
 }
 
 }  // namespace

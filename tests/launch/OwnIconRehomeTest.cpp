@@ -5,6 +5,7 @@
 
 #include "app/StatusItemPositions.h"
 #include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
@@ -50,7 +51,7 @@ class OwnIconRehomeTest : public AppDelegateTest {
     }
     delegate->rehome().setLaunchedAtForTesting(platform::Clock::now() - 200);
     // New applications' icons would ask for a first arrangement; these tests watch the re-home.
-    delegate->arrangesThisRun = 2;
+    delegate->firstArrange().setArrangesThisRunForTesting(2);
     delegate->lastRealScreenChange = platform::kDistantPast;
     return *delegate;
   }
@@ -343,10 +344,10 @@ TEST_F(OwnIconRehomeTest, TheEndOfARunTellsTheManagerAndAFirstArrangeForgetsTheM
 
   app.rehome().setRunningForTesting(true);
   app.rehome().setFirstTargetForTesting(1200);
-  app.arrangeUnderHide = true;
+  app.firstArrange().setArrangeUnderHideForTesting(true);
   app.rehomeFinished("done");
   EXPECT_FALSE(app.rehome().firstTarget());
-  EXPECT_FALSE(app.arrangeUnderHide);
+  EXPECT_FALSE(app.firstArrange().arrangeUnderHide());
   EXPECT_EQ(defaults().boolean("Tarnfold.firstArrangePending"), false);
   EXPECT_FALSE(defaults().object("Tarnfold.ownIconOrder"));
   EXPECT_FALSE(defaults().object("Tarnfold.fullLayout"));
