@@ -18,6 +18,7 @@
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/screens/ScreenChanges.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -84,14 +85,13 @@ AppDelegate::AppDelegate()
       folderStore(std::make_unique<AppFolderStore>()),
       windowCoordinator(std::make_shared<WindowCoordinator>([] { DodiRerCapture::raiseAskBoxCoveredSoon(); })),
       foldersCurrentURL(platform::Paths::home()),
-      lastRealScreenChange(platform::kDistantPast),
-      lastScreenSignature(screenSignature()),
       hideNotices_(makeHideNotices()),
       overflowWatch_(makeOverflowWatch()),
       layoutMemory_(makeLayoutMemory()),
       diagnosticRequests_(makeDiagnosticRequests()),
       rehome_(makeRehome()),
-      firstArrange_(makeFirstArrange()) {}
+      firstArrange_(makeFirstArrange()),
+      screenChanges_(makeScreenChanges()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.

@@ -40,6 +40,7 @@ class OverflowWatch;
 class OwnIconRehome;
 class QuickSearchController;
 class RowsPanelController;
+class ScreenChanges;
 class SettingsWindowController;
 class TextExpansionController;
 class WelcomePresenter;
@@ -208,15 +209,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void startTidyBelow27WatchIfDue();
 
   // --- Overflow polling and the collapse offer (overflow/OverflowWatch.h), screen changes
-  // (AppDelegateOverflow.cpp) ---
+  // (screens/ScreenChanges.h); both made in AppDelegateOverflow.cpp ---
   OverflowWatch& overflowWatch() { return *overflowWatch_; }
   void scheduleOverflowCheck();
   void checkDodiRerOverflow();
   void suggestCollapseIfWarranted(const DodiRerOverflowStatus& status, const std::vector<OwnButtonFrame>& pairs,
                                   double notchRightEdge);
+  ScreenChanges& screenChanges() { return *screenChanges_; }
   void screenParametersChanged();
-  // Arms the 0.35 s re-plan and the 2.5 s follow-up after a screen change.
-  void scheduleCoverReplan();
 
   // --- Status-item placement and the hub (AppDelegatePlacement.cpp) ---
   void applyDodiRerPlacement();
@@ -274,11 +274,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   WelcomeFlow::GateDecision welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
   std::string foldersCurrentURL;
   std::shared_ptr<platform::Timer> foldersPendingNavigation;
-  platform::Date lastRealScreenChange;
-  bool heldActivationReplan = false;
-  std::string lastScreenSignature;
-  std::shared_ptr<platform::Timer> coverReplanTimer;
-  std::shared_ptr<platform::Timer> coverRehideTimer;
 
   // Hub (made by the menu-bar placement) and its contents.
   std::unique_ptr<DodiRerHubController> dodiRerHub;
@@ -455,10 +450,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<DiagnosticRequests> makeDiagnosticRequests();
   [[nodiscard]] std::unique_ptr<OwnIconRehome> makeRehome();
   [[nodiscard]] std::unique_ptr<FirstArrange> makeFirstArrange();
+  [[nodiscard]] std::unique_ptr<ScreenChanges> makeScreenChanges();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
   std::unique_ptr<DiagnosticRequests> diagnosticRequests_;
   std::unique_ptr<OwnIconRehome> rehome_;
   std::unique_ptr<FirstArrange> firstArrange_;
+  std::unique_ptr<ScreenChanges> screenChanges_;
 };

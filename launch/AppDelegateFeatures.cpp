@@ -33,12 +33,10 @@
 #include "search/QuickSearchController.h"
 #include "usage/UsageTrackerController.h"
 
-#include <cstdio>
 #include <set>
 
 namespace {
 
-constexpr platform::TimeInterval kActivationSettle = 3;
 constexpr platform::TimeInterval kRehomeCheckDelay = 5;
 constexpr const char* kUtilitiesFolder = "/System/Applications/Utilities";
 constexpr const char* kUtilitiesFolderID = "0000FEED-0000-0000-0000-0000000055D1";
@@ -282,20 +280,3 @@ void AppDelegate::startDeclutterSetup() {
   ensureDodiRerManager().reveal(__LINE__);
 }
 
-void AppDelegate::replanOnActivation() {
-  const platform::TimeInterval elapsed = platform::Clock::now() - lastRealScreenChange;
-  if (elapsed >= kActivationSettle) {
-    if (dodiRerManager) dodiRerManager->replanCoverIfShown(false, true, false, __FILE__, __LINE__);
-    return;
-  }
-  if (heldActivationReplan) return;
-  heldActivationReplan = true;
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
-  DodiRerDiag::line(std::string("WHY app activation held until the screens settle (") + seconds +
-                    " s after a screen change)");
-  platform::MainQueue::asyncAfter(kActivationSettle - elapsed, weakly([](AppDelegate& self) {
-                                    self.heldActivationReplan = false;
-                                    self.replanOnActivation();
-                                  }));
-}

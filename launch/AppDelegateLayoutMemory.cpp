@@ -4,24 +4,16 @@
 #include "launch/AppDelegate.h"
 
 #include "app/StatusItemPositions.h"
-#include "launch/own-icons/OwnIconLayoutLogic.h"
 #include "launch/own-icons/OwnIconLayoutMemory.h"
+#include "launch/screens/ScreenChanges.h"
 #include "platform/Defaults.h"
-#include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
 
 #include <cmath>
 
-std::string AppDelegate::screenSignature() {
-  std::vector<OwnIconLayoutLogic::ScreenFacts> facts;
-  for (const auto& screen : platform::Screens::all()) {
-    facts.push_back({screen.number, screen.frame.minX(), screen.frame.minY(), screen.frame.width(),
-                     screen.frame.height(), screen.backingScaleFactor, screen.safeAreaTopInset});
-  }
-  return OwnIconLayoutLogic::screenSignature(facts);
-}
+std::string AppDelegate::screenSignature() { return ScreenChanges::signatureNow(); }
 
 std::vector<OwnIconRehomePlan::Icon> AppDelegate::rehomeIcons(const std::vector<OwnStatusItem>& items) const {
   std::vector<OwnIconRehomePlan::Icon> icons;

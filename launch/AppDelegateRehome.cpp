@@ -5,6 +5,7 @@
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/screens/ScreenChanges.h"
 
 std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
   OwnIconRehome::Needs needs{
@@ -12,7 +13,7 @@ std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
       .ownStatusItems = [this] { return ownStatusItemsForRehome(); },
       .icons = [this](const std::vector<OwnStatusItem>& items) { return rehomeIcons(items); },
       .placementNow = [this](const std::string& id) { return placementNow(id); },
-      .lastRealScreenChange = [this] { return lastRealScreenChange; },
+      .lastRealScreenChange = [this] { return screenChanges_->lastRealChange(); },
       .testDragsRunning = [this] { return diagnosticRequests_->arranging(); },
       .startRequestWatch = [this] { diagnosticRequests_->startWatching(); },
       .layoutMemory = *layoutMemory_,

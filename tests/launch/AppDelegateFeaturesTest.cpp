@@ -5,6 +5,7 @@
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/screens/ScreenChanges.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -160,13 +161,13 @@ TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeChec
   AppDelegate& app = launch();
   driver.runUntilIdle();
   // Were activations observed, this one would be held and logged: the screens just changed.
-  app.lastRealScreenChange = platform::Clock::now();
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now());
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   driver.advance(10);
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("SPACE change")));
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("WHY app activation held")));
-  EXPECT_FALSE(app.heldActivationReplan);
+  EXPECT_FALSE(app.screenChanges().activationReplanHeld());
   EXPECT_EQ(app.diagnosticRequests().watchTimer(), nullptr) << "no re-home watch before macOS 27";
   EXPECT_FALSE(app.rehome().checkPending());
 }
@@ -200,10 +201,10 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.runUntilIdle();
   DodiRerCoverController& cover = *manager.cover;
   cover.lastInputsForTesting().reset();
-  app.lastRealScreenChange = platform::Clock::now() - 1.5;
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 1.5);
 
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
-  EXPECT_TRUE(app.heldActivationReplan);
+  EXPECT_TRUE(app.screenChanges().activationReplanHeld());
   EXPECT_THAT(readFile(home() + "/Library/Logs/Quorvel-diag/cover.log"),
               HasSubstr("WHY app activation held until the screens settle (1.50 s after a screen change)"));
   driver.advance(0.5);
@@ -213,7 +214,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.advance(0.25);
   EXPECT_TRUE(cover.lastInputs());
   EXPECT_TRUE(cover.shownRegion());
-  EXPECT_FALSE(app.heldActivationReplan);
+  EXPECT_FALSE(app.screenChanges().activationReplanHeld());
   cover.lastInputsForTesting().reset();
   driver.advance(5);
   EXPECT_FALSE(cover.lastInputs());

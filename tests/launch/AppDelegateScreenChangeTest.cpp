@@ -5,6 +5,7 @@
 
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/screens/ScreenChanges.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
@@ -52,7 +53,7 @@ TEST_F(AppDelegateScreenChangeTest, AChangedSignatureSettlesTheManagerAndArmsBot
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
   EXPECT_EQ(logged("SCREENS changed  "), 1);
-  EXPECT_DOUBLE_EQ(delegate->lastRealScreenChange, platform::Clock::now());
+  EXPECT_DOUBLE_EQ(delegate->screenChanges().lastRealChange(), platform::Clock::now());
   EXPECT_DOUBLE_EQ(manager.screensSettleAt, platform::Clock::now() + 3);
 
   // A second change 0.2 s later: one run of each timer, timed from it.
@@ -83,7 +84,7 @@ TEST_F(AppDelegateScreenChangeTest, TheSameScreensAgainChangeNothing) {
 
   EXPECT_EQ(logged("SCREENS changed"), 0);
   EXPECT_EQ(manager.screensSettleAt, settle);
-  EXPECT_EQ(delegate->coverReplanTimer, nullptr);
+  EXPECT_EQ(delegate->screenChanges().coverReplanTimer(), nullptr);
   EXPECT_EQ(logged("SWEEP screens changed"), 0);
 }
 
@@ -129,7 +130,7 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
     driver.advance(0);
     EXPECT_EQ(logged("SCREENS changed  "), 3);
     EXPECT_GE(logged("SCREENS changed  " + AppDelegate::screenSignature()), 1);
-    EXPECT_EQ(delegate->lastScreenSignature, AppDelegate::screenSignature());
+    EXPECT_EQ(delegate->screenChanges().lastSignature(), AppDelegate::screenSignature());
 
     manager.hideReveal().retries().setFallbackRetriesForTesting(3);
     driver.advance(0.34);
@@ -204,18 +205,18 @@ TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoS
   driver.advance(1);
   cover.lastInputsForTesting().reset();
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
-  EXPECT_TRUE(delegate->heldActivationReplan);
+  EXPECT_TRUE(delegate->screenChanges().activationReplanHeld());
   EXPECT_EQ(logged("WHY app activation held until the screens settle (1.00 s after a screen change)"), 1);
   driver.advance(0.5);
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   EXPECT_EQ(logged("WHY app activation held"), 1) << "a second activation meanwhile adds nothing";
 
   driver.advance(changedAt + 3 - platform::Clock::now() - 0.01);
-  EXPECT_TRUE(delegate->heldActivationReplan) << "still held just before the screens settle";
+  EXPECT_TRUE(delegate->screenChanges().activationReplanHeld()) << "still held just before the screens settle";
   cover.lastInputsForTesting().reset();
   driver.advance(0.02);
   EXPECT_TRUE(cover.lastInputs()) << "re-planned 3 s after the change";
-  EXPECT_FALSE(delegate->heldActivationReplan);
+  EXPECT_FALSE(delegate->screenChanges().activationReplanHeld());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "app/StatusItemPositions.h"
 #include "launch/own-icons/OwnIconLayoutLogic.h"
+#include "launch/screens/ScreenChanges.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
@@ -281,7 +282,7 @@ TEST_F(OwnIconLayoutMemoryTest, RehomeIconsReadsTheShownItemsInTheGivenOrder) {
 TEST_F(OwnIconLayoutMemoryTest, TheScreenSignatureFollowsTheScreens) {
   driver.setNotch(1, 180, 33);
   AppDelegate& app = launchedOn27();
-  EXPECT_EQ(app.lastScreenSignature, AppDelegate::screenSignature());
+  EXPECT_EQ(app.screenChanges().lastSignature(), AppDelegate::screenSignature());
   const std::string one = AppDelegate::screenSignature();
   EXPECT_EQ(one.find('|'), std::string::npos);
   driver.addDisplay(Rect::make(-1280, 100, 1280, 800), 1, "Side");

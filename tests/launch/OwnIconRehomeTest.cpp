@@ -7,6 +7,7 @@
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/screens/ScreenChanges.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -52,7 +53,7 @@ class OwnIconRehomeTest : public AppDelegateTest {
     delegate->rehome().setLaunchedAtForTesting(platform::Clock::now() - 200);
     // New applications' icons would ask for a first arrangement; these tests watch the re-home.
     delegate->firstArrange().setArrangesThisRunForTesting(2);
-    delegate->lastRealScreenChange = platform::kDistantPast;
+    delegate->screenChanges().setLastRealChangeForTesting(platform::kDistantPast);
     return *delegate;
   }
   std::string log() const { return readFile(home() + kDiagnosticsLog); }
@@ -140,12 +141,12 @@ TEST_F(OwnIconRehomeTest, NothingIsReadWithin15SecondsOfAScreenChange) {
   AppDelegate& app = settledOn27();
   usageInThePile();
   app.rehome().setStackSeenForTesting({"stale"});
-  app.lastRealScreenChange = platform::Clock::now() - 14;
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 14);
   app.rehomeStackedOwnIcons(true);
   EXPECT_TRUE(app.rehome().stackSeen().empty());
   EXPECT_EQ(logged("REHOME watch: piled"), 0);
 
-  app.lastRealScreenChange = platform::Clock::now() - 15;
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 15);
   app.rehomeStackedOwnIcons(true);
   EXPECT_EQ(app.rehome().stackSeen(), (std::set<std::string>{"Tarnfold.usage"}));
   EXPECT_EQ(logged(R"(REHOME watch: piled ["Tarnfold.usage"] cut off [] sweep down icons )"), 1) << log();
@@ -259,7 +260,7 @@ TEST_F(OwnIconRehomeTest, OurIconsOnOtherBarsAreNotReadAndSaidOnce) {
   AppDelegate& app = settledOn27();
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
-  app.lastRealScreenChange = platform::kDistantPast;
+  app.screenChanges().setLastRealChangeForTesting(platform::kDistantPast);
 
   // One of our windows on the side display's bar, the rest on the main one.
   platform::Window* notes = own("Tarnfold.notes")->window();
@@ -387,7 +388,7 @@ TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
   driver.runUntilIdle();
 
   // 60 s after a screen change it is not trusted: moved back.
-  app.lastRealScreenChange = platform::Clock::now() - 60;
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 60);
   app.rehomeStackedOwnIcons(false);
   EXPECT_EQ(logged(R"(cut off ["Tarnfold.notes"] sweep down)"), 1) << log();
   EXPECT_EQ(app.rehome().stackSeen(), (std::set<std::string>{"Tarnfold.notes"}));
