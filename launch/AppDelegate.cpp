@@ -14,6 +14,7 @@
 #include "expansion/TextExpansionController.h"
 #include "launch/AppMenuActions.h"
 #include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launch/notices/HideNotices.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/FirstArrange.h"
@@ -84,14 +85,14 @@ AppDelegate::AppDelegate()
     : notifier(std::make_unique<mail::GmailNotifier>()),
       folderStore(std::make_unique<AppFolderStore>()),
       windowCoordinator(std::make_shared<WindowCoordinator>([] { DodiRerCapture::raiseAskBoxCoveredSoon(); })),
-      foldersCurrentURL(platform::Paths::home()),
       hideNotices_(makeHideNotices()),
       overflowWatch_(makeOverflowWatch()),
       layoutMemory_(makeLayoutMemory()),
       diagnosticRequests_(makeDiagnosticRequests()),
       rehome_(makeRehome()),
       firstArrange_(makeFirstArrange()),
-      screenChanges_(makeScreenChanges()) {}
+      screenChanges_(makeScreenChanges()),
+      foldersMenu_(makeFoldersMenu()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.
@@ -102,7 +103,7 @@ AppDelegate::~AppDelegate() {
   overflowWatch_->stopPolling();
   rehome_->stopWatch();
   firstArrange_->stopTidyWatch();
-  if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
+  foldersMenu_->cancelPendingNavigation();
 }
 
 void AppDelegate::attachToApplication() {

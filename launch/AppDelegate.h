@@ -2,6 +2,7 @@
 
 #include "app/PreferencesTab.h"
 #include "launch/OwnStatusItem.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launch/own-icons/OwnIconLayoutMemory.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
@@ -267,13 +268,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::weak_ptr<SettingsWindowController> settingsWindow;
   std::unique_ptr<AppMenuActions> appMenuActions;
   std::unique_ptr<platform::Menu> appsMenu;
-  std::unique_ptr<platform::Menu> foldersMenu;
   std::unique_ptr<AppFolderStore> folderStore;
   std::shared_ptr<WindowCoordinator> windowCoordinator;
   std::shared_ptr<WelcomePresenter> welcomePresenter;
   WelcomeFlow::GateDecision welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
-  std::string foldersCurrentURL;
-  std::shared_ptr<platform::Timer> foldersPendingNavigation;
 
   // Hub (made by the menu-bar placement) and its contents.
   std::unique_ptr<DodiRerHubController> dodiRerHub;
@@ -327,41 +325,17 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void menuNeedsUpdate(platform::Menu& menu) override;
   void menuDidClose(platform::Menu& menu) override;
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
-  struct NamedURL {
-    std::string name;
-    std::string url;
-  };
-  using QuickAccessFolder = NamedURL;
-  struct QuickAccessEntries {
-    std::vector<QuickAccessFolder> favorites;
-    std::vector<QuickAccessFolder> recents;
-  };
-  // The stored favourites and recents that are existing folders, with their shown names.
+  // --- The Folders menu (launchers/FoldersMenu.h; AppDelegateFolders.cpp) ---
+  FoldersMenu& foldersMenu() { return *foldersMenu_; }
+  void scheduleFolderNavigation(const std::string& url);
+  bool isFoldersMenu(const platform::Menu& menu) const;
+  using NamedURL = FoldersMenu::NamedURL;
+  using QuickAccessFolder = FoldersMenu::QuickAccessFolder;
+  using QuickAccessEntries = FoldersMenu::QuickAccessEntries;
   QuickAccessEntries quickAccessEntries() const;
   void toggleFavorite(const std::string& url);
-  // Nothing while recording is switched off; the stored list stays as it is.
   void recordFolderRecent(const std::string& url);
-  // The sub-folders, or the other entries, of `folder` in the chosen sort order; empty when it
-  // cannot be read. Packages count as files.
   std::vector<NamedURL> directoryEntries(const std::string& folder, bool wantDirectories) const;
-  // The Folders menu's header item: the folder's name; choosing it records the folder as recent
-  // and shows it in Finder.
-  std::unique_ptr<platform::MenuItem> makeFolderOpenItem(const std::string& title, const std::string& url);
-  void addQuickAccessSections(platform::Menu& menu);
-  std::unique_ptr<platform::MenuItem> folderRow(const std::string& name, const std::string& url);
-  std::unique_ptr<platform::MenuItem> fileRow(const std::string& name, const std::string& url);
-  // Navigation inside the open menu waits for the loop's next pass; at most one is pending.
-  void scheduleFolderNavigation(const std::string& url);
-  void firePendingNavigation(const std::string& url);
-  void openFileFromMenu(const std::string& url);
-  void openFolderInFinderItem(platform::MenuItem& item);
-  void scheduleFolderItemActions(const std::string& name, const std::string& url, bool isFolder);
-  static platform::Icon starIcon(bool filled);
-  bool isFoldersMenu(const platform::Menu& menu) const;
-  // The Folders menu the hub's entry made last, filled like `foldersMenu`.
-  platform::WeakRef<platform::Menu> hubFoldersMenu;
-  // The Folders menu that opened last; navigation fills it.
-  platform::WeakRef<platform::Menu> foldersMenuShown;
   // --- Item actions of both launchers (AppDelegateItemActions.cpp) ---
   // One entry of an app's actions: its icon, whether it closes the menu first (page) or is
   // confirmed in a submenu (context menu), and what it does.
@@ -401,11 +375,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void sendGetInfo(const std::string& source);
   void showFinderControlOff();
 
-  void fireShowItemActions(const std::string& name, const std::string& url, bool isFolder);
-  void showItemActions(const std::string& name, const std::string& url, bool isFolder);
-  std::unique_ptr<platform::MenuItem> actionRow(const std::string& title, platform::ImageRef icon,
-                                                std::function<void()> action);
-  void runFolderActionAndClose(const std::function<void()>& action);
 
   // How many times the hub's contents were built.
   int hubRebuildsForTesting = 0;
@@ -451,6 +420,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<OwnIconRehome> makeRehome();
   [[nodiscard]] std::unique_ptr<FirstArrange> makeFirstArrange();
   [[nodiscard]] std::unique_ptr<ScreenChanges> makeScreenChanges();
+  [[nodiscard]] std::unique_ptr<FoldersMenu> makeFoldersMenu();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
@@ -458,4 +428,5 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<OwnIconRehome> rehome_;
   std::unique_ptr<FirstArrange> firstArrange_;
   std::unique_ptr<ScreenChanges> screenChanges_;
+  std::unique_ptr<FoldersMenu> foldersMenu_;
 };

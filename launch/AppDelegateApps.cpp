@@ -9,6 +9,7 @@
 #include "app/LocalizedNameOrder.h"
 #include "app/TintedSymbolImage.h"
 #include "app/WorkspaceUtilities.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppRowView.h"
 #include "launchers/AppsPanelController.h"
@@ -354,19 +355,13 @@ bool AppDelegate::isAppsMenu(const platform::Menu& menu) const {
 
 void AppDelegate::menuNeedsUpdate(platform::Menu& menu) {
   if (isAppsMenu(menu)) fillAppsMenu(menu);
-  if (isFoldersMenu(menu)) {
-    // Every opening starts again at the start folder.
-    foldersMenuShown = &menu;
-    showFolder(foldersStartURL());
-  }
+  // Every opening starts again at the start folder.
+  if (foldersMenu_->isFoldersMenu(menu)) foldersMenu_->menuOpens(menu);
 }
 
 void AppDelegate::menuDidClose(platform::Menu& menu) {
-  if (isFoldersMenu(menu)) {
-    // A navigation or actions page not yet shown goes with the menu.
-    if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
-    foldersPendingNavigation.reset();
-  }
+  // A navigation or actions page not yet shown goes with the menu.
+  if (foldersMenu_->isFoldersMenu(menu)) foldersMenu_->cancelPendingNavigation();
   if (!isAppsMenu(menu)) return;
   if (appsPendingActions) appsPendingActions->invalidate();
   appsPendingActions.reset();

@@ -9,6 +9,7 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "mail/controller/GmailController.h"
@@ -117,14 +118,8 @@ void AppDelegate::rebuildHub() {
       // The hub's Folders menu: a fresh one per rebuild, filled like the Folders menu.
       std::weak_ptr<AppDelegate> weak = weak_from_this();
       entries.back().submenu = [weak]() -> std::unique_ptr<platform::Menu> {
-        auto menu = std::make_unique<platform::Menu>();
-        if (auto self = weak.lock()) {
-          menu->setDelegate(self.get());
-          self->hubFoldersMenu = menu.get();
-          self->foldersMenuShown = menu.get();
-          self->showFolder(self->foldersStartURL());
-        }
-        return menu;
+        if (auto self = weak.lock()) return self->foldersMenu_->makeHubMenu();
+        return std::make_unique<platform::Menu>();
       };
     }
     rows.push_back(HubFeatureRow{feature.id, feature.title, std::string(feature.iconKey)});

@@ -1,5 +1,5 @@
-// What the launchers offer for one item: the actions page of the Folders menu, the actions page
-// and trash confirmation of the Apps menu, the Apps panel's context menu, the app folder
+// What the Apps launcher offers for one item: the actions page and trash confirmation of the
+// Apps menu, the Apps panel's context menu, the app folder
 // prompts, the move to the Trash and Finder's Get Info.
 
 #include "launch/AppDelegate.h"
@@ -9,6 +9,7 @@
 #include "app/FolderPromptPopover.h"
 #include "app/PermissionGuide.h"
 #include "app/WorkspaceUtilities.h"
+#include "launch/launchers/ActionPageRow.h"
 #include "launchers/AppFolder.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppItemActions.h"
@@ -52,24 +53,6 @@ constexpr const char* kFinderID = "com.apple.finder";
 
 std::string quoted(const std::string& name) { return "\u201C" + name + "\u201D"; }
 
-double menuTextWidth(const std::string& title) {
-  return platform::Canvas::measureText(title, platform::TextLayout::menuFont()).width;
-}
-
-// A row of an actions page: the title and icon, no accessory, sized for its icon.
-std::unique_ptr<platform::MenuItem> pageRow(const std::string& title, platform::ImageRef icon,
-                                            FolderRowView::Accessory accessory, std::function<void()> onClick) {
-  const bool hasIcon = icon != nullptr || accessory == FolderRowView::Accessory::back;
-  auto view = std::make_unique<FolderRowView>(title, std::move(icon), accessory, std::move(onClick), nullptr);
-  platform::Rect frame = view->frame();
-  frame.size.width = folderActionRowWidth(menuTextWidth(title), hasIcon);
-  view->setFrame(frame);
-  auto item = std::make_unique<platform::MenuItem>(title);
-  item->setKeyEquivalent("");
-  item->setView(std::move(view));
-  return item;
-}
-
 std::string fileNameWithoutExtension(const std::string& path) {
   std::string name = FoldersPath::lastComponent(path);
   if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
@@ -83,77 +66,6 @@ std::optional<pid_t> firstRunning(const std::string& bundleID) {
 }
 
 }  // namespace
-
-// --- The Folders menu's actions page ---
-
-void AppDelegate::scheduleFolderItemActions(const std::string& name, const std::string& url, bool isFolder) {
-  if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  // Common modes: the page replaces the listing while the menu still tracks.
-  foldersPendingNavigation =
-      platform::Timer::scheduled(0, false, platform::RunLoopMode::common, [weak, name, url, isFolder](platform::Timer&) {
-        if (auto self = weak.lock()) self->fireShowItemActions(name, url, isFolder);
-      });
-}
-
-void AppDelegate::fireShowItemActions(const std::string& name, const std::string& url, bool isFolder) {
-  foldersPendingNavigation.reset();
-  showItemActions(name, url, isFolder);
-}
-
-void AppDelegate::showItemActions(const std::string& name, const std::string& url, bool isFolder) {
-  platform::Menu* menu = foldersMenuShown.get() ? foldersMenuShown.get() : foldersMenu.get();
-  if (!menu) return;
-  menu->removeAllItems();
-  const std::string listing = foldersCurrentURL;
-  menu->addItem(pageRow("Back", nullptr, FolderRowView::Accessory::back,
-                        weakly([listing](AppDelegate& self) { self.scheduleFolderNavigation(listing); })));
-  platform::MenuItem& header = menu->addItem(name);
-  header.setImage(platform::Icon{menuIcon(url), false, {}});
-  header.setEnabled(false);
-  menu->addItem(platform::MenuItem::separator());
-
-  const auto choices =
-      openWithChoices(platform::Workspace::urlsForApplicationsToOpen(url), platform::Workspace::urlForApplicationToOpen(url));
-  std::vector<std::string> labels;
-  std::vector<std::pair<platform::ImageRef, std::function<void()>>> actions;
-  if (isFolder) {
-    const bool favorite = FolderQuickAccess::isFavorite(FoldersPath::standardized(url), AppSettings::shared().foldersFavorites());
-    labels = folderActionLabels(true, choices, favorite);
-    actions.emplace_back(finderIcon(), weakly([url](AppDelegate& self) {
-                           self.recordFolderRecent(url);
-                           platform::Workspace::open(url);
-                         }));
-    actions.emplace_back(starIcon(favorite).image, weakly([url](AppDelegate& self) { self.toggleFavorite(url); }));
-  } else {
-    labels = folderActionLabels(false, choices, std::nullopt);
-    actions.emplace_back(finderIcon(), [url] { platform::Workspace::activateFileViewerSelecting({url}); });
-  }
-  const std::size_t fixedCount = actions.size();
-  for (const auto& choice : choices) {
-    actions.emplace_back(menuIcon(choice.path), [url, app = choice.path] { platform::Workspace::open(url, app, {}); });
-  }
-  if (labels.size() != actions.size()) return;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (i == fixedCount) menu->addItem(platform::MenuItem::separator());
-    menu->addItem(actionRow(labels[i], actions[i].first, actions[i].second));
-  }
-}
-
-std::unique_ptr<platform::MenuItem> AppDelegate::actionRow(const std::string& title, platform::ImageRef icon,
-                                                           std::function<void()> action) {
-  return pageRow(title, std::move(icon), FolderRowView::Accessory::none,
-                 weakly([action](AppDelegate& self) { self.runFolderActionAndClose(action); }));
-}
-
-void AppDelegate::runFolderActionAndClose(const std::function<void()>& action) {
-  if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
-  foldersPendingNavigation.reset();
-  for (platform::Menu* menu : {foldersMenu.get(), hubFoldersMenu.get(), foldersMenuShown.get()}) {
-    if (menu) menu->cancelTracking();
-  }
-  if (action) action();
-}
 
 // --- The app actions ---
 
@@ -239,7 +151,7 @@ void AppDelegate::showAppItemActions(const AppActionRequest& request) {
   platform::Menu* menu = request.menu.get() ? request.menu.get() : shownAppsMenu();
   if (!menu) return;
   menu->removeAllItems();
-  menu->addItem(pageRow("Back", nullptr, FolderRowView::Accessory::back, weakly([request](AppDelegate& self) {
+  menu->addItem(actionPageRow("Back", nullptr, FolderRowView::Accessory::back, weakly([request](AppDelegate& self) {
                           self.scheduleAppsTimer(request, &AppDelegate::fireRestoreAppsListing);
                         })));
   platform::MenuItem& title = menu->addItem(request.name);
@@ -272,7 +184,7 @@ void AppDelegate::showAppItemActions(const AppActionRequest& request) {
         menu->addItem(appActionRow(label, entry.icon, entry.action));
       } else {
         // The trash row only turns the page: it runs at once, without closing the menu.
-        menu->addItem(pageRow(label, entry.icon, FolderRowView::Accessory::none, entry.action));
+        menu->addItem(actionPageRow(label, entry.icon, FolderRowView::Accessory::none, entry.action));
       }
     }
   }
@@ -280,7 +192,7 @@ void AppDelegate::showAppItemActions(const AppActionRequest& request) {
 
 std::unique_ptr<platform::MenuItem> AppDelegate::appActionRow(const std::string& title, platform::ImageRef icon,
                                                               std::function<void()> action) {
-  return pageRow(title, std::move(icon), FolderRowView::Accessory::none,
+  return actionPageRow(title, std::move(icon), FolderRowView::Accessory::none,
                  weakly([action](AppDelegate& self) { self.runAppActionAndClose(action); }));
 }
 
@@ -433,14 +345,14 @@ void AppDelegate::showAppTrashConfirm(const AppActionRequest& request) {
   const auto backToActions = weakly([request](AppDelegate& self) {
     self.scheduleAppsTimer(request, &AppDelegate::fireShowAppItemActions);
   });
-  menu->addItem(pageRow("Back", nullptr, FolderRowView::Accessory::back, backToActions));
+  menu->addItem(actionPageRow("Back", nullptr, FolderRowView::Accessory::back, backToActions));
   platform::MenuItem& title = menu->addItem("Move " + quoted(request.name) + " To Trash?");
   title.setImage(platform::Icon{menuIcon(request.url), false, {}});
   title.setEnabled(false);
   menu->addItem(platform::MenuItem::separator());
   menu->addItem(appActionRow("Move to Trash", nullptr,
                              weakly([url = request.url](AppDelegate& self) { self.moveAppToTrash(url); })));
-  menu->addItem(pageRow("Cancel", nullptr, FolderRowView::Accessory::none, backToActions));
+  menu->addItem(actionPageRow("Cancel", nullptr, FolderRowView::Accessory::none, backToActions));
 }
 
 void AppDelegate::moveAppToTrash(const std::string& url) {

@@ -10,6 +10,7 @@
 #include "app/StatusItemPositions.h"
 #include "app/WindowCoordinator.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "mail/controller/GmailController.h"
@@ -163,21 +164,16 @@ void AppDelegate::startFolders() {
       self.foldersIconClicked(isSecondaryClick(event));
     }));
   }
-  foldersMenu = std::make_unique<platform::Menu>();
-  foldersMenu->setDelegate(this);
-  foldersMenuShown = foldersMenu.get();
-  showFolder(foldersStartURL());
+  foldersMenu_->makeMenu();
 }
 
 void AppDelegate::stopFolders() {
   if (foldersCommandPanel_ && foldersCommandPanel_->shown) foldersCommandPanel_->close(false);
-  if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
-  foldersPendingNavigation.reset();
+  foldersMenu_->cancelPendingNavigation();
   if (foldersPanel_) foldersPanel_->close(false);
   if (foldersItem) platform::StatusBar::system().removeStatusItem(*foldersItem);
   foldersItem.reset();
-  foldersMenu.reset();
-  foldersCurrentURL = foldersStartURL();
+  foldersMenu_->dropMenu();
 }
 
 void AppDelegate::startApps() {

@@ -104,7 +104,7 @@ TEST_F(AppDelegateItemActionsTest, TheFoldersMenuTurnsIntoAnActionsPageAndItsAct
   driver.setOpenHandlers("/", {"/Apps/Zed.app", "/Apps/atom.app", "/Apps/Zed.app"}, std::string("/Apps/Zed.app"));
   set("settings.foldersFavorites", platform::Value(platform::ValueArray{platform::Value(home() + "/Work")}));
   AppDelegate& app = launch();
-  platform::Menu& menu = *app.foldersMenu;
+  platform::Menu& menu = *app.foldersMenu().menu();
   app.menuNeedsUpdate(menu);
   const std::string listing = titles(menu).front();
 
