@@ -10,6 +10,7 @@ set(_quorvel_unity_groups
   launch/AppDelegateFolders.cpp 0
   launch/AppDelegateHub.cpp 1
   launch/AppDelegatePlacement.cpp 0
+  launch/launchers/AppsMenu.cpp 2
   launch/launchers/FoldersMenu.cpp 0
   launch/own-icons/FirstArrange.cpp 0
   launch/own-icons/OwnIconRehome.cpp 3

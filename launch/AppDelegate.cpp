@@ -14,6 +14,7 @@
 #include "expansion/TextExpansionController.h"
 #include "launch/AppMenuActions.h"
 #include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
 #include "launch/notices/HideNotices.h"
 #include "launch/overflow/OverflowWatch.h"
@@ -92,7 +93,8 @@ AppDelegate::AppDelegate()
       rehome_(makeRehome()),
       firstArrange_(makeFirstArrange()),
       screenChanges_(makeScreenChanges()),
-      foldersMenu_(makeFoldersMenu()) {}
+      foldersMenu_(makeFoldersMenu()),
+      appsMenu_(makeAppsMenu()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.

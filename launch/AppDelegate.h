@@ -2,6 +2,7 @@
 
 #include "app/PreferencesTab.h"
 #include "launch/OwnStatusItem.h"
+#include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
 #include "launch/own-icons/OwnIconLayoutMemory.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
@@ -267,7 +268,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<mail::GmailNotifier> notifier;
   std::weak_ptr<SettingsWindowController> settingsWindow;
   std::unique_ptr<AppMenuActions> appMenuActions;
-  std::unique_ptr<platform::Menu> appsMenu;
   std::unique_ptr<AppFolderStore> folderStore;
   std::shared_ptr<WindowCoordinator> windowCoordinator;
   std::shared_ptr<WelcomePresenter> welcomePresenter;
@@ -279,52 +279,27 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::vector<HubFeatureRow> hubFeatureRows;
   std::map<std::string, std::function<void()>> hubActionsByID;
 
-  // What a right click on an app row of the Apps menu hands to the item actions, and what
-  // putting the listing back reads.
-  struct AppActionRequest {
-    std::string name;
-    std::string url;
-    std::string member;  // bundle identifier, or the path of a member stored as a path
-    std::optional<platform::Uuid> inFolder;
-    bool isRunning = false;
-    platform::WeakRef<platform::Menu> menu;
-  };
-  using AppsTimerTarget = void (AppDelegate::*)(const std::optional<AppActionRequest>&);
+  // --- The Apps menu and the app actions (launchers/AppsMenu.h; AppDelegateItemActions.cpp) ---
+  AppsMenu& appsMenu() { return *appsMenu_; }
+  using AppActionRequest = AppsMenu::AppActionRequest;
+  using PromptAnchor = AppsMenu::PromptAnchor;
+  bool isAppsMenu(const platform::Menu& menu) const;
+  void populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url);
+  // Where a prompt about an app folder hangs: the strip's Apps slot, the Apps item or the hub.
+  std::optional<PromptAnchor> appsPromptAnchor() const;
   // The fixed id of the Utilities pseudo-folder.
   static const platform::Uuid& utilitiesFolderID();
-  // The one deferred menu action waiting for the next pass of the loop.
-  std::shared_ptr<platform::Timer> appsPendingActions;
-  // The Apps menu the hub's entry made last, filled and updated like `appsMenu`.
-  platform::WeakRef<platform::Menu> hubAppsMenu;
-
   AppsPanelSnapshot buildAppsSnapshot() const;
-  // Empties `menu` and fills it with the folders, Utilities, the loose applications and the
-  // closing items.
-  void fillAppsMenu(platform::Menu& menu);
-  std::unique_ptr<platform::MenuItem> buildUtilitiesItem();
-  void populateFolderSubmenu(platform::Menu& menu, const AppFolder& folder, const std::vector<InstalledApp>& installed,
-                             const std::set<std::string>& running);
-  void repopulateFolderSubmenu(platform::Menu& menu, const platform::Uuid& folderID);
-  std::unique_ptr<platform::MenuItem> folderActionItem(const std::string& title, const platform::Uuid& folderID,
-                                                       void (AppDelegate::*action)(platform::MenuItem&));
-  std::unique_ptr<platform::MenuItem> appRowItem(const std::string& name, const std::string& url, const std::string& member,
-                                                 std::optional<platform::Uuid> inFolder, bool isRunning);
-  void scheduleAppsTimer(AppActionRequest request, AppsTimerTarget target);
-  void fireRestoreAppsListing(const std::optional<AppActionRequest>& request);
-  void fireShowAppItemActions(const std::optional<AppActionRequest>& request);
-  void appRowReturn(platform::MenuItem& item);
-  void openItem(platform::MenuItem& item);
-  void renameFolderAction(platform::MenuItem& item);
-  void deleteFolderAction(platform::MenuItem& item);
-  void populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url);
   // The file's workspace icon, copied at 16 x 16 points, not a template.
   static platform::ImageRef menuIcon(const std::string& path);
   platform::ImageRef folderGlyph(const AppFolder& folder) const;
   static platform::ImageRef finderIcon();
-  bool isAppsMenu(const platform::Menu& menu) const;
+
+  // --- Menu delegate: routes the launcher menus' openings and closings (AppDelegateApps.cpp) ---
   void menuNeedsUpdate(platform::Menu& menu) override;
   void menuDidClose(platform::Menu& menu) override;
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
+
   // --- The Folders menu (launchers/FoldersMenu.h; AppDelegateFolders.cpp) ---
   FoldersMenu& foldersMenu() { return *foldersMenu_; }
   void scheduleFolderNavigation(const std::string& url);
@@ -336,45 +311,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void toggleFavorite(const std::string& url);
   void recordFolderRecent(const std::string& url);
   std::vector<NamedURL> directoryEntries(const std::string& folder, bool wantDirectories) const;
-  // --- Item actions of both launchers (AppDelegateItemActions.cpp) ---
-  // One entry of an app's actions: its icon, whether it closes the menu first (page) or is
-  // confirmed in a submenu (context menu), and what it does.
-  struct AppActionEntry {
-    platform::ImageRef icon;
-    bool flag = false;
-    std::function<void()> action;
-  };
-  // What a context-menu item of the Apps panel carries as its represented object.
-  struct AppActionClosureBox {
-    std::function<void()> run;
-  };
-  void runAppClosureItem(platform::MenuItem& sender);
-  std::vector<AppActionEntry> appActionEntries(const std::string& url, const std::string& member,
-                                               const AppFolder* current, const std::vector<AppFolder>& others,
-                                               bool isRunning, const std::optional<AppActionRequest>& page);
-  struct PromptAnchor {
-    platform::View* button = nullptr;
-    std::optional<platform::Rect> rect;
-  };
-  // The action waiting for the Apps menu to close.
-  std::function<void()> pendingAppAction;
-  // True while the Finder automation question is out.
-  bool askingFinder = false;
-
-  void showAppItemActions(const AppActionRequest& request);
-  void fireShowAppTrashConfirm(const std::optional<AppActionRequest>& request);
-  void showAppTrashConfirm(const AppActionRequest& request);
-  std::unique_ptr<platform::MenuItem> appActionRow(const std::string& title, platform::ImageRef icon,
-                                                   std::function<void()> action);
-  void runAppActionAndClose(std::function<void()> action);
-  void runPendingAppAction();
-  void moveAppToTrash(const std::string& url);
-  std::optional<PromptAnchor> appsPromptAnchor() const;
-  void promptNewFolder(std::function<void(const platform::Uuid&)> then);
-  void finderGetInfo(const std::string& path);
-  void sendGetInfo(const std::string& source);
-  void showFinderControlOff();
-
 
   // How many times the hub's contents were built.
   int hubRebuildsForTesting = 0;
@@ -421,6 +357,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<FirstArrange> makeFirstArrange();
   [[nodiscard]] std::unique_ptr<ScreenChanges> makeScreenChanges();
   [[nodiscard]] std::unique_ptr<FoldersMenu> makeFoldersMenu();
+  [[nodiscard]] std::unique_ptr<AppsMenu> makeAppsMenu();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
@@ -429,4 +366,5 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<FirstArrange> firstArrange_;
   std::unique_ptr<ScreenChanges> screenChanges_;
   std::unique_ptr<FoldersMenu> foldersMenu_;
+  std::unique_ptr<AppsMenu> appsMenu_;
 };

@@ -9,6 +9,7 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -105,13 +106,8 @@ void AppDelegate::rebuildHub() {
       // The hub's Apps menu is made on demand and kept up to date like the Apps menu.
       std::weak_ptr<AppDelegate> weak = weak_from_this();
       entries.back().submenu = [weak]() -> std::unique_ptr<platform::Menu> {
-        auto menu = std::make_unique<platform::Menu>();
-        if (auto self = weak.lock()) {
-          menu->setDelegate(self.get());
-          self->hubAppsMenu = menu.get();
-          self->fillAppsMenu(*menu);
-        }
-        return menu;
+        if (auto self = weak.lock()) return self->appsMenu_->makeHubMenu();
+        return std::make_unique<platform::Menu>();
       };
     }
     if (std::string_view(feature.id) == "folders") {

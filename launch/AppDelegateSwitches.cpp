@@ -10,6 +10,7 @@
 #include "app/StatusItemPositions.h"
 #include "app/WindowCoordinator.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -187,9 +188,7 @@ void AppDelegate::startApps() {
     }));
   }
   setAppsIcon();
-  appsMenu = std::make_unique<platform::Menu>();
-  appsMenu->setDelegate(this);
-  rebuildAppsMenu();
+  appsMenu_->makeMenu();
 }
 
 void AppDelegate::stopApps() {
@@ -197,7 +196,7 @@ void AppDelegate::stopApps() {
   if (appsPanel_) appsPanel_->close(false);
   if (appsItem) platform::StatusBar::system().removeStatusItem(*appsItem);
   appsItem.reset();
-  appsMenu.reset();
+  appsMenu_->dropMenu();
 }
 
 void AppDelegate::setAppsIcon() {
