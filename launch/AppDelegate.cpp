@@ -21,6 +21,7 @@
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
 #include "launch/screens/ScreenChanges.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -94,7 +95,8 @@ AppDelegate::AppDelegate()
       firstArrange_(makeFirstArrange()),
       screenChanges_(makeScreenChanges()),
       foldersMenu_(makeFoldersMenu()),
-      appsMenu_(makeAppsMenu()) {}
+      appsMenu_(makeAppsMenu()),
+      slots_(std::make_unique<StatusItemSlots>()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.

@@ -43,6 +43,7 @@ class OwnIconRehome;
 class QuickSearchController;
 class RowsPanelController;
 class ScreenChanges;
+class StatusItemSlots;
 class SettingsWindowController;
 class TextExpansionController;
 class WelcomePresenter;
@@ -132,6 +133,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void stopFolders();
   void startApps();
   void stopApps();
+  // The places our items come back to (switches/StatusItemSlots.h).
+  StatusItemSlots& slots() { return *slots_; }
   void restoreSlot(const std::string& slot);
   void captureSlot(const std::string& slot);
   void setAppsIcon();
@@ -262,7 +265,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<TextExpansionController> textExpansionController;
   std::unique_ptr<DodiRerManagerController> dodiRerManager;
   std::unique_ptr<platform::SoftwareUpdater> updaterController;
-  std::map<std::string, double> savedSlotOffsets;
   std::shared_ptr<GlobalHotKey> declutterHotKey;
   std::unique_ptr<QuickSearchController> quickSearchController;
   std::unique_ptr<mail::GmailNotifier> notifier;
@@ -367,4 +369,5 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<ScreenChanges> screenChanges_;
   std::unique_ptr<FoldersMenu> foldersMenu_;
   std::unique_ptr<AppsMenu> appsMenu_;
+  std::unique_ptr<StatusItemSlots> slots_;
 };

@@ -11,6 +11,7 @@
 #include "clipboard/ClipboardController.h"
 #include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "mail/controller/GmailController.h"
@@ -28,8 +29,6 @@
 namespace {
 
 constexpr const char* kStripSlot = "Tarnfold.strip";
-constexpr const char* kHubSlot = "Tarnfold.hub";
-constexpr double kStripBesideHub = 28;
 
 // One feature of the hub, in hub order.
 struct HubFeature {
@@ -48,10 +47,6 @@ constexpr HubFeature kHubFeatures[] = {
     {"mail", "Mail", "envelope", "settings.gmailInHub"},
     {"usage", "AI Usage", "gauge", "settings.usageInHub"},
 };
-
-std::string positionKey(const std::string& slot) {
-  return StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName(slot));
-}
 
 }  // namespace
 
@@ -264,26 +259,7 @@ AppsPanelController& AppDelegate::appsPanel() {
   return *appsPanel_;
 }
 
-void AppDelegate::seedStripSlot() {
-  platform::Defaults& defaults = platform::Defaults::standard();
-  const std::string key = positionKey(kStripSlot);
-  if (defaults.object(key)) return;  // a place the user gave it stays, even 0
-  for (const char* launcher : {"Tarnfold.apps", "Tarnfold.folders"}) {
-    if (const auto saved = savedSlotOffsets.find(launcher); saved != savedSlotOffsets.end()) {
-      defaults.set(key, platform::Value(saved->second));
-      return;
-    }
-  }
-  std::optional<double> hub = defaults.real(positionKey(kHubSlot));
-  if (!hub) {
-    if (const auto saved = savedSlotOffsets.find(kHubSlot); saved != savedSlotOffsets.end()) hub = saved->second;
-  }
-  if (hub && *hub > 0) {
-    defaults.set(key, platform::Value(std::max(*hub - kStripBesideHub, 1.0)));
-    return;
-  }
-  if (const auto fallback = StatusItemPositions::defaultOffset("Tarnfold.apps")) defaults.set(key, platform::Value(*fallback));
-}
+void AppDelegate::seedStripSlot() { slots_->seedStrip(); }
 
 DodiRerStripItem& AppDelegate::ensureDodiRerStrip() {
   if (dodiRerStrip) return *dodiRerStrip;

@@ -12,6 +12,7 @@
 #include "clipboard/ClipboardController.h"
 #include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "mail/controller/GmailController.h"
@@ -34,10 +35,6 @@ constexpr const char* kClipboardSlot = "Tarnfold.clipboard";
 constexpr const char* kNotesSlot = "Tarnfold.notes";
 constexpr const char* kUsageSlot = "Tarnfold.usage";
 constexpr double kStatusSymbolPointSize = 15;
-
-std::string slotKey(const std::string& slot) {
-  return StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName(slot));
-}
 
 bool isSecondaryClick(const platform::Event& event) {
   return event.type == platform::EventType::rightMouseUp || event.type == platform::EventType::rightMouseDown ||
@@ -137,22 +134,9 @@ void AppDelegate::applyUsageTracker() {
   refreshHub();
 }
 
-void AppDelegate::restoreSlot(const std::string& slot) {
-  platform::Defaults& defaults = platform::Defaults::standard();
-  const std::string key = slotKey(slot);
-  if (defaults.object(key)) return;  // the system still knows the place
-  std::optional<double> position;
-  if (const auto saved = savedSlotOffsets.find(slot); saved != savedSlotOffsets.end()) {
-    position = saved->second;
-  } else {
-    position = StatusItemPositions::defaultOffset(slot);
-  }
-  if (position) defaults.set(key, platform::Value(*position));
-}
+void AppDelegate::restoreSlot(const std::string& slot) { slots_->restore(slot); }
 
-void AppDelegate::captureSlot(const std::string& slot) {
-  if (const auto position = platform::Defaults::standard().real(slotKey(slot))) savedSlotOffsets[slot] = *position;
-}
+void AppDelegate::captureSlot(const std::string& slot) { slots_->capture(slot); }
 
 void AppDelegate::startFolders() {
   foldersItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);

@@ -6,6 +6,7 @@
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/OwnIconRehome.h"
 #include "launch/screens/ScreenChanges.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -76,7 +77,7 @@ TEST_F(AppDelegateTest, ASwitchedOffItemComesBackWhereTheUserPutIt) {
 
   set("settings.clipboardEnabled", false);
   settings().onFeaturesChange();
-  EXPECT_EQ(app.savedSlotOffsets["Tarnfold.clipboard"], *place);
+  EXPECT_EQ(app.slots().savedOffsets().at("Tarnfold.clipboard"), *place);
   defaults().remove(key);  // the system forgets a removed item's place
 
   set("settings.clipboardEnabled", true);
@@ -87,7 +88,7 @@ TEST_F(AppDelegateTest, ASwitchedOffItemComesBackWhereTheUserPutIt) {
   EXPECT_EQ(back->minX(), moved->minX());
 
   // While the system still holds a place, a captured one never overwrites it.
-  app.savedSlotOffsets["Tarnfold.clipboard"] = 12;
+  app.slots().setSavedOffsetForTesting("Tarnfold.clipboard", 12);
   app.restoreSlot("Tarnfold.clipboard");
   EXPECT_EQ(defaults().real(key), *place);
 }

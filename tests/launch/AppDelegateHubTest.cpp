@@ -5,6 +5,7 @@
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
 #include "clipboard/ClipboardPanelController.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "platform/RunLoop.h"
@@ -154,10 +155,10 @@ TEST_P(StripSeedTest, SeedsTheStripBeforeItIsMade) {
   const std::string stripKey = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName("Tarnfold.strip"));
   const std::string hubKey = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName("Tarnfold.hub"));
   if (c.stripKey) set(stripKey, *c.stripKey);
-  if (c.savedApps) app.savedSlotOffsets["Tarnfold.apps"] = *c.savedApps;
-  if (c.savedFolders) app.savedSlotOffsets["Tarnfold.folders"] = *c.savedFolders;
+  if (c.savedApps) app.slots().setSavedOffsetForTesting("Tarnfold.apps", *c.savedApps);
+  if (c.savedFolders) app.slots().setSavedOffsetForTesting("Tarnfold.folders", *c.savedFolders);
   if (c.hubKey) set(hubKey, *c.hubKey);
-  if (c.savedHub) app.savedSlotOffsets["Tarnfold.hub"] = *c.savedHub;
+  if (c.savedHub) app.slots().setSavedOffsetForTesting("Tarnfold.hub", *c.savedHub);
   app.seedStripSlot();
   EXPECT_EQ(defaults().real(stripKey), c.seeded);
 }
