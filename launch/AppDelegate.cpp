@@ -14,6 +14,7 @@
 #include "expansion/TextExpansionController.h"
 #include "launch/AppMenuActions.h"
 #include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/hub/HubContents.h"
 #include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
 #include "launch/notices/HideNotices.h"
@@ -96,7 +97,8 @@ AppDelegate::AppDelegate()
       screenChanges_(makeScreenChanges()),
       foldersMenu_(makeFoldersMenu()),
       appsMenu_(makeAppsMenu()),
-      slots_(std::make_unique<StatusItemSlots>()) {}
+      slots_(std::make_unique<StatusItemSlots>()),
+      hubContents_(makeHubContents()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.

@@ -36,6 +36,7 @@ class FolderPromptPopover;
 class FoldersPanelController;
 class GlobalHotKey;
 class HideNotices;
+class HubContents;
 class LauncherPanelController;
 class NotesController;
 class OverflowWatch;
@@ -141,7 +142,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void applyFeatureIcon(const std::string& feature);
   void applyStatusIcon(platform::StatusItem* item, const std::string& symbol, const std::string& label);
 
-  // --- Hub and strip ---
+  // --- Hub and strip (the hub's contents: hub/HubContents.h; AppDelegateHub.cpp) ---
+  HubContents& hubContents() { return *hubContents_; }
   void rebuildHub();
   // Rebuilds the hub and shows or hides its item to match; held back while start-up makes
   // the features, which then builds it once.
@@ -275,11 +277,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::shared_ptr<WelcomePresenter> welcomePresenter;
   WelcomeFlow::GateDecision welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
 
-  // Hub (made by the menu-bar placement) and its contents.
+  // Hub (made by the menu-bar placement); its contents are a family (hub/HubContents.h).
   std::unique_ptr<DodiRerHubController> dodiRerHub;
-  std::vector<DodiRerHubController::Entry> hubEntries;
-  std::vector<HubFeatureRow> hubFeatureRows;
-  std::map<std::string, std::function<void()>> hubActionsByID;
 
   // --- The Apps menu and the app actions (launchers/AppsMenu.h; AppDelegateItemActions.cpp) ---
   AppsMenu& appsMenu() { return *appsMenu_; }
@@ -314,9 +313,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void recordFolderRecent(const std::string& url);
   std::vector<NamedURL> directoryEntries(const std::string& folder, bool wantDirectories) const;
 
-  // How many times the hub's contents were built.
-  int hubRebuildsForTesting = 0;
-
  private:
   // A callback that runs `body` on the delegate while it lives.
   template <class Body>
@@ -334,6 +330,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void observeSpacesAndActivations();
   // The hub button when the hub item is visible and has one.
   platform::StatusButton* hubAnchor() const;
+  // Opens the hub's feature `id` under its button.
+  void openHubFeature(const std::string& id, platform::StatusButton& anchor);
   void toggleLauncherPanel(LauncherPanelController& panel, bool apps, platform::View* anchor,
                            std::optional<platform::Rect> rect);
 
@@ -360,6 +358,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<ScreenChanges> makeScreenChanges();
   [[nodiscard]] std::unique_ptr<FoldersMenu> makeFoldersMenu();
   [[nodiscard]] std::unique_ptr<AppsMenu> makeAppsMenu();
+  [[nodiscard]] std::unique_ptr<HubContents> makeHubContents();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
@@ -370,4 +369,5 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<FoldersMenu> foldersMenu_;
   std::unique_ptr<AppsMenu> appsMenu_;
   std::unique_ptr<StatusItemSlots> slots_;
+  std::unique_ptr<HubContents> hubContents_;
 };

@@ -5,6 +5,7 @@
 #include "app/AppSettings.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
+#include "launch/hub/HubContents.h"
 #include "launch/own-icons/OwnIconCuratorLogic.h"
 #include "clipboard/ClipboardController.h"
 #include "launch/own-icons/OwnIconCuratorLogic.h"
@@ -85,7 +86,7 @@ platform::StatusItem* AppDelegate::featureItemForPlacement(std::size_t index) co
 void AppDelegate::applyDodiRerPlacement() {
   // The sweep steps back while our icons change places, or it would push them into the pile.
   if (dodiRerManager) dodiRerManager->ownIconsWillMove();
-  const PlacementFlags flags = placementFlags(hubEntries);
+  const PlacementFlags flags = placementFlags(hubContents_->entries());
   // A newer placement outdates this one's delayed steps, so an older second phase cannot show
   // an item the newer one has just hidden.
   const std::uint64_t generation = ++placementGeneration;

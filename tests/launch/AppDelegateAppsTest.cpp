@@ -1,6 +1,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowsPanelController.h"
+#include "launch/hub/HubContents.h"
 #include "launch/launchers/AppsMenu.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppRowView.h"
@@ -201,8 +202,8 @@ TEST_F(AppDelegateAppsTest, TheHubsAppsEntryCarriesTheSameMenu) {
   set("settings.appsInHub", true);
   AppDelegate& app = launch();
   install("/Applications", "Safari", "com.apple.Safari");
-  const auto entry = std::ranges::find(app.hubEntries, std::string("Apps"), &DodiRerHubController::Entry::title);
-  ASSERT_NE(entry, app.hubEntries.end());
+  const auto entry = std::ranges::find(app.hubContents().entries(), std::string("Apps"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubContents().entries().end());
   ASSERT_TRUE(entry->submenu);
   const auto menu = entry->submenu();
   EXPECT_THAT(titles(*menu), ElementsAre("Safari", "---", "Settings…", "---", "Quit"));

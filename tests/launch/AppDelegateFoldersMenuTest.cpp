@@ -1,5 +1,6 @@
 #include "tests/launch/AppDelegateFixture.h"
 
+#include "launch/hub/HubContents.h"
 #include "launchers/FolderRowView.h"
 #include "platform/Event.h"
 #include "platform/Files.h"
@@ -169,8 +170,8 @@ TEST_F(AppDelegateFoldersMenuTest, TheHubsFoldersEntryCarriesAMenuThatNavigatesI
   folder("Work");
   set("settings.foldersInHub", true);
   AppDelegate& app = launch();
-  const auto entry = std::ranges::find(app.hubEntries, std::string("Folders"), &DodiRerHubController::Entry::title);
-  ASSERT_NE(entry, app.hubEntries.end());
+  const auto entry = std::ranges::find(app.hubContents().entries(), std::string("Folders"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubContents().entries().end());
   ASSERT_TRUE(entry->submenu);
   const auto menu = entry->submenu();
   EXPECT_EQ(menu->delegate(), &app);

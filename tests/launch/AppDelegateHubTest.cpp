@@ -5,6 +5,7 @@
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
 #include "clipboard/ClipboardPanelController.h"
+#include "launch/hub/HubContents.h"
 #include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
@@ -45,8 +46,8 @@ RowsPanelRow actionRow(const std::string& id) { return RowsPanelRow{id, id, {}, 
 
 TEST_F(AppDelegateTest, WithNothingInTheHubThereAreNoFeatureRowsAndNoHubItem) {
   AppDelegate& app = launch();
-  EXPECT_THAT(app.hubFeatureRows, IsEmpty());
-  EXPECT_THAT(app.hubEntries, IsEmpty());
+  EXPECT_THAT(app.hubContents().featureRows(), IsEmpty());
+  EXPECT_THAT(app.hubContents().entries(), IsEmpty());
   EXPECT_EQ(app.dodiRerHub, nullptr);
   EXPECT_THAT(idsOf(app.hubRows()), ElementsAre("rows.settings", "rows.updates", "rows.quit"));
 }
@@ -58,19 +59,19 @@ TEST_F(AppDelegateTest, TheHubListsSearchFirstThenItsFeaturesInHubOrder) {
   set("settings.mailEnabled", false);  // in the hub, but no controller: no row
   AppDelegate& app = launch();
   driver.advance(0.2);  // the hub forms in the placement's second phase
-  EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAre("search", "apps", "clipboard"));
-  EXPECT_EQ(app.hubEntries.size(), 3u);
+  EXPECT_THAT(idsOf(app.hubContents().featureRows()), ElementsAre("search", "apps", "clipboard"));
+  EXPECT_EQ(app.hubContents().entries().size(), 3u);
   EXPECT_THAT(idsOf(app.hubRows()),
               ElementsAre("search", "apps", "clipboard", "rows.separator", "rows.settings", "rows.updates", "rows.quit"));
-  EXPECT_EQ(app.hubFeatureRows[2].title, "Clipboard");
-  EXPECT_EQ(app.hubFeatureRows[2].iconKey, "list.clipboard");
+  EXPECT_EQ(app.hubContents().featureRows()[2].title, "Clipboard");
+  EXPECT_EQ(app.hubContents().featureRows()[2].iconKey, "list.clipboard");
   EXPECT_THAT(ownItemsOnBar(), Contains(StatusItemPositions::liveName("Tarnfold.hub")));
 
   // Search alone never makes a hub.
   set("settings.clipboardInHub", false);
   set("settings.appsInHub", false);
   app.rebuildHub();
-  EXPECT_THAT(app.hubFeatureRows, IsEmpty());
+  EXPECT_THAT(app.hubContents().featureRows(), IsEmpty());
 }
 
 TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
@@ -272,10 +273,10 @@ TEST_P(AppDelegateStartUpHubTest, BuildsTheHubOnce) {
   for (const auto& [key, on] : c.flags) set(key, on);
   AppDelegate& app = launch();
   driver.advance(0.2);
-  EXPECT_EQ(app.hubRebuildsForTesting, 1);
-  EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAreArray(c.rows));
-  EXPECT_EQ(app.hubEntries.size(), c.rows.size());
-  EXPECT_EQ(app.hubActionsByID.size(), c.rows.size());
+  EXPECT_EQ(app.hubContents().rebuildsForTesting(), 1);
+  EXPECT_THAT(idsOf(app.hubContents().featureRows()), ElementsAreArray(c.rows));
+  EXPECT_EQ(app.hubContents().entries().size(), c.rows.size());
+  EXPECT_EQ(app.hubContents().actionsByID().size(), c.rows.size());
   EXPECT_EQ(app.dodiRerHub != nullptr, !c.rows.empty());
   EXPECT_THAT(featureItemsOnBar(), ElementsAreArray(c.bar));
   EXPECT_THAT(ownItemsOnBar(), IsSupersetOf({"DodiRerManager.control", "DodiRerManager.separator"}));

@@ -1,6 +1,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
+#include "launch/hub/HubContents.h"
 #include "launch/launchers/AppsMenu.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppRowView.h"
@@ -183,8 +184,8 @@ TEST_F(AppActionsPageTest, AnActionFromAFolderSubmenuClosesTheWholeMenuThenRuns)
 TEST_F(AppActionsPageTest, TheHubsAppsMenuComesBackFromAnActionsPageAndAfterItsFolderIsDeleted) {
   set("settings.appsInHub", true);
   AppDelegate& app = launch();
-  const auto entry = std::ranges::find(app.hubEntries, std::string("Apps"), &DodiRerHubController::Entry::title);
-  ASSERT_NE(entry, app.hubEntries.end());
+  const auto entry = std::ranges::find(app.hubContents().entries(), std::string("Apps"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubContents().entries().end());
 
   // Back on the page of a top-level row brings back the listing the page replaced.
   std::unique_ptr<platform::Menu> hubMenu = entry->submenu();
