@@ -14,6 +14,8 @@ set(_quorvel_unity_groups
   launch/launchers/FoldersMenu.cpp 0
   launch/own-icons/FirstArrange.cpp 0
   launch/own-icons/OwnIconRehome.cpp 3
+  launch/placement/StatusItemPlacement.cpp 1
+  launch/switches/StatusItemSlots.cpp 2
   launchers/AppsPanelController.cpp 1
   launchers/FoldersGlobalSearch.cpp 1
   launchers/FoldersPanelController.cpp 0

@@ -21,6 +21,7 @@
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/placement/StatusItemPlacement.h"
 #include "launch/screens/ScreenChanges.h"
 #include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppFolderStore.h"
@@ -98,7 +99,8 @@ AppDelegate::AppDelegate()
       foldersMenu_(makeFoldersMenu()),
       appsMenu_(makeAppsMenu()),
       slots_(std::make_unique<StatusItemSlots>()),
-      hubContents_(makeHubContents()) {}
+      hubContents_(makeHubContents()),
+      placement_(makePlacement()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.

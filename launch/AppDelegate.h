@@ -44,6 +44,7 @@ class OwnIconRehome;
 class QuickSearchController;
 class RowsPanelController;
 class ScreenChanges;
+class StatusItemPlacement;
 class StatusItemSlots;
 class SettingsWindowController;
 class TextExpansionController;
@@ -225,12 +226,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   ScreenChanges& screenChanges() { return *screenChanges_; }
   void screenParametersChanged();
 
-  // --- Status-item placement and the hub (AppDelegatePlacement.cpp) ---
+  // --- Status-item placement (placement/StatusItemPlacement.h) and the hub item
+  // (AppDelegatePlacement.cpp) ---
+  StatusItemPlacement& placement() { return *placement_; }
   void applyDodiRerPlacement();
   void ensureHubRightOfNotch(int attempt);
   HubPlacementStatus hubPlacementStatus() const;
-  // The notch check of placement `generation`; does nothing once a newer placement was made.
-  void ensureHubRightOfNotch(int attempt, std::uint64_t generation);
   // Creates the hub on first need (its hidden-key cleared first) and shows it in its saved place.
   void showHub();
   // The hub's button: toggles the hub's rows panel.
@@ -238,8 +239,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // The feature item at `index` of the placement order (Folders, Apps, clipboard, notes, mail,
   // usage), when it exists.
   platform::StatusItem* featureItemForPlacement(std::size_t index) const;
-  // Counts placements; only the latest one's delayed steps act.
-  std::uint64_t placementGeneration = 0;
 
   // --- Diagnostic requests and test drags (diagnostics/DiagnosticRequests.h) ---
   DiagnosticRequests& diagnosticRequests() { return *diagnosticRequests_; }
@@ -359,6 +358,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<FoldersMenu> makeFoldersMenu();
   [[nodiscard]] std::unique_ptr<AppsMenu> makeAppsMenu();
   [[nodiscard]] std::unique_ptr<HubContents> makeHubContents();
+  [[nodiscard]] std::unique_ptr<StatusItemPlacement> makePlacement();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
@@ -370,4 +370,5 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<AppsMenu> appsMenu_;
   std::unique_ptr<StatusItemSlots> slots_;
   std::unique_ptr<HubContents> hubContents_;
+  std::unique_ptr<StatusItemPlacement> placement_;
 };

@@ -5,6 +5,7 @@
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/placement/StatusItemPlacement.h"
 #include "launch/screens/ScreenChanges.h"
 #include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppFolderStore.h"
@@ -43,7 +44,7 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   const int clipboardInstalls = clipboard->hotKeyInstallsForTesting();
   const int notesInstalls = notes->hotKeyInstallsForTesting();
   const auto searchRequests = app.quickSearchController->requestCountForTesting();
-  const auto placements = app.placementGeneration;
+  const auto placements = app.placement().generation();
 
   // The clipboard hot key: only that hot key is registered again.
   settings().onClipboardHotKeyChange();
@@ -57,7 +58,7 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   EXPECT_EQ(app.clipboardController, nullptr);
   EXPECT_EQ(app.notesController.get(), notes);
   EXPECT_THAT(ownItemsOnBar(), Not(Contains("Tarnfold.clipboard")));
-  EXPECT_EQ(app.placementGeneration, placements + 1);
+  EXPECT_EQ(app.placement().generation(), placements + 1);
 
   // Applying the same switches again creates and removes nothing.
   platform::StatusItem* apps = app.appsItem.get();
