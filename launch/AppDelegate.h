@@ -3,8 +3,6 @@
 #include "app/PreferencesTab.h"
 #include "launch/OwnStatusItem.h"
 #include "launch/launchers/AppsMenu.h"
-#include "launch/launchers/FoldersMenu.h"
-#include "launch/own-icons/OwnIconLayoutMemory.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "platform/Geometry.h"
@@ -33,6 +31,7 @@ class DodiRerManagerController;
 class DodiRerStripItem;
 class FirstArrange;
 class FolderPromptPopover;
+class FoldersMenu;
 class FoldersPanelController;
 class GlobalHotKey;
 class HideNotices;
@@ -40,6 +39,7 @@ class HubContents;
 class LauncherPanelController;
 class NotesController;
 class OverflowWatch;
+class OwnIconLayoutMemory;
 class OwnIconRehome;
 class QuickSearchController;
 class RowsPanelController;
@@ -185,14 +185,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
 
   // --- Own-icon layout memory (own-icons/OwnIconLayoutMemory.h; AppDelegateLayoutMemory.cpp) ---
   OwnIconLayoutMemory& layoutMemory() { return *layoutMemory_; }
-  using ForeignBarItem = OwnIconLayoutMemory::ForeignBarItem;
-  using FullLayout = OwnIconLayoutMemory::FullLayout;
   // The frames of the given own items, in order; items without button, window or width drop out.
   std::vector<OwnIconRehomePlan::Icon> rehomeIcons(const std::vector<OwnStatusItem>& items) const;
-  std::optional<FullLayout> currentFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons,
-                                              platform::TimeInterval maxAge);
-  void learnOwnIconOrder(const std::vector<std::string>& showing, const std::vector<std::string>& remembered);
-  void learnFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons);
   // The preferred position the system would use for our item `id` now.
   double placementNow(const std::string& id) const;
   // Every screen's number, frame, scale and top inset, for telling screen sets apart.
@@ -202,27 +196,13 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   OwnIconRehome& rehome() { return *rehome_; }
   void startRehomeWatch();
   void rehomeStackedOwnIcons(bool readChevron);
-  // Moves the queue's first item and, through its landing check, the rest.
-  void rehomeNext(std::vector<OwnStatusItem> queue, std::set<std::string> anchors);
-  void rehomeFinished(const std::string& reason);
 
   // --- First arrange and tidy (own-icons/FirstArrange.h; AppDelegateArrange.cpp) ---
   FirstArrange& firstArrange() { return *firstArrange_; }
-  // Before the first hide: arranges our icons instead, answering true when it did.
-  bool arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manager);
-  void noteIconsWantingArrange(const std::vector<OwnIconRehomePlan::Icon>& icons, DodiRerManagerController& manager);
-  bool startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& items,
-                                 const std::vector<OwnIconRehomePlan::Icon>& icons, DodiRerManagerController& manager);
-  bool tidyAfterWelcomeIfDue(DodiRerManagerController& manager);
-  void startTidyBelow27WatchIfDue();
 
   // --- Overflow polling and the collapse offer (overflow/OverflowWatch.h), screen changes
   // (screens/ScreenChanges.h); both made in AppDelegateOverflow.cpp ---
   OverflowWatch& overflowWatch() { return *overflowWatch_; }
-  void scheduleOverflowCheck();
-  void checkDodiRerOverflow();
-  void suggestCollapseIfWarranted(const DodiRerOverflowStatus& status, const std::vector<OwnButtonFrame>& pairs,
-                                  double notchRightEdge);
   ScreenChanges& screenChanges() { return *screenChanges_; }
   void screenParametersChanged();
 
@@ -242,8 +222,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
 
   // --- Diagnostic requests and test drags (diagnostics/DiagnosticRequests.h) ---
   DiagnosticRequests& diagnosticRequests() { return *diagnosticRequests_; }
-  void checkArrangeFile();
-  std::optional<platform::Rect> arrangeFrame(const std::string& name);
 
   // --- Hide notices (notices/HideNotices.h; forwarded in AppDelegateHideNotices.cpp) ---
   HideNotices& hideNotices() { return *hideNotices_; }
@@ -252,7 +230,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void closeStaleVisibleNotice();
   void closeStalePackingNotice();
   void warnDeclutterStayedRevealed();
-  void warnDeclutterStayedRevealed(const std::vector<std::string>& labelsLeftOfSeparator);
 
   // --- State (main thread only) ---
   std::unique_ptr<platform::StatusItem> foldersItem;
@@ -302,15 +279,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
 
   // --- The Folders menu (launchers/FoldersMenu.h; AppDelegateFolders.cpp) ---
   FoldersMenu& foldersMenu() { return *foldersMenu_; }
-  void scheduleFolderNavigation(const std::string& url);
-  bool isFoldersMenu(const platform::Menu& menu) const;
-  using NamedURL = FoldersMenu::NamedURL;
-  using QuickAccessFolder = FoldersMenu::QuickAccessFolder;
-  using QuickAccessEntries = FoldersMenu::QuickAccessEntries;
-  QuickAccessEntries quickAccessEntries() const;
-  void toggleFavorite(const std::string& url);
-  void recordFolderRecent(const std::string& url);
-  std::vector<NamedURL> directoryEntries(const std::string& folder, bool wantDirectories) const;
 
  private:
   // A callback that runs `body` on the delegate while it lives.

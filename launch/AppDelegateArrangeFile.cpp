@@ -1,8 +1,9 @@
-// Makes the diagnostic requests' family and hands its entry points on.
+// Makes the diagnostic requests' family.
 
 #include "launch/AppDelegate.h"
 
 #include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/own-icons/OwnIconLayoutMemory.h"
 #include "launch/own-icons/OwnIconRehome.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
@@ -14,15 +15,10 @@ std::unique_ptr<DiagnosticRequests> AppDelegate::makeDiagnosticRequests() {
       .rehomeRunning = [this] { return rehome_->running(); },
       .ownStatusItems = [this] { return ownStatusItemsForRehome(); },
       .currentFullLayout = [this]() -> std::optional<std::vector<std::string>> {
-        const auto layout = currentFullLayout(rehomeIcons(ownStatusItemsForRehome()), 0);
+        const auto layout = layoutMemory_->currentFullLayout(rehomeIcons(ownStatusItemsForRehome()), 0);
         return layout ? std::optional(layout->layout) : std::nullopt;
       },
   };
   return std::make_unique<DiagnosticRequests>(std::move(needs));
 }
 
-void AppDelegate::checkArrangeFile() { diagnosticRequests_->checkArrangeFile(); }
-
-std::optional<platform::Rect> AppDelegate::arrangeFrame(const std::string& name) {
-  return diagnosticRequests_->arrangeFrame(name);
-}

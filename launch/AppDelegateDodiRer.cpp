@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconCuratorLogic.h"
 #include "launch/notices/HideNotices.h"
 #include "mail/controller/GmailController.h"
@@ -106,7 +107,7 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
   manager->hooks.arrangeBeforeFirstHide = [weak, managerRef = platform::WeakRef<Manager>(manager.get())] {
     const auto self = weak.lock();
     Manager* live = managerRef.get();
-    return self && live && self->arrangeBeforeFirstHideIfWanted(*live);
+    return self && live && self->firstArrange_->arrangeBeforeFirstHideIfWanted(*live);
   };
   // After the user asked for a hide, every kind of notice may show again.
   manager->hooks.onHidePressed = weakly([](AppDelegate& self) { self.hideNotices().hidePressed(); });

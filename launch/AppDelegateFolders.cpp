@@ -25,23 +25,9 @@ std::unique_ptr<FoldersMenu> AppDelegate::makeFoldersMenu() {
 
 void AppDelegate::showFolder(const std::string& url) { foldersMenu_->showFolder(url); }
 
-void AppDelegate::scheduleFolderNavigation(const std::string& url) { foldersMenu_->scheduleFolderNavigation(url); }
-
-bool AppDelegate::isFoldersMenu(const platform::Menu& menu) const { return foldersMenu_->isFoldersMenu(menu); }
-
-AppDelegate::QuickAccessEntries AppDelegate::quickAccessEntries() const { return foldersMenu_->quickAccessEntries(); }
-
-void AppDelegate::toggleFavorite(const std::string& url) { foldersMenu_->toggleFavorite(url); }
-
-void AppDelegate::recordFolderRecent(const std::string& url) { foldersMenu_->recordFolderRecent(url); }
-
-std::vector<AppDelegate::NamedURL> AppDelegate::directoryEntries(const std::string& folder, bool wantDirectories) const {
-  return foldersMenu_->directoryEntries(folder, wantDirectories);
-}
-
 namespace {
 
-std::vector<FoldersNamedURL> named(const std::vector<AppDelegate::NamedURL>& entries) {
+std::vector<FoldersNamedURL> named(const std::vector<FoldersMenu::NamedURL>& entries) {
   std::vector<FoldersNamedURL> out;
   out.reserve(entries.size());
   for (const auto& entry : entries) out.push_back({entry.name, entry.url});
@@ -64,18 +50,19 @@ FoldersPanelController& AppDelegate::foldersPanel() {
   panel.entriesProvider = [weak](const std::string& url) {
     auto self = weak.lock();
     if (!self) return FoldersPanelController::Listing{};
-    return FoldersPanelController::Listing{named(self->directoryEntries(url, true)), named(self->directoryEntries(url, false))};
+    return FoldersPanelController::Listing{named(self->foldersMenu_->directoryEntries(url, true)),
+                                         named(self->foldersMenu_->directoryEntries(url, false))};
   };
   panel.filesFirstProvider = [] { return AppSettings::shared().foldersDisplayMode() == FoldersDisplayMode::filesFirst; };
   panel.onOpenSettings = weakly([](AppDelegate& self) { self.openFoldersSettings(); });
   panel.quickAccessProvider = [weak] {
     auto self = weak.lock();
     if (!self) return FoldersPanelController::QuickAccess{};
-    const QuickAccessEntries entries = self->quickAccessEntries();
+    const FoldersMenu::QuickAccessEntries entries = self->foldersMenu_->quickAccessEntries();
     return FoldersPanelController::QuickAccess{named(entries.favorites), named(entries.recents)};
   };
-  panel.onToggleFavorite = weakly([](AppDelegate& self, const std::string& url) { self.toggleFavorite(url); });
-  panel.onRecordRecent = weakly([](AppDelegate& self, const std::string& url) { self.recordFolderRecent(url); });
+  panel.onToggleFavorite = weakly([](AppDelegate& self, const std::string& url) { self.foldersMenu_->toggleFavorite(url); });
+  panel.onRecordRecent = weakly([](AppDelegate& self, const std::string& url) { self.foldersMenu_->recordFolderRecent(url); });
   panel.isFavoriteProvider = [](const std::string& url) {
     return FolderQuickAccess::isFavorite(FoldersPath::standardized(url), AppSettings::shared().foldersFavorites());
   };

@@ -35,6 +35,3 @@ void AppDelegate::closeStalePackingNotice() { hideNotices_->closeStalePackingNot
 
 void AppDelegate::warnDeclutterStayedRevealed() { hideNotices_->warnDeclutterStayedRevealed(); }
 
-void AppDelegate::warnDeclutterStayedRevealed(const std::vector<std::string>& labelsLeftOfSeparator) {
-  hideNotices_->warnDeclutterStayedRevealed(labelsLeftOfSeparator);
-}

@@ -33,20 +33,6 @@ std::unique_ptr<OwnIconLayoutMemory> AppDelegate::makeLayoutMemory() {
       OwnIconLayoutMemory::Needs{.manager = [this] { return dodiRerManager.get(); }});
 }
 
-std::optional<AppDelegate::FullLayout> AppDelegate::currentFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons,
-                                                                      platform::TimeInterval maxAge) {
-  return layoutMemory_->currentFullLayout(icons, maxAge);
-}
-
-void AppDelegate::learnOwnIconOrder(const std::vector<std::string>& showing,
-                                    const std::vector<std::string>& remembered) {
-  layoutMemory_->learnOwnIconOrder(showing, remembered);
-}
-
-void AppDelegate::learnFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons) {
-  layoutMemory_->learnFullLayout(icons);
-}
-
 double AppDelegate::placementNow(const std::string& id) const {
   const std::string key = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName(id));
   if (const auto stored = platform::Defaults::standard().real(key); stored && std::isfinite(*stored)) return *stored;

@@ -22,20 +22,11 @@ std::unique_ptr<OverflowWatch> AppDelegate::makeOverflowWatch() {
 
 void AppDelegate::startOverflowPolling() { overflowWatch_->startPolling(); }
 
-void AppDelegate::scheduleOverflowCheck() { overflowWatch_->scheduleCheck(); }
-
-void AppDelegate::checkDodiRerOverflow() { overflowWatch_->check(); }
-
-void AppDelegate::suggestCollapseIfWarranted(const DodiRerOverflowStatus& status,
-                                             const std::vector<OwnButtonFrame>& pairs, double notchRightEdge) {
-  overflowWatch_->suggestCollapseIfWarranted(status, pairs, notchRightEdge);
-}
-
 std::unique_ptr<ScreenChanges> AppDelegate::makeScreenChanges() {
   ScreenChanges::Needs needs{
       .manager = [this] { return dodiRerManager.get(); },
       .rehomeScreensChanged = [this] { rehome_->screensChanged(); },
-      .scheduleOverflowCheck = [this] { scheduleOverflowCheck(); },
+      .scheduleOverflowCheck = [this] { overflowWatch_->scheduleCheck(); },
   };
   return std::make_unique<ScreenChanges>(std::move(needs));
 }

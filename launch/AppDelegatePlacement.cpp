@@ -3,6 +3,8 @@
 #include "launch/AppDelegate.h"
 
 #include "app/RowsPanelController.h"
+#include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/FirstArrange.h"
 #include "launch/placement/StatusItemPlacement.h"
 #include "app/StatusItemPositions.h"
 #include "launch/hub/HubContents.h"
@@ -50,8 +52,8 @@ std::unique_ptr<StatusItemPlacement> AppDelegate::makePlacement() {
       .featureItem = [this](std::size_t index) { return featureItemForPlacement(index); },
       .captureSlot = [this](const std::string& slot) { captureSlot(slot); },
       .restoreSlot = [this](const std::string& slot) { restoreSlot(slot); },
-      .startTidyWatchIfDue = [this] { startTidyBelow27WatchIfDue(); },
-      .scheduleOverflowCheck = [this] { scheduleOverflowCheck(); },
+      .startTidyWatchIfDue = [this] { firstArrange_->startTidyBelow27WatchIfDue(); },
+      .scheduleOverflowCheck = [this] { overflowWatch_->scheduleCheck(); },
       .ownedButtonFrames = [this] { return ownedButtonFrames(); },
   };
   return std::make_unique<StatusItemPlacement>(std::move(needs));

@@ -20,9 +20,9 @@ std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
       .firstArrangeOrTidy =
           [this](const std::vector<OwnStatusItem>& items, const std::vector<OwnIconRehomePlan::Icon>& icons,
                  DodiRerManagerController& manager) {
-            noteIconsWantingArrange(icons, manager);
-            if (startFirstArrangeIfWanted(items, icons, manager)) return true;
-            return tidyAfterWelcomeIfDue(manager);
+            firstArrange_->noteIconsWantingArrange(icons, manager);
+            if (firstArrange_->startFirstArrangeIfWanted(items, icons, manager)) return true;
+            return firstArrange_->tidyAfterWelcomeIfDue(manager);
           },
       .firstArrangeFinished = [this] { firstArrange_->finished(); },
   };
@@ -37,8 +37,3 @@ void AppDelegate::scheduleRehomeCheck(platform::TimeInterval after, bool readChe
 
 void AppDelegate::rehomeStackedOwnIcons(bool readChevron) { rehome_->check(readChevron); }
 
-void AppDelegate::rehomeNext(std::vector<OwnStatusItem> queue, std::set<std::string> anchors) {
-  rehome_->next(std::move(queue), std::move(anchors));
-}
-
-void AppDelegate::rehomeFinished(const std::string& reason) { rehome_->finished(reason); }

@@ -1,6 +1,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "launch/hub/HubContents.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launchers/FolderRowView.h"
 #include "platform/Event.h"
 #include "platform/Files.h"
@@ -154,7 +155,7 @@ TEST_F(AppDelegateFoldersMenuTest, FilesOpenThroughTheWorkspaceAndAreNeverRecent
   AppDelegate& app = launch();
   platform::Menu& menu = *app.foldersMenu().menu();
   app.menuNeedsUpdate(menu);
-  app.scheduleFolderNavigation(home());
+  app.foldersMenu().scheduleFolderNavigation(home());
   row(menu, "notes.txt")->mouseUp(click(1));
   EXPECT_EQ(app.foldersMenu().pendingNavigation(), nullptr);
   const auto& seen = driver.happenings();
@@ -175,7 +176,7 @@ TEST_F(AppDelegateFoldersMenuTest, TheHubsFoldersEntryCarriesAMenuThatNavigatesI
   ASSERT_TRUE(entry->submenu);
   const auto menu = entry->submenu();
   EXPECT_EQ(menu->delegate(), &app);
-  EXPECT_TRUE(app.isFoldersMenu(*menu));
+  EXPECT_TRUE(app.foldersMenu().isFoldersMenu(*menu));
   EXPECT_EQ(titles(*menu).front(), homeName());
   row(*menu, "Work")->mouseUp(click(1));
   driver.advance(0.01);

@@ -396,7 +396,7 @@ TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningShowsOncePerRunUnderASettl
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   moveChevronDown(manager, 41);
-  app.warnDeclutterStayedRevealed({"the hub"});
+  app.hideNotices().warnDeclutterStayedRevealed({"the hub"});
   EXPECT_FALSE(prompt().popover.isShown());
   EXPECT_FALSE(app.hideNotices().didWarnPlacementUnsafe());
   EXPECT_EQ(app.hideNotices().pendingNotice(), nullptr);
@@ -407,7 +407,7 @@ TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningShowsOncePerRunUnderASettl
   ASSERT_TRUE(app.hideNotices().visibleNoticeUp());
   const pid_t editor = frontEditor();
   driver.desktop().clearHappenings();
-  app.warnDeclutterStayedRevealed({"the ‹ control", "the hub"});
+  app.hideNotices().warnDeclutterStayedRevealed({"the ‹ control", "the hub"});
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_TRUE(app.hideNotices().didWarnPlacementUnsafe());
   EXPECT_EQ(promptTitle(), "Icons Stayed Visible");
@@ -423,7 +423,7 @@ TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningShowsOncePerRunUnderASettl
   EXPECT_TRUE(prompt().popover.isShown());
 
   prompt().content.confirm();
-  app.warnDeclutterStayedRevealed({"the hub"});
+  app.hideNotices().warnDeclutterStayedRevealed({"the hub"});
   EXPECT_FALSE(prompt().popover.isShown());
 }
 

@@ -3,6 +3,7 @@
 #include "app/FolderPromptPopover.h"
 #include "launch/hub/HubContents.h"
 #include "launch/launchers/AppsMenu.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppRowView.h"
 #include "launchers/AppsPanelController.h"

@@ -49,7 +49,7 @@ class ArrangeRequestTest : public AppDelegateTest {
   }
   // One tick of the request watch.
   void look() {
-    delegate->checkArrangeFile();
+    delegate->diagnosticRequests().checkArrangeFile();
     driver.runUntilIdle();
   }
   // Our visible item's frame on the bar by its base name.
@@ -215,7 +215,7 @@ TEST_F(ArrangeRequestTest, ADragRequestWaitsForThirtySecondsWithoutInput) {
   EXPECT_TRUE(present("DRAG"));
   EXPECT_FALSE(app.diagnosticRequests().arranging());
   driver.advance(0.2);
-  app.checkArrangeFile();
+  app.diagnosticRequests().checkArrangeFile();
   EXPECT_FALSE(present("DRAG"));
   EXPECT_TRUE(app.diagnosticRequests().arranging());
   EXPECT_EQ(logged("ARRANGE 1 Command-drag(s) after 30 s idle: [(\"" + moving + "\", \"" + anchor + "\")]"), 1);
@@ -243,7 +243,7 @@ TEST_F(ArrangeRequestTest, DragsRunInOrderSkippingItemsWithoutAFrame) {
   const platform::Rect to = *own(anchor);
   driver.advance(40);
   request("DRAG", "Tarnfold.nothing " + anchor + "\n" + moving + " " + anchor + "\napp:com.example.gone " + moving + "\n");
-  app.checkArrangeFile();
+  app.diagnosticRequests().checkArrangeFile();
   EXPECT_EQ(logged("ARRANGE 3 Command-drag(s) after "), 1);
 
   driver.advance(2.49);
@@ -275,12 +275,12 @@ TEST_F(ArrangeRequestTest, AnotherApplicationsItemIsFoundThroughAccessibility) {
   const pid_t crowd = driver.launchApp("Crowd", 2);
   driver.runUntilIdle();
   const auto items = driver.itemsOf(crowd);
-  const auto frame = app.arrangeFrame("app:com.example.crowd");
+  const auto frame = app.diagnosticRequests().arrangeFrame("app:com.example.crowd");
   ASSERT_TRUE(frame.has_value());
   EXPECT_TRUE(frame->minX() == placedFrame(items.front())->minX() || frame->minX() == placedFrame(items.back())->minX())
       << "one of its items, read from its extras bar";
-  EXPECT_FALSE(app.arrangeFrame("app:com.example.absent").has_value());
-  EXPECT_FALSE(app.arrangeFrame("Tarnfold.nothing").has_value());
+  EXPECT_FALSE(app.diagnosticRequests().arrangeFrame("app:com.example.absent").has_value());
+  EXPECT_FALSE(app.diagnosticRequests().arrangeFrame("Tarnfold.nothing").has_value());
 }
 
 // A hidden bar is shown for the drags; at the end it is hidden again only when hiding is armed.
@@ -296,7 +296,7 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
     driver.advance(40);
     manager.hideReveal().setCollapsedForTesting(true);
     request("DRAG", moving + " " + anchor + "\n");
-    app.checkArrangeFile();
+    app.diagnosticRequests().checkArrangeFile();
     EXPECT_DOUBLE_EQ(manager.hideReveal().userRevealedAt(), platform::Clock::now());
     EXPECT_EQ(logged("REVEAL called from line"), 1);
     driver.advance(2.6);  // the drag blocks for about 1.3 s

@@ -53,8 +53,8 @@ class FirstArrangeTest : public AppDelegateTest {
   int hideCommands() const { return logged("EVENT Hide Icons Left Of"); }
 
   std::vector<OwnIconRehomePlan::Icon> icons() { return delegate->rehomeIcons(delegate->ownStatusItemsForRehome()); }
-  bool startPass() { return delegate->startFirstArrangeIfWanted(delegate->ownStatusItemsForRehome(), icons(), manager()); }
-  void notePass() { delegate->noteIconsWantingArrange(icons(), manager()); }
+  bool startPass() { return delegate->firstArrange().startFirstArrangeIfWanted(delegate->ownStatusItemsForRehome(), icons(), manager()); }
+  void notePass() { delegate->firstArrange().noteIconsWantingArrange(icons(), manager()); }
 
   static std::optional<std::int64_t> owed() { return defaults().integer(kTidyKey); }
   static std::optional<bool> pending() { return defaults().boolean(kPendingKey); }
@@ -91,14 +91,14 @@ TEST_F(FirstArrangeTest, TheTidyHideRunsTheHideCommandOncePerRunAndCountsDown) {
   set(kTidyKey, 3);
   const int before = hideCommands();
 
-  EXPECT_TRUE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_TRUE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 2);
   EXPECT_EQ(hideCommands(), before + 1);
   EXPECT_TRUE(delegate->firstArrange().tidyTriedThisRun());
 
   // Once per run: the next pass leaves the count for the next launch.
   manager().hideReveal().setCollapsedForTesting(false);
-  EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 2);
   EXPECT_EQ(hideCommands(), before + 1);
 }
@@ -108,16 +108,16 @@ TEST_F(FirstArrangeTest, TheTidyHideWaitsWhileTheArrangementIsUndecidedOrDue) {
   set(kTidyKey, 3);
   defaults().remove(kPendingKey);
   const int before = hideCommands();
-  EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   set(kPendingKey, true);
-  EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 3);
   EXPECT_EQ(hideCommands(), before);
 
   // Without trust nothing is hidden either.
   set(kPendingKey, false);
   driver.setAccessibilityTrusted(false);
-  EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 3);
 }
 
@@ -137,7 +137,7 @@ TEST_F(FirstArrangeTest, ABarHiddenAlreadyForgetsTheOwedTidyWithoutHiding) {
     manager().hideReveal().setCollapsedForTesting(c.collapsed);
     set(HideSettings::kArmedKey, c.armed);
     const int before = hideCommands();
-    EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+    EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
     EXPECT_EQ(owed(), std::nullopt);
     EXPECT_EQ(hideCommands(), before);
     EXPECT_FALSE(delegate->firstArrange().tidyTriedThisRun());
@@ -202,7 +202,7 @@ TEST_F(FirstArrangeTest, Below27NoArrangementIsDecidedNorLookedFor) {
   notePass();
   EXPECT_EQ(pending(), std::nullopt);
   EXPECT_THAT(delegate->firstArrange().arrangeOwnersSeen(), ::testing::IsEmpty());
-  EXPECT_FALSE(delegate->arrangeBeforeFirstHideIfWanted(manager()));
+  EXPECT_FALSE(delegate->firstArrange().arrangeBeforeFirstHideIfWanted(manager()));
 }
 
 // --- New applications ---
@@ -237,7 +237,7 @@ TEST_F(FirstArrangeTest, Below27TheWatchHidesAtTheSixthLookWhenHidingTurnsSafeAt
   launchOn(15);
   dragNotesLeftOfSeparator();
   set(kTidyKey, 3);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   ASSERT_NE(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   const int before = hideCommands();
 
@@ -265,7 +265,7 @@ TEST_F(FirstArrangeTest, Below27AWatchThatNeverFindsHidingSafeGivesUpAfterThirty
   launchOn(15);
   dragNotesLeftOfSeparator();
   set(kTidyKey, 3);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
 
   driver.advance(29);
   EXPECT_NE(delegate->firstArrange().tidyBelow27Timer(), nullptr);
@@ -281,7 +281,7 @@ TEST_F(FirstArrangeTest, Below27AWatchThatNeverFindsHidingSafeGivesUpAfterThirty
   EXPECT_FALSE(manager().collapsed());
 
   // A later start looks afresh.
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   ASSERT_NE(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 0);
 }
@@ -289,7 +289,7 @@ TEST_F(FirstArrangeTest, Below27AWatchThatNeverFindsHidingSafeGivesUpAfterThirty
 TEST_F(FirstArrangeTest, Below27LooksWithoutTrustDoNotCount) {
   launchOn(15);
   set(kTidyKey, 1);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   driver.advance(1);
   EXPECT_EQ(delegate->firstArrange().tidyBelow27SafeInARow(), 1);
 
@@ -310,12 +310,12 @@ TEST_F(FirstArrangeTest, Below27LooksWithoutTrustDoNotCount) {
 TEST_F(FirstArrangeTest, Below27TheWatchStartsOnlyWhenAHideIsOwedAndHidingIsNotSetUp) {
   launchOn(15);
   defaults().remove(kTidyKey);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
 
   set(kTidyKey, 3);
   set(HideSettings::kArmedKey, true);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(owed(), std::nullopt) << "a hide that is set up already owes nothing";
 
@@ -323,11 +323,11 @@ TEST_F(FirstArrangeTest, Below27TheWatchStartsOnlyWhenAHideIsOwedAndHidingIsNotS
   set(kTidyKey, 3);
   set(HideSettings::kArmedKey, false);
   dragNotesLeftOfSeparator();
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   const auto watch = delegate->firstArrange().tidyBelow27Timer();
   ASSERT_NE(watch, nullptr);
   driver.advance(3);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), watch);
   EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 3);
 }
@@ -335,7 +335,7 @@ TEST_F(FirstArrangeTest, Below27TheWatchStartsOnlyWhenAHideIsOwedAndHidingIsNotS
 TEST_F(FirstArrangeTest, OnMacOS27TheWatchNeverStarts) {
   launchOn(27);
   set(kTidyKey, 3);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(owed(), 3);
 }
@@ -345,7 +345,7 @@ TEST_F(FirstArrangeTest, TheWatchOutlivesNoDelegate) {
   launchOn(15);
   set(kTidyKey, 1);
   dragNotesLeftOfSeparator();
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   const std::weak_ptr<platform::Timer> watch = delegate->firstArrange().tidyBelow27Timer();
   delegate.reset();
   driver.advance(2);

@@ -157,7 +157,7 @@ TEST_F(OverflowCheckTest, WithFoldersBehindTheNotchThePollOffersOnceUnderTheRigh
   // The offer is made once per run, even when the key is cleared behind its back.
   prompt().popover.close();
   set(kDismissedKey, false);
-  app.checkDodiRerOverflow();
+  app.overflowWatch().check();
   EXPECT_FALSE(offerShown());
 }
 
@@ -199,8 +199,8 @@ TEST_F(OverflowCheckTest, NotNowIsFinalEvenAcrossARelaunch) {
   AppDelegate& again = launch();
   driver.runUntilIdle();
   EXPECT_EQ(again.overflowWatch().pollTimer(), nullptr);
-  again.checkDodiRerOverflow();
-  again.scheduleOverflowCheck();
+  again.overflowWatch().check();
+  again.overflowWatch().scheduleCheck();
   driver.advance(130);
   EXPECT_EQ(again.overflowWatch().checksForTesting(), 0);
   EXPECT_FALSE(again.overflowWatch().didSuggest());
@@ -237,7 +237,7 @@ TEST_F(OverflowCheckTest, TheOfferWaitsUntilFoldingWouldFreeRoom) {
     ASSERT_NE(anchor, nullptr);
     const std::vector<AppDelegate::OwnButtonFrame> pairs = {{"the ‹ control", anchor, Rect::make(1300, 0, 22, 24)}};
 
-    app.suggestCollapseIfWarranted(DodiRerOverflowStatus{true, 1}, pairs, 810);
+    app.overflowWatch().suggestCollapseIfWarranted(DodiRerOverflowStatus{true, 1}, pairs, 810);
 
     EXPECT_EQ(app.overflowWatch().didSuggest(), c.offered);
     EXPECT_EQ(dismissedKey(), c.offered) << "the key is written only with an offer";
@@ -269,7 +269,7 @@ TEST_F(OverflowCheckTest, NothingHiddenOrNoNotchMeansNoOffer) {
   const auto folders = ownButton("Folders");
   ASSERT_TRUE(folders);
   ASSERT_LT(folders->frame.midX(), 0) << "Folders is off the bar's left end";
-  plain.checkDodiRerOverflow();
+  plain.overflowWatch().check();
   EXPECT_FALSE(offerShown());
   EXPECT_FALSE(plain.overflowWatch().didSuggest());
 }
@@ -279,9 +279,9 @@ TEST_F(OverflowCheckTest, TheDebouncedCheckRunsOnce035SecondsAfterTheLastAsk) {
   stopThePoll();
   // The notch's own change may have asked for a check already: this test asks by itself.
   if (app.overflowWatch().checkTimer()) app.overflowWatch().checkTimer()->invalidate();
-  app.scheduleOverflowCheck();
+  app.overflowWatch().scheduleCheck();
   driver.advance(0.2);
-  app.scheduleOverflowCheck();  // replaces the pending one
+  app.overflowWatch().scheduleCheck();  // replaces the pending one
   driver.advance(0.34);
   EXPECT_EQ(app.overflowWatch().checksForTesting(), 0);
   EXPECT_FALSE(offerShown());

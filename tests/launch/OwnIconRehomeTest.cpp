@@ -6,6 +6,7 @@
 #include "app/StatusItemPositions.h"
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/own-icons/FirstArrange.h"
+#include "launch/own-icons/OwnIconLayoutMemory.h"
 #include "launch/own-icons/OwnIconRehome.h"
 #include "launch/screens/ScreenChanges.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
@@ -338,7 +339,7 @@ TEST_F(OwnIconRehomeTest, TheEndOfARunTellsTheManagerAndAFirstArrangeForgetsTheM
   defaults().remove("Tarnfold.firstArrangePending");
   manager.hideReveal().retries().setFallbackRetriesForTesting(3);
   app.rehome().setRunningForTesting(true);
-  app.rehomeFinished("done");
+  app.rehome().finished("done");
   EXPECT_EQ(manager.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_TRUE(defaults().array("Tarnfold.ownIconOrder")) << "an ordinary run forgets nothing";
   EXPECT_FALSE(defaults().object("Tarnfold.firstArrangePending"));
@@ -346,7 +347,7 @@ TEST_F(OwnIconRehomeTest, TheEndOfARunTellsTheManagerAndAFirstArrangeForgetsTheM
   app.rehome().setRunningForTesting(true);
   app.rehome().setFirstTargetForTesting(1200);
   app.firstArrange().setArrangeUnderHideForTesting(true);
-  app.rehomeFinished("done");
+  app.rehome().finished("done");
   EXPECT_FALSE(app.rehome().firstTarget());
   EXPECT_FALSE(app.firstArrange().arrangeUnderHide());
   EXPECT_EQ(defaults().boolean("Tarnfold.firstArrangePending"), false);
@@ -361,7 +362,7 @@ TEST_F(OwnIconRehomeTest, StartPlacementsOutOfTheBandUseTheSeed) {
   for (const double stored : {0.5, 2500.0}) {
     set("NSStatusItem Preferred Position " + StatusItemPositions::liveName("Tarnfold.notes"), stored);
     app.rehome().setRunningForTesting(true);
-    app.rehomeNext({{"Tarnfold.notes", own("Tarnfold.notes")}}, {"Tarnfold.usage"});
+    app.rehome().next({{"Tarnfold.notes", own("Tarnfold.notes")}}, {"Tarnfold.usage"});
     const std::string name = own("Tarnfold.notes")->autosaveName();
     EXPECT_EQ(defaults().real("NSStatusItem Preferred Position " + name), 400) << stored;
     driver.advance(30);
