@@ -77,8 +77,20 @@ enum class ActivationPolicy;
 }  // namespace platform
 
 // The application delegate: runs the launch sequence, creates, wires and tears down every
-// feature controller, and keeps the hub, the strip slots and the command drop-downs. Every
-// callback it hands out holds it weakly and does nothing once it is gone. Main thread only.
+// feature controller, keeps our status items, the hub item, the strip and the panels, and routes
+// the notices of the manager, the menus and the system to the families. Every callback it hands
+// out holds it weakly and does nothing once it is gone. Main thread only.
+//
+// What each concern remembers belongs to a family, a class with its own header and private
+// state, made in the constructor by a `make…` function with what it needs of the delegate and
+// the others (its `Needs`), and reached through its accessor:
+//   notices/HideNotices  overflow/OverflowWatch  screens/ScreenChanges  hub/HubContents
+//   own-icons/{OwnIconLayoutMemory,OwnIconRehome,FirstArrange}  placement/StatusItemPlacement
+//   switches/StatusItemSlots  launchers/{FoldersMenu,AppsMenu}  diagnostics/DiagnosticRequests
+// The delegate's own files (AppDelegate<Name>.cpp) make the families and hold its operations:
+//   Features (start-up), Switches, Hub, Placement, DodiRer (the manager and its questions),
+//   Apps, Folders, ItemActions, Neighbours, Windows, and the families' makers Arrange,
+//   ArrangeFile, HideNotices, LayoutMemory, Overflow, Rehome.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public platform::MenuDelegate {
  public:
   AppDelegate();
@@ -223,7 +235,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // --- Diagnostic requests and test drags (diagnostics/DiagnosticRequests.h) ---
   DiagnosticRequests& diagnosticRequests() { return *diagnosticRequests_; }
 
-  // --- Hide notices (notices/HideNotices.h; forwarded in AppDelegateHideNotices.cpp) ---
+  // --- Hide notices (notices/HideNotices.h): the manager's notices, handed on ---
   HideNotices& hideNotices() { return *hideNotices_; }
   void presentDeclutterAXPrompt();
   void presentHideNotice(const HideNotice& notice);
