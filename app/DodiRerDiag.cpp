@@ -1,5 +1,7 @@
 #include "app/DodiRerDiag.h"
 
+#include "app/UnicodeText.h"
+
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/Files.h"
@@ -21,8 +23,6 @@
 #include <optional>
 #include <set>
 #include <sys/stat.h>
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 namespace DodiRerDiag {
 namespace {
@@ -67,37 +67,9 @@ bool isUnifiedLine(const std::string& text) {
   return startsWith(text, "LAUNCH") || startsWith(text, "HANDOFF") || startsWith(text, "PUTBACK");
 }
 
-bool isValidUtf8(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  if (text.size() > INT32_MAX) return false;
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t i = 0; i < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
-
 // Split at white space (line breaks included) and commas; empty words are dropped.
 std::vector<std::string> switchWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::string word;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t i = 0; i < length;) {
-    const std::int32_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c == ',' || u_isUWhiteSpace(c)) {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-      continue;
-    }
-    word.append(text, static_cast<std::size_t>(start), static_cast<std::size_t>(i - start));
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return words;
+  return UnicodeText::splitDroppingEmpty(text, [](char32_t c) { return c == U',' || UnicodeText::isWhiteSpace(c); });
 }
 
 std::string printf1(double value) {
@@ -118,15 +90,6 @@ long long truncated(double value) {
   if (value >= 9.2e18) return LLONG_MAX;
   if (value <= -9.2e18) return LLONG_MIN;
   return static_cast<long long>(std::trunc(value));
-}
-
-std::string joined(const std::vector<std::string>& parts, const char* separator) {
-  std::string out;
-  for (const auto& part : parts) {
-    if (!out.empty()) out += separator;
-    out += part;
-  }
-  return out;
 }
 
 // The folder may show what is on the user's screen: one that is a link, another user's or
@@ -213,7 +176,7 @@ void line(const std::string& text) {
   if (isUnifiedLine(text)) unified().notice(text);
   if (!isOn() || !ensureDirs() || isPlantedLink(logPath())) return;
   rotateIfHuge();
-  if (!isValidUtf8(text)) return;
+  if (!UnicodeText::isValidUtf8(text)) return;
   const std::string bytes = lineStamp().format(platform::Clock::now()) + "  " + text + "\n";
   // Appending only: a log that cannot be opened is left as it is, never written anew.
   (void)platform::Files::append(logPath(), bytes, platform::Files::kPrivateFile);
@@ -242,7 +205,7 @@ void eventLine(const std::string& tag) {
 bool testSkips(const std::string& name) {
   if (!isOn()) return false;
   const auto text = platform::Files::read(platform::Paths::join(dir(), "TEST_SCREENS"));
-  if (!text || !isValidUtf8(*text)) return false;
+  if (!text || !UnicodeText::isValidUtf8(*text)) return false;
   const auto words = switchWords(*text);
   if (std::find(words.begin(), words.end(), name) == words.end()) return false;
   line("TEST_SCREENS skips " + name);
@@ -288,8 +251,8 @@ void cover(const CoverReport& report) {
   std::string header = "COVER " + report.reason + "  items " + std::to_string(report.frames.size()) + "  boxed " +
                        std::to_string(report.boxes.size()) + "  drawn " + std::to_string(report.drawn.size()) +
                        "  span " + printf1(report.coverMinX) + ".." + printf1(report.coverMaxX);
-  if (!missing.empty()) header += "  NO BOX: " + joined(missing, ", ");
-  if (!shrank.empty()) header += "  SHRANK: " + joined(shrank, ", ");
+  if (!missing.empty()) header += "  NO BOX: " + UnicodeText::join(missing, ", ");
+  if (!shrank.empty()) header += "  SHRANK: " + UnicodeText::join(shrank, ", ");
   line(header);
 
   for (const auto& frame : report.frames) {

@@ -278,13 +278,16 @@ void RowsPanelController::scheduleDiagnosticsLook() {
   lookItems_.push_back(platform::MainQueue::asyncAfter(kLookDelay, [weak] {
     RowsPanelController* self = weak.get();
     if (!self || !self->shown) return;
-    if (!DodiRerDiagLook::takeDrillFlag()) {
-      DodiRerDiagLook::renderPanelIfAsked(self->content_, self->levelStack.empty() ? std::vector<RowsPanelRow>{} : self->levelStack.front());
+    const std::vector<RowsPanelRow> top = self->levelStack.empty() ? std::vector<RowsPanelRow>{} : self->levelStack.front();
+    const bool drill = DodiRerDiagLook::takeDrillFlag();
+    const auto submenu =
+        drill ? std::find_if(top.begin(), top.end(), [](const RowsPanelRow& row) { return row.kind.isSubmenu(); }) : top.end();
+    // Without a level to open, the top level is looked at as it stands, without waiting.
+    if (submenu == top.end()) {
+      DodiRerDiagLook::renderPanelIfAsked(self->content_, top);
       return;
     }
-    const auto& top = self->levelStack.empty() ? std::vector<RowsPanelRow>{} : self->levelStack.front();
-    const auto submenu = std::find_if(top.begin(), top.end(), [](const RowsPanelRow& row) { return row.kind.isSubmenu(); });
-    if (submenu != top.end()) self->pushLevel(RowsPanelRow(*submenu));
+    self->pushLevel(*submenu);
     self->lookItems_.push_back(platform::MainQueue::asyncAfter(kLookDelay, [weak] {
       RowsPanelController* again = weak.get();
       if (!again || !again->shown) return;

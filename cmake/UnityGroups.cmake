@@ -22,7 +22,7 @@ set(_quorvel_unity_groups
   launchers/FoldersPanelRows.cpp 2
   launchers/FoldersPanelSearch.cpp 0
   mail/controller/AccountStore.cpp 2
-  mail/controller/GmailControllerSend.cpp 1
+  mail/controller/send/MailSending.cpp 1
   mail/controller/GmailNotifier.cpp 2
   mail/gmail/GmailAPIRequests.cpp 0
   mail/gmail/GmailModels.cpp 0

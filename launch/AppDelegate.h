@@ -158,8 +158,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // --- Hub and strip (the hub's contents: hub/HubContents.h; AppDelegateHub.cpp) ---
   HubContents& hubContents() { return *hubContents_; }
   void rebuildHub();
-  // Rebuilds the hub and shows or hides its item to match; held back while start-up makes
-  // the features, which then builds it once.
+  // Rebuilds the hub and shows or hides its item to match.
   void refreshHub();
   std::vector<RowsPanelRow> hubRows() const;
   void dispatchHubRow(const RowsPanelRow& row);
@@ -325,8 +324,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<AppsPanelController> appsPanel_;
   std::unique_ptr<FoldersPanelController> foldersPanel_;
   std::vector<platform::NotificationCenter::Token> observers_;
-  bool startingFeatures_ = false;
-
   // The families, each made by its `make…` function in the file named above.
   [[nodiscard]] std::unique_ptr<HideNotices> makeHideNotices();
   [[nodiscard]] std::unique_ptr<OverflowWatch> makeOverflowWatch();

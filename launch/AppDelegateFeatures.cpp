@@ -52,9 +52,7 @@ void AppDelegate::startFeatures() {
   for (const auto& [key, value] : defaults.dictionaryRepresentation()) existing.insert(key);
   for (const auto& seed : StatusItemPositions::missingSeeds(existing)) defaults.set(seed.key, platform::Value(seed.value));
 
-  // 2-3. Each callback is assigned together with its first application. The hub can list
-  // quick search, made in step 5, so it waits for it and is built once, from every feature.
-  startingFeatures_ = true;
+  // 2-3. Each callback is assigned together with its first application.
   settings.onFeaturesChange = weakly([](AppDelegate& self) { self.applyFeatureToggles(); });
   applyFeatureToggles();
   settings.onUsageChange = weakly([](AppDelegate& self) { self.applyUsageTracker(); });
@@ -71,12 +69,12 @@ void AppDelegate::startFeatures() {
     if (self.quickSearchController) self.quickSearchController->installHotKeyIfEnabled();
   });
 
-  // 5-6. Quick search with its sources, then the hub that may list it.
+  // 5-6. Quick search with its sources, then the hub's contents that may list it; the
+  // placement already made reads only whether the hub holds anything.
   auto search = std::make_unique<QuickSearchController>();
   assignQuickSearchCallbacks(*search);
   quickSearchController = std::move(search);
-  startingFeatures_ = false;
-  refreshHub();
+  rebuildHub();
 
   // 7. Hiding other applications' icons.
   settings.onDeclutterSetupRequested = weakly([](AppDelegate& self) { self.startDeclutterSetup(); });

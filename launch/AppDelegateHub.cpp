@@ -73,7 +73,6 @@ void AppDelegate::openHubFeature(const std::string& id, platform::StatusButton& 
 }
 
 void AppDelegate::refreshHub() {
-  if (startingFeatures_) return;
   rebuildHub();
   applyDodiRerPlacement();
 }

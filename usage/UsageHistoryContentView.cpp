@@ -1,6 +1,7 @@
 #include "usage/UsageHistoryContentView.h"
 
 #include "app/PopoverTooltip.h"
+#include "app/UnicodeText.h"
 #include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
@@ -14,7 +15,6 @@
 #include "usage/RangePickerControl.h"
 #include "usage/SparklineView.h"
 #include "usage/UsageLegendLabel.h"
-#include "usage/UsagePopoverViewController.h"
 #include "usage/UsageRingView.h"
 #include "usage/UsageViewParts.h"
 
@@ -108,6 +108,13 @@ UsageHistoryContentView::TotalParts UsageHistoryContentView::splitTotal(const st
   return {totalText.substr(0, space), totalText.substr(space + 1)};
 }
 
+// Only a join with some text in it is a reading; anything else names the span alone.
+std::string UsageHistoryContentView::trendCaptionText(const UsageHistoryModel& model) {
+  const std::string joined = UnicodeText::join(UsageViewParts::trendCaptionParts(model), "   \u2192   ");
+  if (joined.empty()) return "Weekly \u00B7 " + model.trendWindowLabel;
+  return joined + "   (" + model.trendWindowLabel + ")";
+}
+
 void UsageHistoryContentView::configure(const UsageHistoryModel& model, const std::optional<std::string>& updatedText) {
   model_ = model;
   hideTooltip();
@@ -134,7 +141,7 @@ void UsageHistoryContentView::configure(const UsageHistoryModel& model, const st
   if (trendValue) {
     sparkline_->series = model.trend;
     sparkline_->setNeedsDisplay();
-    trendCaption_->setStringValue(UsagePopoverViewController::trendCaptionText(model));
+    trendCaption_->setStringValue(trendCaptionText(model));
   } else {
     trendCaption_->setStringValue("Weekly trend is still collecting.");
   }

@@ -94,6 +94,7 @@ class UsageHistoryContentView : public platform::View {
   void draw(platform::Canvas& canvas) override;
 
  private:
+  [[nodiscard]] static std::string trendCaptionText(const UsageHistoryModel& model);
   void hideTooltip() const;
   std::optional<UsageHistoryModel> model_;
   platform::ImageView* icon_ = nullptr;

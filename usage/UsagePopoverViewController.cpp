@@ -2,6 +2,7 @@
 
 #include "app/PanelSolidBase.h"
 #include "app/PopoverTooltip.h"
+#include "app/UnicodeText.h"
 #include "platform/Button.h"
 #include "platform/InputState.h"
 #include "platform/Screen.h"
@@ -40,11 +41,8 @@ using UsageViewParts::ceilWidth;
 using UsageViewParts::removeAll;
 using UsageViewParts::styledLabel;
 
-std::string joined(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const auto& part : parts) out += (out.empty() ? "" : kSeparator) + part;
-  return out;
-}
+// Every part present counts, an empty one too, as a plain join would.
+std::string joined(const std::vector<std::string>& parts) { return UnicodeText::join(parts, kSeparator); }
 
 // Group and provider headers: bold, spaced letters.
 std::unique_ptr<platform::TextField> makeHeader(const std::string& text, double size, double kern, platform::NamedColor color) {
@@ -116,13 +114,9 @@ std::string UsagePopoverViewController::dataModeTag(const UsageCardModel& card) 
 }
 
 std::string UsagePopoverViewController::trendCaptionText(const UsageHistoryModel& history) {
-  std::vector<std::string> parts;
-  if (history.weeklyThenText) parts.push_back(*history.weeklyThenText);
-  if (history.weeklyNowText) parts.push_back("Now \u00B7 " + *history.weeklyNowText);
+  const std::vector<std::string> parts = UsageViewParts::trendCaptionParts(history);
   if (parts.empty()) return "Weekly \u00B7 " + history.trendWindowLabel;
-  std::string out;
-  for (const auto& part : parts) out += (out.empty() ? "" : "   \u2192   ") + part;
-  return out + "   (" + history.trendWindowLabel + ")";
+  return UnicodeText::join(parts, "   \u2192   ") + "   (" + history.trendWindowLabel + ")";
 }
 
 std::unique_ptr<platform::View> UsagePopoverViewController::loadView() {
@@ -201,7 +195,7 @@ std::unique_ptr<platform::View> UsagePopoverViewController::loadView() {
   breakdownBars_ = &bodyDoc_->addSubview(std::make_unique<BreakdownBarsView>());
 
   bottomDivider_ = &root->addSubview(std::make_unique<platform::SeparatorBox>());
-  const auto footerButton = [&](const char* symbol, const std::string& title, std::function<void()> action) {
+  const auto configureFooterButton = [&](const char* symbol, const std::string& title, std::function<void()> action) {
     auto button = std::make_unique<platform::Button>(" " + title, std::move(action));
     button->setImage(platform::SymbolCatalogue::symbol(symbol, 10, FontWeight::regular));
     button->setAccessibilityLabel(title);
@@ -212,13 +206,13 @@ std::unique_ptr<platform::View> UsagePopoverViewController::loadView() {
     button->setContentTintColor(platform::DynamicColor(NamedColor::secondaryLabel));
     return &root->addSubview(std::move(button));
   };
-  refreshButton_ = footerButton("arrow.clockwise", "Refresh", [this] {
+  refreshButton_ = configureFooterButton("arrow.clockwise", "Refresh", [this] {
     if (onRefresh) onRefresh();
   });
-  settingsButton_ = footerButton("gearshape", "Settings", [this] {
+  settingsButton_ = configureFooterButton("gearshape", "Settings", [this] {
     if (onSettings) onSettings();
   });
-  quitButton_ = footerButton("power", "Quit", [this] {
+  quitButton_ = configureFooterButton("power", "Quit", [this] {
     if (onQuit) onQuit();
   });
 

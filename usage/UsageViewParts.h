@@ -2,6 +2,7 @@
 
 #include "platform/Color.h"
 #include "platform/TextField.h"
+#include "usage/UsageHistoryModel.h"
 
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ namespace usage::UsageViewParts {
 
 std::unique_ptr<platform::TextField> styledLabel(std::string text, platform::Font font, platform::NamedColor color,
                                                  platform::TextAlignment alignment = platform::TextAlignment::natural);
+
+// The weekly trend caption's parts, in order: the reading at the start of the span, then now's.
+std::vector<std::string> trendCaptionParts(const UsageHistoryModel& history);
 
 // The view's natural width, rounded up to whole points.
 double ceilWidth(const platform::View& view);

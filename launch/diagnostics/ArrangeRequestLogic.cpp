@@ -1,5 +1,7 @@
 #include "launch/diagnostics/ArrangeRequestLogic.h"
 
+#include "app/TextTrim.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <charconv>
@@ -35,40 +37,6 @@ struct OpenFile {
     if (fd >= 0) ::close(fd);
   }
 };
-
-// The length of the white-space character that starts `text`, else 0: ASCII white space,
-// the next-line and no-break spaces and the Unicode spaces and separators.
-std::size_t whiteSpaceAt(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto byte = static_cast<unsigned char>(text[0]);
-  if (byte == ' ' || (byte >= 0x09 && byte <= 0x0D)) return 1;
-  const auto starts = [&](std::string_view sequence) { return text.starts_with(sequence); };
-  if (starts("\xC2\x85") || starts("\xC2\xA0")) return 2;
-  if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") || starts("\xE2\x80\xAF") ||
-      starts("\xE2\x81\x9F") || starts("\xE3\x80\x80")) {
-    return 3;
-  }
-  if (text.size() >= 3 && byte == 0xE2 && static_cast<unsigned char>(text[1]) == 0x80) {
-    const auto last = static_cast<unsigned char>(text[2]);
-    if (last >= 0x80 && last <= 0x8A) return 3;  // en quad … hair space
-  }
-  return 0;
-}
-
-// The length of the white-space character that ends `text`, else 0.
-std::size_t whiteSpaceBefore(std::string_view text) {
-  for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
-    const std::string_view tail = text.substr(text.size() - length);
-    if (whiteSpaceAt(tail) == length) return length;
-  }
-  return 0;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (const std::size_t n = whiteSpaceAt(text)) text.remove_prefix(n);
-  while (const std::size_t n = whiteSpaceBefore(text)) text.remove_suffix(n);
-  return text;
-}
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separators) {
   std::vector<std::string_view> parts;
@@ -155,7 +123,8 @@ std::vector<DragPair> dragPairs(std::string_view text) {
 }
 
 std::optional<int> mailCount(std::string_view text) {
-  std::string_view number = trimmed(text);
+  const std::string kept = TextTrim::whitespaceAndNewlines(text);
+  std::string_view number = kept;
   // A plus sign is allowed in front of the digits, as a minus is.
   if (number.starts_with('+')) {
     number.remove_prefix(1);

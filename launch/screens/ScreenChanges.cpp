@@ -20,6 +20,9 @@ namespace {
 
 // An activation this soon after a screen change waits for the screens to settle.
 constexpr platform::TimeInterval kActivationSettle = 3;
+// The retry is due exactly when the screens settle, yet the clock's sum can land a hair
+// short of it; without this slack it would hold itself again and again.
+constexpr platform::TimeInterval kActivationSettleSlack = 0.001;
 // The cover is re-planned shortly after the screens change and once more when they settled.
 constexpr platform::TimeInterval kCoverReplanDelay = 0.35;
 constexpr platform::TimeInterval kCoverRehideDelay = 2.5;
@@ -101,7 +104,7 @@ void ScreenChanges::scheduleCoverReplan() {
 
 void ScreenChanges::replanOnActivation() {
   const platform::TimeInterval elapsed = platform::Clock::now() - lastRealChange_;
-  if (elapsed >= kActivationSettle) {
+  if (elapsed >= kActivationSettle - kActivationSettleSlack) {
     if (DodiRerManagerController* manager = needs_.manager()) {
       manager->replanCoverIfShown(false, true, false, __FILE__, __LINE__);
     }
@@ -110,7 +113,7 @@ void ScreenChanges::replanOnActivation() {
   if (activationReplanHeld_) return;
   activationReplanHeld_ = true;
   char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.2f", elapsed);
+  std::snprintf(seconds, sizeof seconds, "%.1f", elapsed);
   DodiRerDiag::line(std::string("WHY app activation held until the screens settle (") + seconds +
                     " s after a screen change)");
   platform::MainQueue::asyncAfter(kActivationSettle - elapsed, weakly(*this, [](ScreenChanges& self) {

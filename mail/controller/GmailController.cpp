@@ -2,64 +2,43 @@
 
 #include "app/AppSettings.h"
 #include "app/NotificationPermissionAsk.h"
-#include "app/RowsPanelController.h"
-#include "app/StatusItemPositions.h"
-#include "mail/auth/TokenStore.h"
-#include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailNotifier.h"
-#include "mail/gmail/GmailAPI.h"
-#include "mail/graph/GraphMailAPI.h"
+#include "mail/controller/accounts/MailAccounts.h"
+#include "mail/controller/actions/MailRowActions.h"
+#include "mail/controller/commands/MailCommandPanel.h"
+#include "mail/controller/dropdown/MailDropDown.h"
+#include "mail/controller/dropdown/MailSearchSession.h"
+#include "mail/controller/dropdown/MarkAllReadSweeps.h"
+#include "mail/controller/icon/MailStatusIcon.h"
+#include "mail/controller/polling/MailPolling.h"
+#include "mail/controller/reader/MailReading.h"
+#include "mail/controller/send/MailSending.h"
 #include "mail/imap/IMAPMailProvider.h"
-#include "mail/model/MailboxWatch.h"
 #include "mail/model/MailProvider.h"
-#include "mail/windows/dropdown/AttachmentPeekPanel.h"
-#include "mail/windows/dropdown/GmailListPopover.h"
-#include "mail/windows/reader/GmailReadView.h"
-#include "mail/windows/undo-send/UndoSendPopover.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Popover.h"
-#include "platform/StatusButton.h"
-#include "platform/StatusItem.h"
-#include "platform/Timer.h"
-#include "platform/Window.h"
 
-#include <algorithm>
 #include <string>
 
 namespace mail {
-
-namespace {
-
-constexpr const char* kGmailService = "com.ovtek.Tarnfold.gmail";
-
-void stopTimers(GmailController::AccountContext& ctx) {
-  if (ctx.pollTimer) ctx.pollTimer->invalidate();
-  ctx.pollTimer.reset();
-  if (ctx.pushDebounce) ctx.pushDebounce->invalidate();
-  ctx.pushDebounce.reset();
-}
-
-}  // namespace
 
 GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& windowCoordinator,
                                  ProviderFactory makeProvider)
     : notifier_(notifier),
       windows_(windowCoordinator),
-      popover_(std::make_unique<platform::Popover>()),
-      store_(std::make_unique<AccountStore>()),
-      commandPanel_(std::make_unique<RowsPanelController>()) {
-  makeProvider_ = makeProvider ? std::move(makeProvider)
-                               : [this](const Account& account) { return makeConfiguredProvider(account); };
+      accounts_(makeAccounts(std::move(makeProvider))),
+      commands_(makeCommandPanel()) {
+  sending_ = makeSending();
+  polling_ = makePolling();
+  reading_ = makeReading();
   makeSignInProvider = [](MailProviderKind kind, const std::string& address, const std::string& password) {
     return std::shared_ptr<MailProvider>(IMAPMailProvider::make(kind, address, password));
   };
-  statusItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
-  config_ = GmailConfig::load();
-  outlookConfig_ = OutlookConfig::load();
-  statusItem_->setAutosaveName(StatusItemPositions::liveName("Tarnfold.gmail"));
-  // It closes only when the controller closes it.
-  popover_->setBehavior(platform::PopoverBehavior::applicationDefined);
+  statusIcon_ = makeStatusIcon();
+  accounts_->loadConfigs();
+  search_ = makeSearch();
+  actions_ = makeRowActions();
+  dropDown_ = makeDropDown();
   installDropDown();
+  markAllRead_ = makeMarkAllRead();
 
   std::weak_ptr<bool> alive = alive_;
   auto& settings = AppSettings::shared();
@@ -67,22 +46,12 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
     if (alive.lock()) applySettings();
   };
   settings.onMailAccountVisibilityChange = [this, alive] {
-    if (alive.lock()) onMailAccountVisibilityChange();
+    if (alive.lock()) dropDown_->onMailAccountVisibilityChange();
   };
 
-  if (auto* button = statusItem_->button()) {
-    button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
-                         platform::eventMask(platform::EventType::rightMouseUp));
-    button->setAction([this, alive](const platform::Event&) {
-      if (alive.lock()) statusItemClicked();
-    });
-    appearanceObservation_ = button->observeEffectiveAppearance([this, alive](platform::AppearanceName name) {
-      if (alive.lock()) onAppearance(isDarkAppearance(name));
-    });
-    lastIconDark_ = isDarkAppearance(button->effectiveAppearance());
-  }
+  statusIcon_->wireButton();
 
-  bootstrap();
+  accounts_->bootstrap();
 
   notifier_.setOnAction([this, alive](GmailRowAction action, const std::string& accountId, const std::string& gmailId) {
     if (alive.lock()) handleNotificationAction(action, accountId, gmailId);
@@ -96,144 +65,40 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
 
   updateIcon();
 
-  if (state_ == State::signedIn) {
+  if (accounts_->state() == State::signedIn) {
     if (notifier_.hasBundle() && notifier_.enabled()) NotificationPermissionAsk::requestIfNeeded();
     restaggerPollers();
     for (const auto& ctx : activeContexts()) initialLoad(ctx.account.id());
   }
-  observeSleepWake();
+  polling_->observeSleepWake();
 }
 
 GmailController::~GmailController() { tearDown(); }
 
-void GmailController::bootstrap() {
-  if (config_ && store_->accounts().empty() && TokenStore::get(kGmailService, "primary")) {
-    store_->upsert(Account{"primary", "", MailProviderKind::gmail, false});
-  }
-  for (const auto& account : store_->accounts()) {
-    auto api = makeProvider(account);
-    if (!api) continue;
-    AccountContext ctx;
-    ctx.account = account;
-    ctx.api = std::move(api);
-    contexts_[account.id()] = std::move(ctx);
-  }
-  state_ = contexts_.empty() ? State::signedOut : State::signedIn;
-}
-
-std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& account) const {
-  return makeProvider_(account);
-}
-
-std::shared_ptr<MailProvider> GmailController::makeConfiguredProvider(const Account& account) const {
-  switch (account.provider) {
-    case MailProviderKind::gmail:
-      if (!config_) return nullptr;
-      return std::make_shared<GmailAPI>(*config_, kGmailService, account.googleSub, account.email, "gmail");
-    case MailProviderKind::outlook:
-      if (!outlookConfig_) return nullptr;
-      return std::make_shared<GraphMailAPI>(*outlookConfig_, GraphMailAPI::kCredentialService, account.googleSub,
-                                            account.email, GraphMailAPI::kIdPrefix);
-    case MailProviderKind::imap:
-      return nullptr;
-    default:
-      return IMAPMailProvider::make(account.provider, account.email);
-  }
-}
-
-std::shared_ptr<MailProvider> GmailController::makePendingProvider(MailProviderKind kind) const {
-  if (kind == MailProviderKind::gmail && config_) {
-    return std::make_shared<GmailAPI>(*config_, kGmailService, "", "", "gmail");
-  }
-  if (kind == MailProviderKind::outlook && outlookConfig_) {
-    return std::make_shared<GraphMailAPI>(*outlookConfig_, GraphMailAPI::kCredentialService, "", "",
-                                          GraphMailAPI::kIdPrefix);
-  }
-  return nullptr;
-}
-
-std::vector<GmailController::AccountContext> GmailController::sortedContexts() const {
-  std::vector<AccountContext> sorted;
-  for (const auto& [id, ctx] : contexts_) sorted.push_back(ctx);
-  std::ranges::stable_sort(sorted, [](const AccountContext& a, const AccountContext& b) {
-    if (a.account.email != b.account.email) return a.account.email < b.account.email;
-    return a.account.id() < b.account.id();
-  });
-  return sorted;
-}
-
-std::vector<GmailController::AccountContext> GmailController::activeContexts() const {
-  auto list = sortedContexts();
-  std::erase_if(list, [](const AccountContext& ctx) { return ctx.account.needsReauth; });
-  return list;
-}
-
-std::vector<GmailController::AccountContext> GmailController::visibleContexts() const {
-  auto list = activeContexts();
-  const auto hidden = AppSettings::shared().hiddenMailAccounts();
-  std::erase_if(list, [&](const AccountContext& ctx) { return hidden.contains(ctx.account.id()); });
-  return list;
-}
-
-std::vector<GmailController::AccountContext> GmailController::folderContexts() const {
-  const auto visible = visibleContexts();
-  const auto hidden = AppSettings::shared().dropdownHiddenMailAccounts();
-  if (hidden.empty()) return visible;
-  auto shown = visible;
-  std::erase_if(shown, [&](const AccountContext& ctx) { return hidden.contains(ctx.account.id()); });
-  // A lone account is always shown: hiding it would leave an empty drop-down.
-  if (shown.empty() && visible.size() == 1) return visible;
-  return shown;
-}
-
-MailProviderKind GmailController::provider(const std::optional<std::string>& accountId) const {
-  if (accountId) {
-    if (auto it = contexts_.find(*accountId); it != contexts_.end()) return it->second.account.provider;
-    if (accountId->find(':') == std::string::npos) {
-      if (auto it = contexts_.find("gmail:" + *accountId); it != contexts_.end()) return it->second.account.provider;
-    }
-  }
-  const auto sorted = sortedContexts();
-  return sorted.empty() ? MailProviderKind::gmail : sorted.front().account.provider;
-}
-
-GmailController::AccountContext* GmailController::context(const std::string& sub) {
-  auto it = contexts_.find(sub);
-  return it == contexts_.end() ? nullptr : &it->second;
-}
-
 void GmailController::applySettings() {
   updateIcon();
-  if (state_ != State::signedIn) return;
+  if (accounts_->state() != State::signedIn) return;
   restaggerPollers();
-  refreshEligible();
+  polling_->refreshEligible();
 }
 
-void GmailController::onAppearance(bool dark) {
-  if (lastIconDark_ == dark) return;
-  lastIconDark_ = dark;
+void GmailController::refillIfShown() {
+  if (popoverShown()) populatePopover();
+}
+
+void GmailController::updateViews() {
   updateIcon();
+  refillIfShown();
 }
 
 void GmailController::tearDown() {
-  for (auto& [id, ctx] : contexts_) {
-    stopTimers(ctx);
-    if (ctx.watch) ctx.watch->stop();
-  }
-  if (popover_ && popover_->isShown()) popover_->close();
-  // The close reaches the delegate only after the controller stopped listening.
-  if (popover_) removePopoverWatchers();
-  if (undoPopover_) undoPopover_->hide();
-  if (outboxTimer_) outboxTimer_->invalidate();
-  outboxTimer_.reset();
-  if (commandPanel_ && commandPanel_->shown) commandPanel_->close(false);
-  currentReaderKey_.reset();
-  if (auto reader = currentReader_.lock(); reader && reader->window()) reader->window()->close();
-  auto& center = platform::NotificationCenter::shared();
-  for (auto token : workspaceObservers_) center.removeObserver(token);
-  workspaceObservers_.clear();
-  if (powerObserver_) center.removeObserver(*powerObserver_);
-  powerObserver_.reset();
+  polling_->stopAccounts();
+  dropDown_->closeForTearDown();
+  sending_->hideUndoPopover();
+  sending_->stopOutboxTimer();
+  commands_->closeForTearDown();
+  reading_->closeReader();
+  polling_->removeObservers();
   if (alive_) {
     notifier_.setOnAction(nullptr);
     notifier_.setOnOpen(nullptr);
@@ -241,16 +106,8 @@ void GmailController::tearDown() {
     settings.onChange = nullptr;
     settings.onMailAccountVisibilityChange = nullptr;
   }
-  if (statusItem_) {
-    if (auto* button = statusItem_->button(); button && appearanceObservation_) {
-      button->removeAppearanceObserver(*appearanceObservation_);
-    }
-    platform::StatusBar::system().removeStatusItem(*statusItem_);
-  }
-  appearanceObservation_.reset();
-  statusItem_.reset();
+  statusIcon_->remove();
   alive_.reset();
 }
-
 
 }  // namespace mail

@@ -1,26 +1,25 @@
 #pragma once
 
-#include "app/AnchorDismissGuard.h"
 #include "app/PreferencesTab.h"
-#include "mail/gmail/GmailConfig.h"
-#include "mail/graph/OutlookConfig.h"
+#include "mail/controller/accounts/MailAccountContext.h"
+#include "mail/controller/accounts/MailSignInState.h"
+#include "mail/controller/accounts/QueuedSendsOnSignOut.h"
+#include "mail/controller/icon/MailIconPixels.h"
+#include "mail/controller/reader/PendingAttachmentOpen.h"
 #include "mail/message/ComposeDraft.h"
 #include "mail/message/QueuedSend.h"
 #include "mail/model/Account.h"
 #include "mail/model/Envelope.h"
-#include "mail/model/GmailFullMessage.h"
-#include "mail/model/GmailLabel.h"
 #include "mail/model/MailAttachment.h"
 #include "mail/model/MailProviderKind.h"
-#include "mail/model/SendAccount.h"
 #include "mail/model/SettingsAccountRow.h"
 #include "mail/windows/compose/ComposeAccount.h"
 #include "mail/windows/dropdown/AccountFilterItem.h"
 #include "mail/windows/dropdown/ReconnectRow.h"
 #include "platform/Appearance.h"
 #include "platform/Geometry.h"
-#include "platform/WeakRef.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,75 +30,67 @@
 
 class RowsPanelController;
 struct RowsPanelRow;
-struct GmailCommandAccount;
 class WindowCoordinator;
 
 namespace platform {
 struct Icon;
-struct Point;
-struct Size;
 class MenuItem;
 class Popover;
 class StatusButton;
 class StatusItem;
 class Timer;
-class WorkItem;
-class View;
 }  // namespace platform
 
 namespace mail {
 
 class AccountStore;
 class AttachmentPeekPanel;
-class GmailReadView;
 class GmailNotifier;
 class GmailPopoverViewController;
-enum class GmailRowAction;
+class GmailReadView;
+class MailAccounts;
+class MailCommandPanel;
+class MailDropDown;
+class MailPolling;
 class MailProvider;
-class MailboxWatch;
-struct GmailFullMessage;
-struct MailError;
-struct SignInResult;
+class MailReading;
+class MailRowActions;
+class MailSearchSession;
+class MailSending;
+class MailStatusIcon;
+class MarkAllReadSweeps;
 class UndoSendPopover;
-enum class SendOutcome;
-
-// In-process notifications about the program's own status icons.
-inline constexpr const char* quorvelOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
-inline constexpr const char* quorvelOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
-inline constexpr const char* quorvelUsageBadgeChanged = "QuorvelUsageBadgeChanged";
+enum class GmailRowAction;
+struct GmailFullMessage;
+struct SignInResult;
 
 // The mail feature: its status item, one context per usable account, the poll and push
 // cycle, new-mail detection and the unread badge. Main thread only. Every timer, task and
 // observer it starts holds it through a liveness token, so none outlives it.
+//
+// It keeps the notifier, the window coordinator, the liveness token and the application's
+// hooks; all other state belongs to a family, a class with its own header under
+// mail/controller/, made by a `make…` function with what it needs of the others (its `Needs`):
+//   icon/MailStatusIcon  accounts/MailAccounts  polling/MailPolling  send/MailSending
+//   reader/MailReading  dropdown/{MailDropDown,MailSearchSession,MarkAllReadSweeps}
+//   actions/MailRowActions  commands/MailCommandPanel
+// The controller's own files (GmailController<Name>.cpp) make the families and hand the names
+// below on to them; it routes the notices, wires the drop-down's callbacks and opens compose
+// and web links itself.
 class GmailController {
  public:
-  enum class State { signedOut, signedIn };
-
+  using State = MailSignInState;
   // One usable account and what the controller knows of it.
-  struct AccountContext {
-    Account account;
-    std::shared_ptr<MailProvider> api;
-    std::int64_t unreadCount = 0;
-    std::vector<Envelope> envelopes;
-    std::vector<GmailLabel> labels;
-    std::shared_ptr<platform::Timer> pollTimer;
-    std::shared_ptr<MailboxWatch> watch;
-    std::shared_ptr<platform::Timer> pushDebounce;
-    std::set<std::string> seenUnreadIDs;
-    bool seeded = false;
-  };
-
+  using AccountContext = MailAccountContext;
   // What the icon shows; a change is announced to the menu-bar manager.
-  struct IconPixels {
-    std::string glyph;
-    std::optional<std::string> count;
-    bool colored = false;
-    bool dark = false;
-    friend bool operator==(const IconPixels&, const IconPixels&) = default;
-  };
-
+  using IconPixels = MailIconPixels;
+  using QueuedSendsOnSignOut = mail::QueuedSendsOnSignOut;
+  using PendingAttachmentOpen = mail::PendingAttachmentOpen;
   // Makes the provider of a stored account.
   using ProviderFactory = std::function<std::shared_ptr<MailProvider>(const Account&)>;
+  // Makes the form's sign-in provider from the kind, address and typed password.
+  using SignInProviderFactory =
+      std::function<std::shared_ptr<MailProvider>(MailProviderKind, const std::string&, const std::string&)>;
 
   // Without `makeProvider` the stored accounts get the configured Gmail, Outlook and IMAP
   // providers; tests hand in recording ones.
@@ -108,318 +99,201 @@ class GmailController {
   GmailController(const GmailController&) = delete;
   GmailController& operator=(const GmailController&) = delete;
 
+  // ======================= The application's hooks =======================
   std::function<void(PreferencesTab)> onOpenSettings;
+  // Set by the constructor to make an IMAP provider, which tests replace with one that records.
+  SignInProviderFactory makeSignInProvider;
+  // A count a tester asked the icon to show in place of the real unread total; none: the real one.
+  std::optional<int> testUnreadCount;
 
   void tearDown();
-  void bootstrap();
   void applySettings();
-  std::shared_ptr<MailProvider> makeProvider(const Account& account) const;
-  // The provider of a stored account as the configuration gives it.
-  std::shared_ptr<MailProvider> makeConfiguredProvider(const Account& account) const;
-  std::shared_ptr<MailProvider> makePendingProvider(MailProviderKind kind) const;
 
+  // ======================= Handed on to the families =======================
+
+  // --- Accounts and sign-in (accounts/MailAccounts.h) ---
+  std::shared_ptr<MailProvider> makeProvider(const Account& account) const;
+  std::shared_ptr<MailProvider> makePendingProvider(MailProviderKind kind) const;
   std::vector<AccountContext> sortedContexts() const;
   std::vector<AccountContext> activeContexts() const;
   std::vector<AccountContext> visibleContexts() const;
   std::vector<AccountContext> folderContexts() const;
   MailProviderKind provider(const std::optional<std::string>& accountId) const;
+  const AccountContext* contextForNotification(const std::string& accountId) const;
+  std::int64_t totalUnread() const;
+  std::string accountLabel(const Account& account) const;
+  std::vector<ComposeAccount> composeAccountSnapshot() const;
+  std::vector<SettingsAccountRow> settingsAccountSnapshot() const;
+  State state() const;
+  const std::optional<std::string>& statusLine() const;
+  const std::map<std::string, AccountContext>& contexts() const;
+  AccountStore& store() const;
+  void addAccount();
+  void addOutlookAccount();
+  // Adopts an account whose provider has just signed in.
+  void adoptAccount(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const SignInResult& result);
+  void reconnectAccount(const std::string& id);
+  void signOut(const std::string& sub);
+  void signOutPrimary();
+  void confirmDeleteAccountFromDropdown(const std::string& id);
+  void handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued = QueuedSendsOnSignOut::drop);
+  // The form that adds the kinds reached over IMAP and SMTP with an app password.
+  void beginAddIMAPAccount(MailProviderKind kind);
+  void openIMAPHelp();
+  const std::optional<MailProviderKind>& imapHelpProvider() const;
+  bool imapHelpEmailFieldSet() const;
 
-  // Polling, refresh and push.
+  // --- Polling, refresh, push and known addresses (polling/MailPolling.h) ---
   void restaggerPollers();
-  void startPolling(const std::string& sub, std::size_t index, std::size_t total);
   void refresh(const std::string& sub);
   void refreshNow();
   void initialLoad(const std::string& sub);
-  void startWatchIfNeeded(const std::string& sub);
-  void onInboxPush(const std::string& sub);
-  // What becomes of the account's queued sends when it is taken out to be signed in again: a
-  // credential that is gone drops them; a password the server refused keeps them as failed, so
-  // Retry Failed Sends delivers them once the account is signed in again.
-  enum class QueuedSendsOnSignOut { drop, keepAsFailed };
-  void handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued = QueuedSendsOnSignOut::drop);
+  void rememberInboxList(const std::vector<Envelope>& list);
+  void rememberInboxAddresses(const std::vector<std::optional<std::string>>& headers);
+  // When any account's list last came back, as a date.
+  const std::optional<double>& lastChecked() const;
+  // Each account's poll timer, inbox watch and new-mail detection.
+  const MailPolling& polling() const { return *polling_; }
+
+  // --- Sending, undo send and the outbox (send/MailSending.h) ---
+  // The compose window's Send hands its draft here; no text means accepted.
+  using SendAnswer = std::function<void(std::optional<std::string>)>;
+  void send(const ComposeDraft& draft, SendAnswer answer);
+  std::string buildRaw(const ComposeDraft& draft) const;
+  void rememberRecipients(const ComposeDraft& draft);
+  void cancelUndoSend(const std::string& holdId);
+  void deliverPendingUndoSend(const std::string& holdId);
+  const std::map<std::string, PendingUndoSend>& pendingUndoSends() const;
+  UndoSendPopover* undoPopover() const;
+  void enqueueOutbox(QueuedSend message);
   // Attempts every queued message that is due.
   void processOutbox();
-  // Closes the reader when it shows (or is fetching) a message of the account.
-  void closeReaderIfAccount(const std::string& sub);
+  void retryOutboxNow();
+  void retryFailedSends();
+  void discardFailedSends();
   // Drops the account's queued sends and undo holds; the caller updates the views.
   void dropOutbox(const std::string& forId);
   // Marks the account's queued sends as failed; undo holds go on to the outbox as usual.
   void failOutbox(const std::string& forId);
-
-  // New-mail detection and known addresses.
-  void diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx);
-  void rememberInboxList(const std::vector<Envelope>& list);
-  void rememberInboxAddresses(const std::vector<std::optional<std::string>>& headers);
-
-  // The status icon.
-  void updateIcon();
-  std::int64_t totalUnread() const;
+  const std::vector<QueuedSend>& outbox() const;
+  const std::shared_ptr<platform::Timer>& outboxTimer() const;
   int outboxSending() const;
   int outboxFailed() const;
   std::optional<std::string> outboxSummary() const;
   static std::optional<std::string> outboxSummary(int sending, int failed);
-  // The drawn envelope and a system symbol, each with an optional count, sized to the
-  // program's other status icons.
-  static platform::Icon gmailMark(const std::optional<std::string>& count, bool dark, bool colored);
-  static platform::Icon gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count, bool dark,
-                                        bool colored);
-  const std::optional<IconPixels>& lastIconPixels() const { return lastIconPixels_; }
-  // Whether the status button's appearance best matches the dark one of light and dark.
-  static bool isDarkAppearance(platform::AppearanceName name);
 
+  // --- The reader and attachments opened from the list (reader/MailReading.h) ---
+  void openReader(const Envelope& envelope);
+  // Closes the reader when it shows (or is fetching) a message of the account.
+  void closeReaderIfAccount(const std::string& sub);
+  std::shared_ptr<GmailReadView> currentReader() const;
+  const std::optional<std::string>& currentReaderKey() const;
+  void openAttachmentFromList(const Envelope& envelope, platform::Point at);
+  void attachmentPicked(platform::MenuItem& sender);
+  void openCachedAttachment(const MailAttachment& attachment, const std::string& accountId, const std::string& messageId,
+                            std::shared_ptr<MailProvider> api, platform::Point at);
+  const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const;
+  AttachmentPeekPanel* attachmentPeek() const;
+
+  // --- The drop-down (dropdown/MailDropDown.h), its search and Mark All Read ---
+  platform::Popover& popover() const;
+  GmailPopoverViewController& popoverVC() const;
   void openPopover(platform::StatusButton* from);
-
-  std::vector<ComposeAccount> composeAccountSnapshot() const;
-  std::vector<SettingsAccountRow> settingsAccountSnapshot() const;
-  void signOut(const std::string& sub);
-  void reconnectAccount(const std::string& id);
-  void addAccount();
-
-  // A count a tester asked the icon to show in place of the real unread total; none: the real one.
-  std::optional<int> testUnreadCount;
-
-  State state() const { return state_; }
-  const std::optional<std::string>& statusLine() const { return statusLine_; }
-  // When any account's list last came back, as a date.
-  const std::optional<double>& lastChecked() const { return lastChecked_; }
-  const std::map<std::string, AccountContext>& contexts() const { return contexts_; }
-  AccountStore& store() const { return *store_; }
-  platform::StatusItem* statusItem() const { return statusItem_.get(); }
-  platform::Popover& popover() const { return *popover_; }
-  RowsPanelController& commandPanel() const { return *commandPanel_; }
-
- private:
-  void observeSleepWake();
-  void onSleep();
-  void onWake();
-  void onAppearance(bool dark);
-  void onMailAccountVisibilityChange();
-  void refreshEligible();
-  void runRefresh(const std::string& sub);
-  void writeKnownAddresses(const std::vector<std::string>& entries);
-  AccountContext* context(const std::string& sub);
-
-  GmailNotifier& notifier_;
-  WindowCoordinator& windows_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  std::unique_ptr<platform::StatusItem> statusItem_;
-  std::optional<int> appearanceObservation_;
-  std::optional<bool> lastIconDark_;
-  std::unique_ptr<platform::Popover> popover_;
-  std::unique_ptr<AccountStore> store_;
-  std::optional<GmailConfig> config_;
-  std::optional<OutlookConfig> outlookConfig_;
-  ProviderFactory makeProvider_;
-  std::vector<unsigned long long> workspaceObservers_;
-  std::optional<unsigned long long> powerObserver_;
-  std::map<std::string, AccountContext> contexts_;
-  State state_ = State::signedOut;
-  std::optional<std::string> statusLine_;
-  std::optional<double> lastChecked_;
-  std::optional<std::string> selectedAccountId_;
-  bool pendingMenuFolderRefresh_ = false;
-  std::optional<IconPixels> lastIconPixels_;
-  std::set<std::string> markingAllRead_;
-  std::unique_ptr<RowsPanelController> commandPanel_;
-
- public:
-  GmailPopoverViewController& popoverVC() const { return *popoverVC_; }
   // Refills the drop-down from the controller's state.
   void populatePopover();
-  // What the drop-down's callbacks reach; the empty ones are filled with their features.
-  void openReader(const Envelope& envelope);
-  void openAttachmentFromList(const Envelope& envelope, platform::Point at);
-  void perform(GmailRowAction action, const Envelope& envelope);
-  void openInbox();
-  void openCompose();
+  std::vector<Envelope> displayedEnvelopes() const;
+  std::optional<std::string> activeAccountFilter() const;
+  std::vector<AccountFilterItem> accountFilterItems() const;
+  std::string accountHeaderText() const;
+  std::vector<ReconnectRow> reconnectRows() const;
   void runSearch(const std::string& query);
-  void confirmDeleteAccountFromDropdown(const std::string& id);
+  bool searching() const;
+  const std::optional<std::vector<Envelope>>& searchResults() const;
+  // Search over every listed or found message.
+  void ingestIntoCorpus(const std::vector<Envelope>& envelopes);
+  static std::string corpusKey(const Envelope& envelope);
+  const std::map<std::string, Envelope>& searchCorpus() const;
+  void markAllRead(const std::vector<std::string>& accountIds);
+  const std::set<std::string>& markingAllRead() const;
 
- private:
-  // Sets up the popover and assigns the drop-down's callbacks, each holding the controller weakly.
-  void installDropDown();
-  void onPopoverResize(platform::Size size);
-  void onAccountMenuClosed();
-  void toggleAccountFolder(const std::optional<std::string>& id);
-  bool popoverShown() const;
-  std::unique_ptr<GmailPopoverViewController> popoverVC_;
+  // --- Row actions (actions/MailRowActions.h) ---
+  void perform(GmailRowAction action, const Envelope& envelope);
 
- public:
-  // The command panel of a right click or Control-click on the mail item.
-  // The panel with its callbacks in place, each holding the controller weakly.
+  // --- The command panel of a right click or Control-click (commands/MailCommandPanel.h) ---
+  RowsPanelController& commandPanel() const;
+  // The panel with its callbacks in place.
   RowsPanelController& gmailCommandPanel();
   // Opens the panel under the button, or closes it when it is shown.
   void toggleCommandPanel(platform::StatusButton* button);
   std::vector<RowsPanelRow> gmailCommandTopRows() const;
   std::optional<std::vector<RowsPanelRow>> gmailCommandChildren(const RowsPanelRow& row) const;
   void dispatchGmailCommand(const RowsPanelRow& row);
-  GmailCommandAccount gmailCommandAccount(const AccountContext& ctx) const;
-  std::vector<AccountContext> markAllReadContexts() const;
   std::string headerText() const;
 
-  // The reader beside the drop-down.
-  // The key of the message the reader shows or is fetching: account id, U+0001, message id.
-  static std::string readerKey(const Envelope& envelope);
-  void positionReaderLeftOfPopover(GmailReadView& reader);
-  std::shared_ptr<GmailReadView> currentReader() const { return currentReader_.lock(); }
-  const std::optional<std::string>& currentReaderKey() const { return currentReaderKey_; }
+  // --- The status icon (icon/MailStatusIcon.h) ---
+  void updateIcon();
+  platform::StatusItem* statusItem() const;
+  const std::optional<IconPixels>& lastIconPixels() const;
+  // The drawn envelope and a system symbol, each with an optional count, sized to the
+  // program's other status icons.
+  static platform::Icon gmailMark(const std::optional<std::string>& count, bool dark, bool colored);
+  static platform::Icon gmailSymbolMark(const std::string& symbol, const std::optional<std::string>& count, bool dark,
+                                        bool colored);
+  // Whether the status button's appearance best matches the dark one of light and dark.
+  static bool isDarkAppearance(platform::AppearanceName name);
 
-  // Attachments opened from the list.
-  struct PendingAttachmentOpen {
-    std::string accountId;
-    std::string messageId;
-    std::shared_ptr<MailProvider> api;
-    platform::Point point;
-  };
-  void attachmentPicked(platform::MenuItem& sender);
-  void openCachedAttachment(const MailAttachment& attachment, const std::string& accountId, const std::string& messageId,
-                            std::shared_ptr<MailProvider> api, platform::Point at);
-  const std::optional<PendingAttachmentOpen>& pendingAttachmentOpen() const { return pendingAttachmentOpen_; }
-  AttachmentPeekPanel* attachmentPeek() const { return attachmentPeek_.get(); }
-
- private:
-  void presentReader(const GmailFullMessage& message, const std::shared_ptr<MailProvider>& api, const Envelope& envelope,
-                     const std::string& key);
-  void openMessageInWebMail(const Envelope& envelope);
-  // Whether the account still has a usable context served by `api`: an answer that comes
-  // back after a sign-out or a re-add changes nothing.
-  bool stillSignedIn(const std::string& accountId, const std::shared_ptr<MailProvider>& api);
-  std::weak_ptr<GmailReadView> currentReader_;
-  std::optional<std::string> currentReaderKey_;
-  std::optional<PendingAttachmentOpen> pendingAttachmentOpen_;
-  std::unique_ptr<AttachmentPeekPanel> attachmentPeek_;
-  bool commandPanelWired_ = false;
- public:
+  // ======================= The controller's own operations =======================
   // The status button's action: a secondary click toggles the command panel, any other the list.
   void statusItemClicked();
-  void popoverDidClose();
-  std::vector<Envelope> displayedEnvelopes() const;
-  std::optional<std::string> activeAccountFilter() const;
-  std::vector<AccountFilterItem> accountFilterItems() const;
-  std::string accountHeaderText() const;
-  std::vector<ReconnectRow> reconnectRows() const;
-  std::string accountLabel(const Account& account) const;
-  void ingestIntoCorpus(const std::vector<Envelope>& envelopes);
-  static std::string corpusKey(const Envelope& envelope);
-  const std::map<std::string, Envelope>& searchCorpus() const { return searchCorpus_; }
-
-  // Row actions: optimistic locally, undone and reported when the server refuses.
-  void runAction(GmailRowAction action, const std::string& id, std::shared_ptr<MailProvider> api,
-                 std::function<void(bool)> done);
-  void signalActionFailure(GmailRowAction action, const std::string& subject);
-
-  // Search over every listed or found message.
-  void performServerSearch(const std::string& query);
-  std::vector<Envelope> searchableCorpus() const;
-  bool searching() const { return searching_; }
-  const std::optional<std::vector<Envelope>>& searchResults() const { return searchResults_; }
-
-  // Notice buttons and web links.
-  const AccountContext* contextForNotification(const std::string& accountId) const;
-  void handleNotificationAction(GmailRowAction action, const std::string& accountId, const std::string& gmailId);
-  static std::string messageWebURL(const std::optional<std::string>& messageID, MailProviderKind provider);
-  static std::string labelWebURL(const std::string& name, MailProviderKind provider);
-  void openURL(const std::string& url);
-
-  void markAllRead(const std::vector<std::string>& accountIds);
-  const std::set<std::string>& markingAllRead() const { return markingAllRead_; }
-
- private:
-  struct PopoverCloseListener;
-  struct Sweep;
-  void installOutsideClickMonitors(platform::StatusButton* button);
-  void pinPopoverWindow();
-  void removePopoverWatchers();
-  void sweepNext(std::shared_ptr<Sweep> sweep);
-  void finishSweep(std::shared_ptr<Sweep> sweep);
-  void markReadForSweep(std::shared_ptr<Sweep> sweep, std::vector<std::string> batch, std::size_t index);
-
-  AnchorDismissGuard dismissGuard_;
-  platform::WeakRef<platform::StatusButton> lastPopoverAnchor_;
-  std::optional<std::uint64_t> popoverMonitor_;
-  std::optional<std::uint64_t> popoverLocalMonitor_;
-  std::optional<double> popoverPinnedX_;
-  std::optional<std::uint64_t> popoverMoveObserver_;
-  std::shared_ptr<PopoverCloseListener> popoverCloseListener_;
-  bool searching_ = false;
-  // The servers have answered the current query: a repopulate then says so instead of waiting.
-  bool serverSearchAnswered_ = false;
-  std::optional<std::string> searchQuery_;
-  std::optional<std::string> lastSearchQuery_;
-  std::optional<std::vector<Envelope>> searchResults_;
-  std::uint64_t searchGeneration_ = 0;
-  std::shared_ptr<platform::WorkItem> searchDebounce_;
-  std::map<std::string, Envelope> searchCorpus_;
- public:
-  // Adding, reconnecting and removing accounts.
-  void addOutlookAccount();
-  void chooseGmailMethod();
-  void beginAddAccount(MailProviderKind kind);
-  // Adopts an account whose provider has just signed in.
-  void adoptAccount(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const SignInResult& result);
-  void signOutPrimary();
-  // A menu item's represented object: an account id, anything else is ignored.
-  void signOutAccount(const std::optional<std::string>& representedObject);
-  // Makes the form's sign-in provider from the kind, address and typed password; set by the
-  // constructor to make an IMAP provider, which tests replace with one that records.
-  using SignInProviderFactory =
-      std::function<std::shared_ptr<MailProvider>(MailProviderKind, const std::string&, const std::string&)>;
-  SignInProviderFactory makeSignInProvider;
-  // The form that adds the kinds reached over IMAP and SMTP with an app password.
-  void beginAddIMAPAccount(MailProviderKind kind);
-  void openIMAPHelp();
-  void openTwoStepHelp();
-  const std::optional<MailProviderKind>& imapHelpProvider() const { return imapHelpProvider_; }
-  bool imapHelpEmailFieldSet() const { return !imapHelpEmailField_.expired(); }
-
-  // Compose, reply and forward.
+  // Compose, reply and forward (GmailControllerCompose.cpp).
+  void openCompose();
   void openCompose(ComposeDraft draft);
   void reply(const Envelope& envelope, bool all);
   void forward(const GmailFullMessage& message);
-
-  // Sending: the compose window's Send hands its draft here; no text means accepted.
-  using SendAnswer = std::function<void(std::optional<std::string>)>;
-  void send(const ComposeDraft& draft, SendAnswer answer);
-  std::optional<std::string> recipientSendError(const ComposeDraft& draft) const;
-  const AccountContext* sendContext(const ComposeDraft& draft) const;
-  std::string buildRaw(const ComposeDraft& draft) const;
-  void performSend(const ComposeDraft& draft, SendAnswer answer);
-  static SendOutcome classify(const MailError& error);
-  void rememberRecipients(const ComposeDraft& draft);
-
-  // Undo send.
-  std::optional<std::string> beginUndoSend(const ComposeDraft& draft);
-  void cancelUndoSend(const std::string& holdId);
-  void deliverPendingUndoSend(const std::string& holdId);
-  const std::map<std::string, PendingUndoSend>& pendingUndoSends() const { return pendingUndoSends_; }
-  UndoSendPopover* undoPopover() const { return undoPopover_.get(); }
-
-  // The outbox.
-  void enqueueOutbox(QueuedSend message);
-  void attemptDelivery(const platform::Uuid& id);
-  void startOutboxTimer();
-  void stopOutboxTimerIfIdle();
-  void retryOutboxNow();
-  void retryFailedSends();
-  void discardFailedSends();
-  const std::vector<QueuedSend>& outbox() const { return outbox_; }
-  const std::shared_ptr<platform::Timer>& outboxTimer() const { return outboxTimer_; }
+  // Notice buttons and web links (GmailControllerWebLinks.cpp).
+  void handleNotificationAction(GmailRowAction action, const std::string& accountId, const std::string& gmailId);
+  static std::string messageWebURL(const std::optional<std::string>& messageID, MailProviderKind provider);
+  static std::string labelWebURL(const std::string& name, MailProviderKind provider);
+  void openInbox();
+  void openURL(const std::string& url);
 
  private:
+  // Each family is made by its `make…` function, in the controller's file of that name.
+  [[nodiscard]] std::unique_ptr<MailStatusIcon> makeStatusIcon();
+  [[nodiscard]] std::unique_ptr<MailDropDown> makeDropDown();
+  [[nodiscard]] std::unique_ptr<MailAccounts> makeAccounts(ProviderFactory makeProvider);
+  [[nodiscard]] std::unique_ptr<MailPolling> makePolling();
+  [[nodiscard]] std::unique_ptr<MarkAllReadSweeps> makeMarkAllRead();
+  [[nodiscard]] std::unique_ptr<MailCommandPanel> makeCommandPanel();
+  [[nodiscard]] std::unique_ptr<MailReading> makeReading();
+  [[nodiscard]] std::unique_ptr<MailSearchSession> makeSearch();
+  [[nodiscard]] std::unique_ptr<MailRowActions> makeRowActions();
+  [[nodiscard]] std::unique_ptr<MailSending> makeSending();
+  // Assigns the drop-down's callbacks, each holding the controller weakly.
+  void installDropDown();
+  bool popoverShown() const;
+  // The drop-down refills when it is shown.
+  void refillIfShown();
+  // The icon and the shown drop-down follow the accounts' lists and the outbox.
+  void updateViews();
+  AccountContext* context(const std::string& sub);
   void refreshAllAccounts();
-  void updateOutboxViews();
-  void signInFailed();
-  void runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const std::string& password);
-  void openIMAPHelpPage(bool twoStep);
-  QueuedSend makeQueuedSend(const ComposeDraft& draft, const AccountContext& ctx) const;
 
-  std::optional<MailProviderKind> imapHelpProvider_;
-  std::weak_ptr<platform::View> imapHelpEmailField_;
-  std::map<std::string, PendingUndoSend> pendingUndoSends_;
-  std::unique_ptr<UndoSendPopover> undoPopover_;
-  std::vector<QueuedSend> outbox_;
-  std::set<platform::Uuid> outboxInFlight_;
-  std::shared_ptr<platform::Timer> outboxTimer_;
+  GmailNotifier& notifier_;
+  WindowCoordinator& windows_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Destroyed from the last up: the undo popover first, the peek panel before the command
+  // panel, the accounts' providers before the drop-down, the status icon's family last.
+  std::unique_ptr<MailStatusIcon> statusIcon_;
+  std::unique_ptr<MailDropDown> dropDown_;
+  std::unique_ptr<MailAccounts> accounts_;
+  std::unique_ptr<MailPolling> polling_;
+  std::unique_ptr<MarkAllReadSweeps> markAllRead_;
+  std::unique_ptr<MailCommandPanel> commands_;
+  std::unique_ptr<MailReading> reading_;
+  std::unique_ptr<MailSearchSession> search_;
+  std::unique_ptr<MailRowActions> actions_;
+  std::unique_ptr<MailSending> sending_;
 };
 
 }  // namespace mail

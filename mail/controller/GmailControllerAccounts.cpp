@@ -1,336 +1,97 @@
 #include "mail/controller/GmailController.h"
 
-#include "app/DodiRerDiag.h"
-#include "app/NotificationPermissionAsk.h"
-#include "app/TextCase.h"
-#include "app/TextTrim.h"
-#include "app/UnicodeText.h"
-#include "mail/controller/AccountStore.h"
-#include "mail/controller/GmailNotifier.h"
-#include "mail/imap/IMAPFormText.h"
-#include "mail/imap/IMAPModels.h"
-#include "mail/model/MailboxWatch.h"
-#include "mail/model/MailProvider.h"
+#include "mail/controller/accounts/MailAccounts.h"
+#include "mail/controller/dropdown/MailDropDown.h"
+#include "mail/controller/polling/MailPolling.h"
 #include "mail/model/SignInResult.h"
-#include "mail/windows/dropdown/AddAccountRow.h"
-#include "platform/Alert.h"
-#include "platform/Button.h"
-#include "platform/MainQueue.h"
-#include "platform/Popover.h"
-#include "platform/SecureTextField.h"
-#include "platform/SharedApplication.h"
-#include "platform/SystemLog.h"
-#include "platform/TextField.h"
-#include "platform/Timer.h"
-#include "platform/Workspace.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace mail {
 
-namespace {
-
-std::string providerLabel(MailProviderKind kind) { return std::string(title(kind)); }
-
-const platform::SystemLog& signInLog() {
-  static const platform::SystemLog log(platform::kLogSubsystem, "mail.accounts");
-  return log;
-}
-
-std::string sampleDomain(MailProviderKind kind) {
-  switch (kind) {
-    case MailProviderKind::icloud: return "icloud.com";
-    case MailProviderKind::yahoo: return "yahoo.com";
-    case MailProviderKind::fastmail: return "fastmail.com";
-    default: return "gmail.com";
-  }
-}
-
-}  // namespace
-
-void GmailController::addAccount() {
-  std::vector<MailProviderKind> configured;
-  for (auto kind : kAllMailProviderKinds) {
-    if (kind == MailProviderKind::imap) continue;
-    if (kind == MailProviderKind::gmail && !config_) continue;
-    if (kind == MailProviderKind::outlook && !outlookConfig_) continue;
-    configured.push_back(kind);
-  }
-  const auto rows = AddAccountRow::rows(configured);
-  platform::Alert alert;
-  alert.style = platform::AlertStyle::informational;
-  alert.messageText = "Add an email account";
-  alert.informativeText = "Which provider would you like to sign in to?";
-  for (const auto& row : rows) {
-    alert.buttons.push_back(row.kind == AddAccountRow::Kind::gmail ? "Gmail" : providerLabel(row.providerKind));
-  }
-  alert.buttons.push_back("Cancel");
-  platform::SharedApplication::activateIgnoringOtherApps();
-  const int pressed = alert.runModal();
-  if (pressed < 0 || static_cast<std::size_t>(pressed) >= rows.size()) return;
-  const auto& row = rows[static_cast<std::size_t>(pressed)];
-  if (row.kind == AddAccountRow::Kind::provider) return beginAddAccount(row.providerKind);
-  if (row.oauthConfigured) return chooseGmailMethod();
-  beginAddAccount(MailProviderKind::gmailIMAP);
-}
-
-void GmailController::addOutlookAccount() { beginAddAccount(MailProviderKind::outlook); }
-
-void GmailController::chooseGmailMethod() {
-  platform::Alert alert;
-  alert.style = platform::AlertStyle::informational;
-  alert.messageText = "Connect Gmail";
-  alert.informativeText =
-      "An App Password always works and never needs re-signing in. Sign in with Google is one-click, but may ask you "
-      "to sign in again periodically until the app is verified.";
-  alert.buttons = {"Use an App Password (Recommended)", "Sign in with Google", "Cancel"};
-  platform::SharedApplication::activateIgnoringOtherApps();
-  const int pressed = alert.runModal();
-  if (pressed == 0) beginAddAccount(MailProviderKind::gmailIMAP);
-  if (pressed == 1) beginAddAccount(MailProviderKind::gmail);
-}
-
-void GmailController::beginAddAccount(MailProviderKind kind) {
-  if (kind != MailProviderKind::gmail && kind != MailProviderKind::outlook) return beginAddIMAPAccount(kind);
-  auto pending = makePendingProvider(kind);
-  if (!pending) {
-    statusLine_ = providerLabel(kind) + " isn't configured";
-    if (popoverShown()) populatePopover();
-    return;
-  }
-  statusLine_ = "Opening browser\u2026";
-  std::weak_ptr<bool> alive = alive_;
-  pending->signIn([this, alive, pending, kind](MailResult<SignInResult> result) {
-    if (!alive.lock()) return;
-    if (result) return adoptAccount(pending, kind, *result);
-    signInFailed();
+std::unique_ptr<MailAccounts> GmailController::makeAccounts(ProviderFactory makeProvider) {
+  return std::make_unique<MailAccounts>(MailAccounts::Needs{
+      .alive = alive_,
+      .notifier = notifier_,
+      .makeProvider = std::move(makeProvider),
+      .makeSignInProvider = [this](MailProviderKind kind, const std::string& address,
+                                   const std::string& password) { return makeSignInProvider(kind, address, password); },
+      .restaggerPollers = [this] { restaggerPollers(); },
+      .initialLoad = [this](const std::string& id) { initialLoad(id); },
+      .stopPolling = [this](const std::string& id) { polling_->stopAccount(id); },
+      .forgetPolling = [this](const std::string& id) { polling_->forgetAccount(id); },
+      .closeReaderIfAccount = [this](const std::string& id) { closeReaderIfAccount(id); },
+      .dropOutbox = [this](const std::string& id) { dropOutbox(id); },
+      .failOutbox = [this](const std::string& id) { failOutbox(id); },
+      .updateIcon = [this] { updateIcon(); },
+      .refillIfShown = [this] { refillIfShown(); },
+      .closeDropDownIfShown =
+          [this] {
+            if (popoverShown()) dropDown_->close();
+          },
   });
 }
 
-void GmailController::signInFailed() {
-  statusLine_ = "Sign-in failed - try again";
-  if (contexts_.empty()) state_ = State::signedOut;
-  if (popoverShown()) populatePopover();
+std::shared_ptr<MailProvider> GmailController::makeProvider(const Account& account) const {
+  return accounts_->makeProvider(account);
 }
+std::shared_ptr<MailProvider> GmailController::makePendingProvider(MailProviderKind kind) const {
+  return accounts_->makePendingProvider(kind);
+}
+std::vector<GmailController::AccountContext> GmailController::sortedContexts() const {
+  return accounts_->sortedContexts();
+}
+std::vector<GmailController::AccountContext> GmailController::activeContexts() const {
+  return accounts_->activeContexts();
+}
+std::vector<GmailController::AccountContext> GmailController::visibleContexts() const {
+  return accounts_->visibleContexts();
+}
+std::vector<GmailController::AccountContext> GmailController::folderContexts() const {
+  return accounts_->folderContexts();
+}
+MailProviderKind GmailController::provider(const std::optional<std::string>& accountId) const {
+  return accounts_->provider(accountId);
+}
+GmailController::AccountContext* GmailController::context(const std::string& sub) { return accounts_->context(sub); }
+const GmailController::AccountContext* GmailController::contextForNotification(const std::string& accountId) const {
+  return accounts_->contextForNotification(accountId);
+}
+std::int64_t GmailController::totalUnread() const { return accounts_->totalUnread(); }
+std::string GmailController::accountLabel(const Account& account) const { return accounts_->accountLabel(account); }
+std::vector<ComposeAccount> GmailController::composeAccountSnapshot() const {
+  return accounts_->composeAccountSnapshot();
+}
+std::vector<SettingsAccountRow> GmailController::settingsAccountSnapshot() const {
+  return accounts_->settingsAccountSnapshot();
+}
+GmailController::State GmailController::state() const { return accounts_->state(); }
+const std::optional<std::string>& GmailController::statusLine() const { return accounts_->statusLine(); }
+const std::map<std::string, GmailController::AccountContext>& GmailController::contexts() const {
+  return std::as_const(*accounts_).contexts();
+}
+AccountStore& GmailController::store() const { return accounts_->store(); }
 
+void GmailController::addAccount() { accounts_->addAccount(); }
+void GmailController::addOutlookAccount() { accounts_->addOutlookAccount(); }
 void GmailController::adoptAccount(const std::shared_ptr<MailProvider>& api, MailProviderKind kind,
                                    const SignInResult& result) {
-  const Account account{result.sub, result.email, kind, false};
-  store_->upsert(account);
-  const auto id = account.id();
-  if (auto* existing = context(id); existing && !existing->account.needsReauth) {
-    existing->account.email = account.email;
-  } else {
-    if (existing) {
-      if (existing->pollTimer) existing->pollTimer->invalidate();
-      if (existing->pushDebounce) existing->pushDebounce->invalidate();
-      if (existing->watch) existing->watch->stop();
-    }
-    AccountContext fresh;
-    fresh.account = account;
-    fresh.api = api;
-    contexts_[id] = std::move(fresh);
-  }
-  state_ = State::signedIn;
-  statusLine_.reset();
-  if (notifier_.hasBundle() && notifier_.enabled()) NotificationPermissionAsk::requestIfNeeded();
-  restaggerPollers();
-  initialLoad(id);
-  updateIcon();
-  if (popoverShown()) populatePopover();
+  accounts_->adoptAccount(api, kind, result);
 }
-
-void GmailController::reconnectAccount(const std::string& id) {
-  const auto* ctx = context(id);
-  if (!ctx || !ctx->account.needsReauth) return;
-  beginAddAccount(ctx->account.provider);
-}
-
-void GmailController::signOut(const std::string& sub) {
-  if (!context(sub)) return;
-  closeReaderIfAccount(sub);
-  auto* ctx = context(sub);
-  if (!ctx) return;
-  if (ctx->pollTimer) ctx->pollTimer->invalidate();
-  if (ctx->watch) ctx->watch->stop();
-  if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
-  dropOutbox(sub);
-  auto api = context(sub) ? context(sub)->api : nullptr;
-  contexts_.erase(sub);
-  store_->remove(sub);
-  // Not awaited, and its outcome is never reported.
-  if (api) api->signOut([api] {});
-  if (contexts_.empty()) {
-    state_ = State::signedOut;
-    if (popoverShown()) popover_->close();
-  }
-  restaggerPollers();
-  updateIcon();
-  if (popoverShown()) populatePopover();
-}
-
-void GmailController::signOutPrimary() {
-  const auto sorted = sortedContexts();
-  if (!sorted.empty()) signOut(sorted.front().account.id());
-}
-
-void GmailController::signOutAccount(const std::optional<std::string>& representedObject) {
-  if (representedObject) signOut(*representedObject);
-}
-
+void GmailController::reconnectAccount(const std::string& id) { accounts_->reconnectAccount(id); }
+void GmailController::signOut(const std::string& sub) { accounts_->signOut(sub); }
+void GmailController::signOutPrimary() { accounts_->signOutPrimary(); }
 void GmailController::confirmDeleteAccountFromDropdown(const std::string& id) {
-  const auto* ctx = context(id);
-  if (!ctx) return;
-  const std::string label = SettingsAccountRow::rows({ctx->account}).front().label();
-  std::weak_ptr<bool> alive = alive_;
-  // On the next turn: the drop-down's own event finishes first, and the account may go meanwhile.
-  platform::MainQueue::async([this, alive, id, label] {
-    if (!alive.lock() || !context(id)) return;
-    platform::Alert alert;
-    alert.style = platform::AlertStyle::warning;
-    alert.messageText = "Remove " + label + "?";
-    alert.informativeText =
-        "Quorvel will sign this account out on this Mac and delete its saved credentials. Your mail on the server "
-        "isn't affected, and you can add the account again anytime.";
-    alert.buttons = {"Remove", "Cancel"};
-    platform::SharedApplication::activateIgnoringOtherApps();
-    if (alert.runModal() == 0 && alive.lock()) signOut(id);
-  });
+  accounts_->confirmDeleteAccountFromDropdown(id);
 }
-
-std::vector<ComposeAccount> GmailController::composeAccountSnapshot() const {
-  std::vector<ComposeAccount> choices;
-  for (const auto& ctx : activeContexts()) {
-    choices.push_back({ctx.account.id(), ctx.account.email, accountLabel(ctx.account)});
-  }
-  return choices;
+void GmailController::handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued) {
+  accounts_->handleAccountSignedOut(sub, queued);
 }
-
-std::vector<SettingsAccountRow> GmailController::settingsAccountSnapshot() const {
-  std::vector<Account> accounts;
-  for (const auto& ctx : sortedContexts()) accounts.push_back(ctx.account);
-  return SettingsAccountRow::rows(accounts);
+void GmailController::beginAddIMAPAccount(MailProviderKind kind) { accounts_->beginAddIMAPAccount(kind); }
+void GmailController::openIMAPHelp() { accounts_->openIMAPHelp(); }
+const std::optional<MailProviderKind>& GmailController::imapHelpProvider() const {
+  return accounts_->imapHelpProvider();
 }
-
-// The app-password form.
-
-void GmailController::beginAddIMAPAccount(MailProviderKind kind) {
-  const auto preset = ServerPreset::settings(kind);
-  if (!preset) {
-    statusLine_ = providerLabel(kind) + " isn't configured";
-    if (popoverShown()) populatePopover();
-    return;
-  }
-  const bool gmail = kind == MailProviderKind::gmailIMAP;
-  auto accessory = std::make_shared<platform::View>(platform::Rect{{0, 0}, {290, gmail ? 112.0 : 96.0}});
-  auto emailOwned = platform::TextField::field();
-  emailOwned->setFrame({{0, gmail ? 84.0 : 70.0}, {290, 24}});
-  emailOwned->setPlaceholderString("you@" + sampleDomain(kind));
-  auto& email = accessory->addSubview(std::move(emailOwned));
-  auto passwordOwned = platform::SecureTextField::make();
-  passwordOwned->setFrame({{0, gmail ? 56.0 : 42.0}, {290, 24}});
-  passwordOwned->setPlaceholderString("App Password - xxxx-xxxx-xxxx-xxxx");
-  auto& password = accessory->addSubview(std::move(passwordOwned));
-  std::weak_ptr<bool> alive = alive_;
-  auto link = [&](std::string title, platform::Rect frame, bool twoStep) {
-    auto button = std::make_unique<platform::Button>(std::move(title), [this, alive, twoStep] {
-      if (alive.lock()) twoStep ? openTwoStepHelp() : openIMAPHelp();
-    });
-    button->setBordered(false);
-    button->setFont(platform::Font{11, platform::FontWeight::regular});
-    button->setFrame(frame);
-    accessory->addSubview(std::move(button));
-  };
-  link(gmail ? "Generate an App Password \u2197" : "Generate an app-specific password \u2197", {{0, 8}, {290, 20}},
-       false);
-  if (gmail) link("Turn On 2-Step Verification \u2197", {{0, 30}, {290, 20}}, true);
-  // The links read the address through the view that owns the field.
-  imapHelpProvider_ = kind;
-  imapHelpEmailField_ = std::shared_ptr<platform::View>(accessory, &email);
-
-  platform::Alert alert;
-  alert.style = platform::AlertStyle::informational;
-  alert.messageText = IMAPFormText::title(kind);
-  alert.informativeText = IMAPFormText::informative(kind);
-  alert.buttons = {"Add Account", "Cancel"};
-  alert.accessoryView = accessory;
-  platform::SharedApplication::activateIgnoringOtherApps();
-  const int pressed = alert.runModal();
-  imapHelpProvider_.reset();
-  imapHelpEmailField_.reset();
-  if (pressed != 0) return;
-
-  const std::string address = TextCase::lower(TextTrim::whitespaceAndNewlines(email.stringValue()));
-  std::string typed = IMAPFormText::compactPassword(password.stringValue());
-  password.setStringValue("");
-  if (address.find('@') == std::string::npos || typed.empty()) {
-    statusLine_ = "Enter an email and app password";
-    if (popoverShown()) populatePopover();
-    return;
-  }
-  const std::string candidate = std::string(rawValue(kind)) + ":" + address;
-  for (const auto& stored : store_->accounts()) {
-    if (stored.id() == candidate && !stored.needsReauth) {
-      statusLine_ = address + " is already added";
-      if (popoverShown()) populatePopover();
-      return;
-    }
-  }
-  auto api = makeSignInProvider(kind, address, typed);
-  if (!api) return;
-  statusLine_ = "Signing in to " + providerLabel(kind) + "\u2026";
-  if (popoverShown()) populatePopover();
-  runIMAPSignIn(api, kind, typed);
-}
-
-void GmailController::runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailProviderKind kind,
-                                    const std::string& password) {
-  std::weak_ptr<bool> alive = alive_;
-  const std::size_t typedCharacters = UnicodeText::characterCount(password);
-  api->signIn([this, alive, api, kind, typedCharacters, password](MailResult<SignInResult> result) {
-    if (!alive.lock()) return;
-    if (result) return adoptAccount(api, kind, *result);
-    const MailError error = result.error();
-    api->signOut([this, alive, kind, error, typedCharacters, password] {
-      if (!alive.lock()) return;
-      std::string text;
-      if (error.kind == MailError::Kind::auth) {
-        statusLine_ = "Incorrect email or app password";
-        text = IMAPFormText::refused(kind, typedCharacters, error.text);
-      } else {
-        statusLine_ = "Couldn't connect to " + providerLabel(kind) + " - try again";
-        text = IMAPFormText::unreachable(kind);
-        // The alert keeps its plain words; whoever looks into the logs finds the real reason.
-        const std::string line = IMAPFormText::failureLogLine(kind, error.text, password);
-        DodiRerDiag::line(line);
-        signInLog().notice(line);
-      }
-      if (contexts_.empty()) state_ = State::signedOut;
-      if (popoverShown()) populatePopover();
-      platform::Alert alert;
-      alert.style = platform::AlertStyle::warning;
-      alert.messageText = "Couldn't add your " + providerLabel(kind) + " account";
-      alert.informativeText = text;
-      alert.buttons = {"OK"};
-      platform::SharedApplication::activateIgnoringOtherApps();
-      alert.runModal();
-    });
-  });
-}
-
-void GmailController::openIMAPHelp() { openIMAPHelpPage(false); }
-void GmailController::openTwoStepHelp() { openIMAPHelpPage(true); }
-
-void GmailController::openIMAPHelpPage(bool twoStep) {
-  if (!imapHelpProvider_) return;
-  const auto field = imapHelpEmailField_.lock();
-  const auto* email = dynamic_cast<const platform::TextField*>(field.get());
-  const std::string address = email ? TextTrim::whitespaceAndNewlines(email->stringValue()) : std::string();
-  const auto url = twoStep ? ServerPreset::twoStepVerificationURL(*imapHelpProvider_, address)
-                           : ServerPreset::appPasswordURL(*imapHelpProvider_, address);
-  if (!url) return;
-  platform::Workspace::releaseSecureFieldFocus();
-  platform::Workspace::open(*url);
-}
+bool GmailController::imapHelpEmailFieldSet() const { return accounts_->imapHelpEmailFieldSet(); }
 
 }  // namespace mail

@@ -1,138 +1,31 @@
-#include "app/AppSettings.h"
 #include "mail/controller/GmailController.h"
-#include "mail/controller/GmailNotifier.h"
-#include "mail/model/GmailRowAction.h"
-#include "mail/model/MailProvider.h"
-#include "mail/windows/dropdown/GmailListPopover.h"
-#include "platform/Popover.h"
-#include "platform/StatusItem.h"
 
-#include <algorithm>
+#include "mail/controller/actions/MailRowActions.h"
+#include "mail/controller/dropdown/MailDropDown.h"
+#include "mail/windows/dropdown/GmailListPopover.h"
+#include "platform/StatusItem.h"
 
 namespace mail {
 
-namespace {
-
-bool takesRowOut(GmailRowAction action, bool showAllMail) {
-  switch (action) {
-    case GmailRowAction::archive:
-    case GmailRowAction::trash:
-    case GmailRowAction::spam:
-      return true;
-    case GmailRowAction::markRead:
-      return !showAllMail;
-    case GmailRowAction::markUnread:
-      return false;
-  }
-  return false;
-}
-
-// The provider operation of one action; its error passes through untouched.
-void apiCall(GmailRowAction action, const std::string& id, MailProvider& api, MailCompletion<void> done) {
-  switch (action) {
-    case GmailRowAction::markRead: return api.markRead(id, std::move(done));
-    case GmailRowAction::markUnread: return api.markUnread(id, std::move(done));
-    case GmailRowAction::archive: return api.archive(id, std::move(done));
-    case GmailRowAction::trash: return api.trash(id, std::move(done));
-    case GmailRowAction::spam: return api.reportSpam(id, std::move(done));
-  }
-}
-
-std::int64_t floorAtZero(std::int64_t value) { return std::max<std::int64_t>(value, 0); }
-
-}  // namespace
-
-void GmailController::perform(GmailRowAction action, const Envelope& given) {
-  // The caller's envelope may be the listed one itself; the undo needs it as it was.
-  const Envelope envelope = given;
-  auto* ctx = context(envelope.accountId);
-  if (!ctx) return;
-  auto api = ctx->api;
-  const bool removes = takesRowOut(action, AppSettings::shared().flag("settings.showAllMail", false));
-  std::optional<std::size_t> removedAt;
-  auto& list = ctx->envelopes;
-  const auto found = std::ranges::find(list, envelope.id, &Envelope::id);
-  if (found != list.end()) {
-    const auto key = corpusKey(envelope);
-    auto corpusEntry = searchCorpus_.find(key);
-    if (removes) {
-      if (found->isUnread && ctx->unreadCount > 0) --ctx->unreadCount;
-      removedAt = static_cast<std::size_t>(found - list.begin());
-      list.erase(found);
-      searchCorpus_.erase(key);
-    } else if (action == GmailRowAction::markUnread) {
-      if (!found->isUnread) {
-        found->isUnread = true;
-        ++ctx->unreadCount;
-        if (corpusEntry != searchCorpus_.end()) corpusEntry->second.isUnread = true;
-      }
-    } else if (found->isUnread) {
-      found->isUnread = false;
-      if (ctx->unreadCount > 0) --ctx->unreadCount;
-      if (corpusEntry != searchCorpus_.end()) corpusEntry->second.isUnread = false;
-    }
-  }
-  updateIcon();
-  if (popoverShown()) populatePopover();
-
-  std::weak_ptr<bool> alive = alive_;
-  runAction(action, envelope.id, api, [this, alive, action, envelope, removedAt](bool applied) {
-    if (applied || !alive.lock()) return;
-    if (auto* ctx = context(envelope.accountId)) {
-      auto& list = ctx->envelopes;
-      if (!removedAt) {
-        const auto found = std::ranges::find(list, envelope.id, &Envelope::id);
-        if (found != list.end() && found->isUnread != envelope.isUnread) {
-          found->isUnread = envelope.isUnread;
-          ctx->unreadCount = floorAtZero(ctx->unreadCount + (envelope.isUnread ? 1 : -1));
-          if (auto entry = searchCorpus_.find(corpusKey(envelope)); entry != searchCorpus_.end()) {
-            entry->second.isUnread = envelope.isUnread;
-          }
-        }
-      } else {
-        const auto at = std::min(*removedAt, list.size());
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), envelope);
-        if (envelope.isUnread) ++ctx->unreadCount;
-        searchCorpus_[corpusKey(envelope)] = envelope;
-      }
-    }
-    updateIcon();
-    if (popoverShown()) populatePopover();
-    signalActionFailure(action, envelope.subject);
+std::unique_ptr<MailRowActions> GmailController::makeRowActions() {
+  return std::make_unique<MailRowActions>(MailRowActions::Needs{
+      .alive = alive_,
+      .notifier = notifier_,
+      .search = *search_,
+      .context = [this](const std::string& id) { return context(id); },
+      .listsChanged = [this] { updateViews(); },
+      .dropDownShown = [this] { return popoverShown(); },
+      .openDropDown =
+          [this] {
+            platform::StatusButton* button = nullptr;
+            if (auto* item = statusItem(); item && item->isVisible()) button = item->button();
+            if (!button) button = dropDown_->lastAnchor();
+            if (button) openPopover(button);
+          },
+      .flashError = [this](const std::string& message) { popoverVC().flashActionError(message); },
   });
 }
 
-void GmailController::runAction(GmailRowAction action, const std::string& id, std::shared_ptr<MailProvider> api,
-                                std::function<void(bool)> done) {
-  if (!api) return done(false);
-  apiCall(action, id, *api, [action, id, api, done](MailResult<void> result) {
-    if (result) return done(true);
-    if (result.error().kind != MailError::Kind::insufficientScope) return done(false);
-    // One interactive re-consent, then one retry.
-    api->signIn([action, id, api, done](MailResult<SignInResult> signedIn) {
-      if (!signedIn) return done(false);
-      apiCall(action, id, *api, [done](MailResult<void> retried) { done(retried.has_value()); });
-    });
-  });
-}
-
-void GmailController::signalActionFailure(GmailRowAction action, const std::string& subject) {
-  const std::string message = "Couldn't " + GmailRowActions::failureVerb(action) + " - try again, or reconnect.";
-  if (popoverShown()) {
-    popoverVC_->flashActionError(message);
-    return;
-  }
-  std::weak_ptr<bool> alive = alive_;
-  notifier_.notifyActionFailure(subject, action, [this, alive, message] {
-    if (!alive.lock()) return;
-    if (!popoverShown()) {
-      platform::StatusButton* button = nullptr;
-      if (statusItem_ && statusItem_->isVisible()) button = statusItem_->button();
-      if (!button) button = lastPopoverAnchor_.get();
-      if (button) openPopover(button);
-    }
-    popoverVC_->flashActionError(message);
-  });
-}
+void GmailController::perform(GmailRowAction action, const Envelope& envelope) { actions_->perform(action, envelope); }
 
 }  // namespace mail

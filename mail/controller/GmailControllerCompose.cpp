@@ -10,7 +10,6 @@
 #include "mail/windows/compose/ComposeWindowController.h"
 #include "mail/windows/compose/RecentRecipients.h"
 #include "mail/windows/reader/ReaderDateFormat.h"
-#include "platform/Workspace.h"
 
 #include <algorithm>
 
@@ -21,14 +20,6 @@ namespace {
 constexpr const char* kWebCompose = "https://mail.google.com/mail/?view=cm&fs=1&tf=1";
 
 }  // namespace
-
-std::string GmailController::accountLabel(const Account& account) const {
-  const std::string kind(title(account.provider));
-  if (account.email.empty()) return kind;
-  const auto sharing = std::ranges::count_if(
-      contexts_, [&](const auto& entry) { return entry.second.account.email == account.email; });
-  return sharing >= 2 ? account.email + " - " + kind : account.email;
-}
 
 void GmailController::openCompose() { openCompose(ComposeDraft{}); }
 

@@ -1,36 +1,16 @@
-#include "app/AppSettings.h"
-#include "app/DodiRerDiag.h"
-#include "app/DodiRerDrawnAnchor.h"
-#include "app/RowsPanelController.h"
-#include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailController.h"
-#include "mail/controller/MailFilter.h"
-#include "mail/controller/MailSearch.h"
-#include "mail/windows/dropdown/GmailListPopover.h"
-#include "platform/EventMonitor.h"
-#include "platform/InputState.h"
-#include "platform/MainQueue.h"
-#include "platform/NotificationCenter.h"
-#include "platform/Popover.h"
-#include "platform/Screen.h"
-#include "platform/SearchField.h"
-#include "platform/SharedApplication.h"
-#include "platform/StatusButton.h"
-#include "platform/StatusItem.h"
-#include "platform/Window.h"
 
-#include <algorithm>
-#include <cmath>
+#include "mail/controller/commands/MailCommandPanel.h"
+#include "mail/controller/dropdown/MailDropDown.h"
+#include "mail/controller/icon/MailStatusIcon.h"
+#include "mail/model/GmailRowAction.h"
+#include "mail/windows/dropdown/GmailListPopover.h"
+#include "platform/InputState.h"
+#include "platform/SharedApplication.h"
 
 namespace mail {
 
 namespace {
-
-constexpr std::size_t kCorpusTrigger = 601;
-constexpr std::size_t kCorpusKeep = 500;
-constexpr double kRoomBelowBar = 26;
-constexpr double kRoomMargin = 8;
-constexpr double kPinTolerance = 0.5;
 
 bool isSecondaryClick(const std::optional<platform::Event>& event) {
   if (!event) return false;
@@ -38,260 +18,89 @@ bool isSecondaryClick(const std::optional<platform::Event>& event) {
          (event->modifierFlags & platform::ModifierFlag::control) != 0;
 }
 
-std::string whole(std::optional<double> value) {
-  if (!value) return "-1";
-  return std::to_string(static_cast<long long>(std::trunc(*value)));
-}
 
 }  // namespace
 
-// Hears the popover's close and hands it to the controller while the controller lives.
-struct GmailController::PopoverCloseListener : platform::PopoverDelegate {
-  GmailController* owner = nullptr;
-  std::weak_ptr<bool> alive;
-  void popoverDidClose(platform::Popover&) override {
-    if (alive.lock()) owner->popoverDidClose();
-  }
-};
+std::unique_ptr<MailDropDown> GmailController::makeDropDown() {
+  return std::make_unique<MailDropDown>(MailDropDown::Needs{
+      .alive = alive_,
+      .accounts = *accounts_,
+      .search = *search_,
+      .lastChecked = [this] { return lastChecked(); },
+      .outboxSummary = [this] { return outboxSummary(); },
+      .rememberInboxList = [this](const std::vector<Envelope>& list) { rememberInboxList(list); },
+      .updateIcon = [this] { updateIcon(); },
+  });
+}
+
+void GmailController::installDropDown() {
+  std::weak_ptr<bool> alive = alive_;
+  // Each callback does nothing once the controller is gone.
+  auto weakly = [this, alive](auto body) {
+    return [this, alive, body](auto&&... args) {
+      if (alive.lock()) body(*this, std::forward<decltype(args)>(args)...);
+    };
+  };
+  auto closing = [weakly](void (*then)(GmailController&)) {
+    return weakly([then](GmailController& self) {
+      self.dropDown_->close();
+      then(self);
+    });
+  };
+  auto& vc = dropDown_->view();
+  vc.onOpen = weakly([](GmailController& self, const Envelope& envelope) { self.openReader(envelope); });
+  vc.onOpenAttachment = weakly(
+      [](GmailController& self, const Envelope& envelope, platform::Point at) { self.openAttachmentFromList(envelope, at); });
+  vc.onAction =
+      weakly([](GmailController& self, GmailRowAction action, const Envelope& envelope) { self.perform(action, envelope); });
+  vc.onCheckNow = weakly([](GmailController& self) { self.refreshNow(); });
+  vc.onEscape = weakly([](GmailController& self) { self.dropDown_->close(); });
+  vc.onGoToInbox = closing([](GmailController& self) { self.openInbox(); });
+  vc.onCompose = closing([](GmailController& self) { self.openCompose(); });
+  vc.onSearchQuery = weakly([](GmailController& self, const std::string& query) { self.runSearch(query); });
+  vc.onSettings = closing([](GmailController& self) {
+    if (self.onOpenSettings) self.onOpenSettings(PreferencesTab::gmail);
+  });
+  vc.onAddAccount = closing([](GmailController& self) { self.addAccount(); });
+  vc.onReconnect = weakly([](GmailController& self, const std::string& id) {
+    self.dropDown_->close();
+    self.reconnectAccount(id);
+  });
+  vc.onSelectAccount = weakly([](GmailController& self, const std::optional<std::string>& id) {
+    self.dropDown_->selectAccount(id);
+  });
+  vc.onToggleAccountFolder = weakly([](GmailController& self, const std::optional<std::string>& id) {
+    self.dropDown_->toggleAccountFolder(id);
+  });
+  vc.onDeleteAccount =
+      weakly([](GmailController& self, const std::string& id) { self.confirmDeleteAccountFromDropdown(id); });
+  vc.onQuit = weakly([](GmailController&) { platform::SharedApplication::terminate(); });
+  vc.onResize = weakly([](GmailController& self, platform::Size size) { self.dropDown_->onPopoverResize(size); });
+  vc.onAccountMenuClosed = weakly([](GmailController& self) { self.dropDown_->onAccountMenuClosed(); });
+}
+
 
 void GmailController::statusItemClicked() {
-  auto* button = statusItem_ ? statusItem_->button() : nullptr;
+  auto* button = statusIcon_->button();
   if (isSecondaryClick(platform::InputState::currentEvent())) {
-    dismissGuard_.record.reset();
+    dropDown_->forgetDismissal();
     toggleCommandPanel(button);
     return;
   }
-  commandPanel_->dismissGuard.record.reset();
+  commands_->forgetDismissal();
   if (button) openPopover(button);
 }
 
-void GmailController::openPopover(platform::StatusButton* from) {
-  if (popover_->isShown()) {
-    popover_->close();
-    return;
-  }
-  if (!from) return;
-  lastPopoverAnchor_ = from;
-  if (dismissGuard_.shouldSwallowOpen()) return;
-  if (!popoverCloseListener_) {
-    popoverCloseListener_ = std::make_shared<PopoverCloseListener>();
-    popoverCloseListener_->owner = this;
-    popoverCloseListener_->alive = alive_;
-  }
-  popover_->setDelegate(popoverCloseListener_.get());
 
-  searching_ = false;
-  searchResults_.reset();
-  searchQuery_.reset();
-  lastSearchQuery_.reset();
-  ++searchGeneration_;
-  if (searchDebounce_) searchDebounce_->cancel();
-  searchDebounce_.reset();
-
-  auto& vc = *popoverVC_;
-  vc.autoExpandPending = true;
-  std::optional<platform::Screen> screen;
-  if (auto* window = from->window()) screen = window->screen();
-  if (!screen) screen = platform::Screens::main();
-  vc.contentRoom.reset();
-  if (screen) vc.contentRoom = screen->visibleFrame.height() - kRoomBelowBar - kRoomMargin;
-
-  populatePopover();
-
-  // Under the icon the user sees, which the packed cover may draw away from the button.
-  const auto anchor = DodiRerDrawnAnchor::popoverAnchor(*from);
-  popover_->show(anchor.rect, *anchor.view, platform::RectEdge::minY);
-
-  if (auto* window = vc.view().window()) {
-    const auto frame = window->frame();
-    const auto shownOn = window->screen();
-    DodiRerDiag::line("MAIL dropdown shown: content " + whole(popover_->contentSize().height) + " window " +
-                      whole(frame.height()) + " at y " + whole(frame.minY()) + " visible " +
-                      whole(shownOn ? std::optional(shownOn->visibleFrame.minY()) : std::nullopt) + ".." +
-                      whole(shownOn ? std::optional(shownOn->visibleFrame.maxY()) : std::nullopt) + " room " +
-                      whole(vc.contentRoom));
-  }
-
-  std::vector<Envelope> listed;
-  for (const auto& ctx : activeContexts()) listed.insert(listed.end(), ctx.envelopes.begin(), ctx.envelopes.end());
-  ingestIntoCorpus(listed);
-  rememberInboxList(listed);
-
-  vc.loadViewIfNeeded();
-  platform::SharedApplication::activateIgnoringOtherApps();
-  if (auto* window = popover_->window()) window->makeFirstResponder(&vc.searchField());
-
-  installOutsideClickMonitors(from);
-  pinPopoverWindow();
-}
-
-void GmailController::installOutsideClickMonitors(platform::StatusButton* button) {
-  const auto clicks =
-      platform::eventMask(platform::EventType::leftMouseDown) | platform::eventMask(platform::EventType::rightMouseDown);
-  std::weak_ptr<bool> alive = alive_;
-  platform::WeakRef<platform::StatusButton> anchor = button;
-  auto dismiss = [this, anchor](const platform::Event& event) {
-    // The list may have closed already while its close has not reached the delegate yet.
-    if (!popoverShown()) return;
-    dismissGuard_.recordDismiss(anchor.get(), std::nullopt, platform::InputState::mouseLocation(), event.timestamp);
-    popover_->close();
-  };
-  if (popoverMonitor_) platform::EventMonitor::remove(*popoverMonitor_);
-  popoverMonitor_ = platform::EventMonitor::addGlobal(clicks, [alive, dismiss](const platform::Event& event) {
-    if (alive.lock()) dismiss(event);
-  });
-  if (popoverLocalMonitor_) platform::EventMonitor::remove(*popoverLocalMonitor_);
-  popoverLocalMonitor_ =
-      platform::EventMonitor::addLocal(clicks, [this, alive, dismiss](const platform::Event& event) -> std::optional<platform::Event> {
-        if (!alive.lock()) return event;
-        if (popoverVC_->isAccountMenuTracking()) return event;
-        const auto* window = popover_->window();
-        if (!window || !AnchorDismissGuard::liesIn(platform::InputState::mouseLocation(), window->frame())) dismiss(event);
-        return event;
-      });
-}
-
-void GmailController::pinPopoverWindow() {
-  auto* window = popover_->window();
-  if (!window) return;
-  popoverPinnedX_ = window->frame().minX();
-  auto& center = platform::NotificationCenter::shared();
-  if (popoverMoveObserver_) center.removeObserver(*popoverMoveObserver_);
-  std::weak_ptr<bool> alive = alive_;
-  const auto number = static_cast<std::int64_t>(window->windowNumber());
-  popoverMoveObserver_ =
-      center.addObserver(platform::Window::kDidMoveNotification, [this, alive, number](const platform::Notification& note) {
-        if (!alive.lock()) return;
-        const auto it = note.userInfo.find("window");
-        if (it == note.userInfo.end() || it->second.integerValue() != number) return;
-        auto* window = popover_->window();
-        if (!window || !popoverShown() || !popoverPinnedX_) return;
-        const auto frame = window->frame();
-        if (std::abs(frame.minX() - *popoverPinnedX_) > kPinTolerance) {
-          window->setFrameOrigin({*popoverPinnedX_, frame.minY()});
-        }
-      });
-}
-
-void GmailController::removePopoverWatchers() {
-  if (popoverMonitor_) platform::EventMonitor::remove(*popoverMonitor_);
-  popoverMonitor_.reset();
-  if (popoverLocalMonitor_) platform::EventMonitor::remove(*popoverLocalMonitor_);
-  popoverLocalMonitor_.reset();
-  if (popoverMoveObserver_) platform::NotificationCenter::shared().removeObserver(*popoverMoveObserver_);
-  popoverMoveObserver_.reset();
-  popoverPinnedX_.reset();
-}
-
-void GmailController::popoverDidClose() {
-  removePopoverWatchers();
-  if (searchDebounce_) searchDebounce_->cancel();
-  searchDebounce_.reset();
-  ++searchGeneration_;
-}
-
-void GmailController::populatePopover() {
-  auto& vc = *popoverVC_;
-  std::weak_ptr<bool> alive = alive_;
-  if (state_ != State::signedIn) {
-    const bool noAccounts = store_->accounts().empty() && !statusLine_;
-    auto addAccountAction = [this, alive] {
-      if (!alive.lock()) return;
-      popover_->close();
-      addAccount();
-    };
-    if (noAccounts) {
-      vc.showPrompt("Add a mail account to see your unread mail here.", "Add Account\u2026", addAccountAction);
-    } else {
-      vc.showPrompt(statusLine_.value_or("You\u2019re signed out."), "Sign In", addAccountAction);
-    }
-    return;
-  }
-  if (searching_) {
-    if (!searchQuery_ || searchQuery_->empty()) return;
-    searchResults_ = MailSearch::rankedFilter(searchableCorpus(), *searchQuery_);
-    // A check or an account change after the servers answered must not take back "No Results".
-    vc.showSearchResults(*searchResults_, visibleContexts().size() >= 2,
-                         serverSearchAnswered_ ? "No Results" : "Searching\u2026");
-    return;
-  }
-  const auto filter = activeAccountFilter();
-  const bool showAccount = !filter && folderContexts().size() >= 2;
-  vc.showList(displayedEnvelopes(), showAccount, accountHeaderText(), accountFilterItems(), filter, reconnectRows(),
-              lastChecked_);
-}
-
-std::vector<Envelope> GmailController::displayedEnvelopes() const {
-  std::vector<Envelope> envelopes;
-  if (const auto filter = activeAccountFilter()) {
-    for (const auto& ctx : visibleContexts()) envelopes.insert(envelopes.end(), ctx.envelopes.begin(), ctx.envelopes.end());
-    return MailFilter::envelopes(envelopes, filter);
-  }
-  for (const auto& ctx : folderContexts()) envelopes.insert(envelopes.end(), ctx.envelopes.begin(), ctx.envelopes.end());
-  std::ranges::stable_sort(envelopes, [](const Envelope& a, const Envelope& b) { return a.date > b.date; });
-  return envelopes;
-}
-
-std::optional<std::string> GmailController::activeAccountFilter() const {
-  const auto visible = visibleContexts();
-  if (visible.size() < 2 || !selectedAccountId_) return std::nullopt;
-  const bool known =
-      std::ranges::any_of(visible, [&](const AccountContext& ctx) { return ctx.account.id() == *selectedAccountId_; });
-  return known ? selectedAccountId_ : std::nullopt;
-}
-
-std::vector<AccountFilterItem> GmailController::accountFilterItems() const {
-  const auto visible = visibleContexts();
-  if (visible.size() < 2) return {};
-  const auto hidden = AppSettings::shared().dropdownHiddenMailAccounts();
-  const std::int64_t total = totalUnread();
-  std::vector<AccountFilterItem> items;
-  items.push_back({std::nullopt, "All Accounts \u00B7 " + std::to_string(total), "All Accounts", total, hidden.empty()});
-  for (const auto& ctx : visible) {
-    const auto id = ctx.account.id();
-    const auto label = accountLabel(ctx.account);
-    items.push_back({id, label + " \u00B7 " + std::to_string(ctx.unreadCount), label, ctx.unreadCount, !hidden.contains(id)});
-  }
-  return items;
-}
-
-std::string GmailController::accountHeaderText() const {
-  const auto visible = visibleContexts();
-  std::string text = "(" + std::to_string(totalUnread()) + ") ";
-  if (visible.size() == 1) {
-    const auto& email = visible.front().account.email;
-    text += email.empty() ? "Mail" : email;
-  } else {
-    text += std::to_string(visible.size()) + " accounts";
-  }
-  if (const auto summary = outboxSummary()) text += " \u00B7 " + *summary;
-  return text;
-}
-
-std::vector<ReconnectRow> GmailController::reconnectRows() const {
-  std::vector<Account> accounts;
-  for (const auto& ctx : sortedContexts()) {
-    if (ctx.account.needsReauth) accounts.push_back(ctx.account);
-  }
-  std::vector<ReconnectRow> rows;
-  for (const auto& row : SettingsAccountRow::rows(accounts)) rows.push_back({row.id, row.label()});
-  return rows;
-}
-
-std::string GmailController::corpusKey(const Envelope& envelope) {
-  return envelope.accountId + '\x01' + envelope.id;
-}
-
-void GmailController::ingestIntoCorpus(const std::vector<Envelope>& envelopes) {
-  for (const auto& envelope : envelopes) searchCorpus_[corpusKey(envelope)] = envelope;
-  if (searchCorpus_.size() < kCorpusTrigger) return;
-  std::vector<Envelope> all;
-  all.reserve(searchCorpus_.size());
-  for (const auto& [key, envelope] : searchCorpus_) all.push_back(envelope);
-  std::ranges::stable_sort(all, [](const Envelope& a, const Envelope& b) { return a.date > b.date; });
-  all.resize(kCorpusKeep);
-  searchCorpus_.clear();
-  for (auto& envelope : all) searchCorpus_[corpusKey(envelope)] = std::move(envelope);
-}
+platform::Popover& GmailController::popover() const { return dropDown_->popover(); }
+GmailPopoverViewController& GmailController::popoverVC() const { return dropDown_->view(); }
+bool GmailController::popoverShown() const { return dropDown_->shown(); }
+void GmailController::openPopover(platform::StatusButton* from) { dropDown_->openPopover(from); }
+void GmailController::populatePopover() { dropDown_->populate(); }
+std::vector<Envelope> GmailController::displayedEnvelopes() const { return dropDown_->displayedEnvelopes(); }
+std::optional<std::string> GmailController::activeAccountFilter() const { return dropDown_->activeAccountFilter(); }
+std::vector<AccountFilterItem> GmailController::accountFilterItems() const { return dropDown_->accountFilterItems(); }
+std::string GmailController::accountHeaderText() const { return dropDown_->accountHeaderText(); }
+std::vector<ReconnectRow> GmailController::reconnectRows() const { return dropDown_->reconnectRows(); }
 
 }  // namespace mail

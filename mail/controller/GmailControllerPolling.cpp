@@ -1,278 +1,35 @@
 #include "mail/controller/GmailController.h"
+#include "mail/controller/accounts/MailAccounts.h"
 
-#include "app/AppSettings.h"
-#include "app/PowerMonitor.h"
 #include "mail/controller/AccountStore.h"
-#include "mail/controller/GmailNotifier.h"
-#include "mail/message/AddressList.h"
-#include "mail/model/MailboxWatch.h"
-#include "mail/model/MailProvider.h"
-#include "mail/windows/compose/RecentRecipients.h"
-#include "platform/Clock.h"
-#include "platform/Defaults.h"
-#include "platform/MainQueue.h"
-#include "platform/NotificationCenter.h"
-#include "platform/RunLoop.h"
-#include "platform/Timer.h"
-#include "platform/Workspace.h"
-
-#include <algorithm>
-#include <memory>
+#include "mail/controller/polling/MailPolling.h"
 
 namespace mail {
 
-namespace {
-
-constexpr double kPollTolerance = 20;
-constexpr double kPushDebounce = 1.5;
-constexpr std::int64_t kKnownAddressCap = 500;
-constexpr const char* kKnownAddressesKey = "settings.gmailKnownAddresses";
-
-// Whether a failed refresh means the account can no longer sign in. Besides a missing
-// credential, a server that refuses an app password's login (changed or revoked) will refuse
-// it at every poll; only a new sign-in helps. The OAuth kinds report their token endpoint's
-// trouble as `auth` too, and that may pass, so for them only a missing credential counts.
-bool signInLapsed(const MailError& error, MailProviderKind kind) {
-  if (error.kind == MailError::Kind::notSignedIn) return true;
-  const bool appPassword = kind != MailProviderKind::gmail && kind != MailProviderKind::outlook;
-  return error.kind == MailError::Kind::auth && appPassword;
-}
-
-}  // namespace
-
-void GmailController::restaggerPollers() {
-  const auto active = activeContexts();
-  for (std::size_t i = 0; i < active.size(); ++i) startPolling(active[i].account.id(), i, active.size());
-}
-
-void GmailController::startPolling(const std::string& sub, std::size_t index, std::size_t total) {
-  auto* ctx = context(sub);
-  if (!ctx) return;
-  if (ctx->pollTimer) ctx->pollTimer->invalidate();
-  const std::int64_t minutes = std::max<std::int64_t>(AppSettings::shared().pollMinutes(), 1);
-  const double interval = PowerModeMath::scaledInterval(static_cast<double>(minutes) * 60, PowerMonitor::shared().mode());
-  const double offset = total > 1 ? static_cast<double>(index) * (interval / static_cast<double>(total)) : 0;
-  std::weak_ptr<bool> alive = alive_;
-  auto timer = platform::Timer::scheduled(interval, true, platform::RunLoopMode::common,
-                                          [this, alive, sub](platform::Timer&) {
-                                            if (alive.lock()) refresh(sub);
-                                          });
-  timer->setTolerance(kPollTolerance);
-  timer->setNextFireAfter(offset);
-  ctx->pollTimer = std::move(timer);
-}
-
-void GmailController::refresh(const std::string& sub) {
-  const auto* ctx = context(sub);
-  if (!ctx || ctx->account.needsReauth || markingAllRead_.contains(sub)) return;
-  runRefresh(sub);
-}
-
-void GmailController::runRefresh(const std::string& sub) {
-  const auto* ctx = context(sub);
-  if (!ctx) return;
-  auto api = ctx->api;
-  const MailProviderKind kind = ctx->account.provider;
-  std::weak_ptr<bool> alive = alive_;
-  auto failed = [this, alive, sub, kind](const MailError& error) {
-    if (!alive.lock() || !signInLapsed(error, kind)) return;
-    handleAccountSignedOut(sub, error.kind == MailError::Kind::notSignedIn ? QueuedSendsOnSignOut::drop
-                                                                          : QueuedSendsOnSignOut::keepAsFailed);
-  };
-  api->inboxUnreadCount([this, alive, sub, api, failed](MailResult<std::int64_t> count) {
-    if (!count) return failed(count.error());
-    auto apply = [this, alive, sub, failed, unread = *count](MailResult<std::vector<Envelope>> list) {
-      if (!list) return failed(list.error());
-      if (!alive.lock()) return;
-      auto* ctx = context(sub);
-      if (!ctx) return;
-      ctx->unreadCount = std::max<std::int64_t>(unread, 0);
-      ctx->envelopes = *list;
-      rememberInboxList(*list);
-      lastChecked_ = platform::Clock::now();
-      diffAndNotify(*list, *ctx);
-      updateIcon();
-      if (popoverShown()) populatePopover();
-    };
-    if (!alive.lock()) return;
-    const auto limit = AppSettings::shared().mailLoadLimit();
-    if (AppSettings::shared().flag("settings.showAllMail", false)) {
-      api->listInbox(limit, apply);
-    } else {
-      api->listUnread(limit, apply);
-    }
+std::unique_ptr<MailPolling> GmailController::makePolling() {
+  return std::make_unique<MailPolling>(MailPolling::Needs{
+      .alive = alive_,
+      .notifier = notifier_,
+      .contexts = [this]() -> std::map<std::string, AccountContext>& { return accounts_->contexts(); },
+      .activeContexts = [this] { return activeContexts(); },
+      .signedIn = [this] { return accounts_->state() == State::signedIn; },
+      .markingAllRead = [this](const std::string& id) { return markingAllRead().contains(id); },
+      .saveAccount = [this](const Account& account) { accounts_->store().upsert(account); },
+      .accountSignedOut = [this](const std::string& sub,
+                                 QueuedSendsOnSignOut queued) { handleAccountSignedOut(sub, queued); },
+      .listsChanged = [this] { updateViews(); },
+      .processOutbox = [this] { processOutbox(); },
   });
 }
 
-void GmailController::refreshEligible() {
-  std::vector<std::string> ids;
-  for (const auto& [id, ctx] : contexts_) {
-    if (!ctx.account.needsReauth && !markingAllRead_.contains(id)) ids.push_back(id);
-  }
-  for (const auto& id : ids) runRefresh(id);
-}
-
-void GmailController::refreshNow() {
-  refreshEligible();
-  processOutbox();
-}
-
-void GmailController::initialLoad(const std::string& sub) {
-  const auto* ctx = context(sub);
-  if (!ctx) return;
-  auto api = ctx->api;
-  std::weak_ptr<bool> alive = alive_;
-  api->getProfile([this, alive, sub, api](MailResult<GmailProfile> profile) {
-    std::string address = profile ? profile->emailAddress : std::string();
-    api->listLabels([this, alive, sub, address](MailResult<std::vector<GmailLabel>> labels) {
-      if (!alive.lock()) return;
-      if (auto* ctx = context(sub)) {
-        if (!address.empty()) {
-          ctx->account.email = address;
-          store_->upsert(ctx->account);
-        }
-        ctx->labels = labels ? *labels : std::vector<GmailLabel>{};
-      }
-      refresh(sub);
-      startWatchIfNeeded(sub);
-    });
-  });
-}
-
-void GmailController::startWatchIfNeeded(const std::string& sub) {
-  const auto* ctx = context(sub);
-  if (!ctx || ctx->watch) return;
-  auto api = ctx->api;
-  std::weak_ptr<bool> alive = alive_;
-  // The provider may call this from any thread, in bursts: it only hops to the main queue.
-  auto onChange = [this, alive, sub] {
-    platform::MainQueue::async([this, alive, sub] {
-      if (alive.lock()) onInboxPush(sub);
-    });
-  };
-  api->startInboxWatch(onChange, [this, alive, sub, api](std::shared_ptr<MailboxWatch> watch) {
-    if (!watch) return;
-    if (!alive.lock()) return watch->stop();
-    auto* ctx = context(sub);
-    if (ctx && !ctx->watch && ctx->api == api) {
-      ctx->watch = std::move(watch);
-    } else {
-      watch->stop();
-    }
-  });
-}
-
-void GmailController::onInboxPush(const std::string& sub) {
-  auto* ctx = context(sub);
-  if (!ctx) return;
-  if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
-  std::weak_ptr<bool> alive = alive_;
-  ctx->pushDebounce = platform::Timer::scheduled(kPushDebounce, false, platform::RunLoopMode::common,
-                                                 [this, alive, sub](platform::Timer&) {
-                                                   if (alive.lock()) refresh(sub);
-                                                 });
-}
-
-void GmailController::handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued) {
-  auto* ctx = context(sub);
-  if (!ctx || ctx->account.needsReauth) return;
-  closeReaderIfAccount(sub);
-  ctx = context(sub);
-  if (!ctx) return;
-  if (ctx->pollTimer) ctx->pollTimer->invalidate();
-  ctx->pollTimer.reset();
-  if (ctx->watch) ctx->watch->stop();
-  ctx->watch.reset();
-  if (ctx->pushDebounce) ctx->pushDebounce->invalidate();
-  ctx->pushDebounce.reset();
-  if (queued == QueuedSendsOnSignOut::drop) {
-    dropOutbox(sub);
-  } else {
-    failOutbox(sub);
-  }
-  ctx = context(sub);
-  if (!ctx) return;
-  ctx->account.needsReauth = true;
-  ctx->unreadCount = 0;
-  store_->upsert(ctx->account);
-  if (activeContexts().empty()) statusLine_ = "Session expired - sign in again";
-  updateIcon();
-  if (popoverShown()) populatePopover();
-}
-
-void GmailController::diffAndNotify(const std::vector<Envelope>& newList, AccountContext& ctx) {
-  std::set<std::string> unread;
-  for (const auto& envelope : newList) {
-    if (envelope.isUnread) unread.insert(envelope.id);
-  }
-  if (ctx.seeded) {
-    for (const auto& envelope : newList) {
-      if (envelope.isUnread && !ctx.seenUnreadIDs.contains(envelope.id)) notifier_.notify(envelope);
-    }
-  }
-  ctx.seenUnreadIDs = std::move(unread);
-  ctx.seeded = true;
-}
-
-void GmailController::rememberInboxList(const std::vector<Envelope>& list) {
-  std::vector<std::string> entries;
-  for (const auto& envelope : list) {
-    if (!envelope.fromAddress || envelope.fromAddress->empty()) continue;
-    if (auto entry = RecentRecipients::entry(envelope.from, *envelope.fromAddress)) entries.push_back(*entry);
-  }
-  writeKnownAddresses(entries);
-}
-
+void GmailController::restaggerPollers() { polling_->restaggerPollers(); }
+void GmailController::refresh(const std::string& sub) { polling_->refresh(sub); }
+void GmailController::refreshNow() { polling_->refreshNow(); }
+void GmailController::initialLoad(const std::string& sub) { polling_->initialLoad(sub); }
+void GmailController::rememberInboxList(const std::vector<Envelope>& list) { polling_->rememberInboxList(list); }
 void GmailController::rememberInboxAddresses(const std::vector<std::optional<std::string>>& headers) {
-  std::vector<std::string> entries;
-  for (const auto& header : headers) {
-    if (!header) continue;
-    for (const auto& address : AddressList::parse(*header)) {
-      if (auto entry = RecentRecipients::entry(address.displayName, address.address)) entries.push_back(*entry);
-    }
-  }
-  writeKnownAddresses(entries);
+  polling_->rememberInboxAddresses(headers);
 }
-
-void GmailController::writeKnownAddresses(const std::vector<std::string>& entries) {
-  if (entries.empty()) return;
-  const auto stored = AppSettings::shared().gmailKnownAddresses();
-  const auto merged = RecentRecipients::merge(stored, entries, kKnownAddressCap);
-  if (merged == stored) return;
-  platform::ValueArray values;
-  for (const auto& entry : merged) values.emplace_back(entry);
-  AppSettings::shared().store().set(kKnownAddressesKey, platform::Value(std::move(values)));
-}
-
-void GmailController::observeSleepWake() {
-  auto& center = platform::NotificationCenter::shared();
-  std::weak_ptr<bool> alive = alive_;
-  workspaceObservers_.push_back(
-      center.addObserver(platform::Workspace::kWillSleepNotification, [this, alive](const platform::Notification&) {
-        if (alive.lock()) onSleep();
-      }));
-  workspaceObservers_.push_back(
-      center.addObserver(platform::Workspace::kDidWakeNotification, [this, alive](const platform::Notification&) {
-        if (alive.lock()) onWake();
-      }));
-  powerObserver_ = center.addObserver(QuorvelPowerModeChanged, [this, alive](const platform::Notification&) {
-    if (alive.lock() && state_ == State::signedIn) restaggerPollers();
-  });
-}
-
-void GmailController::onSleep() {
-  for (auto& [id, ctx] : contexts_) {
-    if (ctx.pollTimer) ctx.pollTimer->invalidate();
-    ctx.pollTimer.reset();
-    if (ctx.pushDebounce) ctx.pushDebounce->invalidate();
-  }
-}
-
-void GmailController::onWake() {
-  if (state_ != State::signedIn) return;
-  restaggerPollers();
-  refreshEligible();
-  processOutbox();
-}
+const std::optional<double>& GmailController::lastChecked() const { return polling_->lastChecked(); }
 
 }  // namespace mail

@@ -1,20 +1,14 @@
-#include "app/WorkspaceUtilities.h"
 #include "mail/controller/GmailController.h"
+
+#include "app/WorkspaceUtilities.h"
 #include "mail/controller/MailWebLinks.h"
+#include "mail/controller/actions/MailRowActions.h"
 #include "mail/model/MailProvider.h"
 #include "platform/Workspace.h"
 
 #include <algorithm>
 
 namespace mail {
-
-const GmailController::AccountContext* GmailController::contextForNotification(const std::string& accountId) const {
-  if (auto it = contexts_.find(accountId); it != contexts_.end()) return &it->second;
-  // A bare subject is a Gmail account's; an id with a kind names exactly one context.
-  if (accountId.find(':') != std::string::npos) return nullptr;
-  auto it = contexts_.find("gmail:" + accountId);
-  return it == contexts_.end() ? nullptr : &it->second;
-}
 
 void GmailController::handleNotificationAction(GmailRowAction action, const std::string& accountId,
                                                const std::string& gmailId) {
@@ -28,7 +22,7 @@ void GmailController::handleNotificationAction(GmailRowAction action, const std:
   }
   std::weak_ptr<bool> alive = alive_;
   const auto key = ctx->account.id();
-  runAction(action, gmailId, ctx->api, [this, alive, key](bool applied) {
+  actions_->runAction(action, gmailId, ctx->api, [this, alive, key](bool applied) {
     if (applied && alive.lock()) refresh(key);
   });
 }

@@ -59,6 +59,8 @@ std::optional<std::string> bodyText(const GmailPart& part) {
   const auto bytes = Base64URL::decode(data);
   if (!bytes) return std::nullopt;
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  // Gmail hands over the part's bytes as the sender wrote them: a body in Latin-1 or
+  // windows-1252 read as UTF-8 would be dropped, so its own declared set decides.
   return BodyPartText::decode(text, BodyPartText::charset(part.header("Content-Type").value_or("")));
 }
 

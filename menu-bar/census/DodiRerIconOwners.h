@@ -14,7 +14,7 @@ struct RunningApplication;
 }
 
 // Who owns bar icons, and the names and symbols used for items nothing better describes.
-// The manager forwards its members of the same names here.
+// The manager's census, lists and pile ask these directly; none keeps anything between calls.
 namespace DodiRerIconOwners {
 
 // "exe:" and the file name of the executable, or "exe:pid" and the process id without one.

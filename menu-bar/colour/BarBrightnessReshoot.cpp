@@ -96,13 +96,15 @@ void BarBrightness::reshootCoverColours(DisplayID id, DisplayID main, int tries,
         return lookAgain();
       }
       if (result->missedExclusions > 0) {
-        if (tries <= kLastRetry) {
-          platform::MainQueue::asyncAfter(kRetryDelay, [weak, id, main, tries] {
-            if (BarBrightness* brightness = weak.get())
-              brightness->reshootCoverColours(id, main, tries + 1, std::nullopt);
-          });
-        }
-        return lookAgain();
+        if (tries > kLastRetry) return lookAgain();
+        // The look-again loop waits out the retry's pause too.
+        platform::MainQueue::asyncAfter(kRetryDelay, [weak, id, main, tries, lookAgain] {
+          BarBrightness* brightness = weak.get();
+          if (!brightness) return;
+          brightness->reshootCoverColours(id, main, tries + 1, std::nullopt);
+          lookAgain();
+        });
+        return;
       }
 
       const int width = bright->width();

@@ -52,7 +52,12 @@ void BarColourMemory::seenWhileDemoted(DisplayID id, const RGB& colour, const pl
   const auto demoted = demotedAt_.find(id);
   if (demoted == demotedAt_.end() || at - demoted->second >= kDemotionCommitDelay) return;
   demotedSeen_[id] = colour;
-  demotedSeenRows_[id] = columnRows(column).value_or(std::vector<int>{});
+  // A photo without usable rows leaves none: an empty column would replace a good one of the colour.
+  if (auto rows = columnRows(column)) {
+    demotedSeenRows_[id] = std::move(*rows);
+  } else {
+    demotedSeenRows_.erase(id);
+  }
 }
 
 void BarColourMemory::commitDemotion(DisplayID id, platform::Date at) {

@@ -36,7 +36,8 @@ void BarFilm::filmScreens(platform::WeakRef<BarFilm> weak, std::shared_ptr<const
   const auto next = [weak, screens, index, stamp, top, startedAt] {
     filmScreens(weak, screens, index + 1, stamp, top, startedAt);
   };
-  if (!screen.number || !film->dir_ || DodiRerBarFilmLogic::framesLeft(film->film_) == 0) return next();
+  // A folder that was refused keeps no frame, so the bar is not photographed for it.
+  if (!screen.number || !film->dir_ || !film->folderUsable_) return next();
   const double left = film->film_.full ? 0 : screen.frame.width() / 2;
   const platform::Rect rect = platform::Rect::make(screen.frame.minX() + left, top - screen.frame.maxY(),
                                                    screen.frame.width() - left, kFrameHeightPt);
@@ -44,10 +45,10 @@ void BarFilm::filmScreens(platform::WeakRef<BarFilm> weak, std::shared_ptr<const
   film->capture_.quick(rect, [weak, display, stamp, next](platform::ImageRef picture) {
     BarFilm* film = weak.get();
     if (!film) return;
-    if (picture && film->dir_ && DodiRerBarFilmLogic::framesLeft(film->film_) > 0) {
+    if (picture && film->dir_ && film->folderUsable_) {
       const std::string path = platform::Paths::join(*film->dir_, DodiRerBarFilmLogic::frameName(stamp, display));
-      // Frames show the user's screen: only the user may read them.
-      if (platform::PngCodec::write(*picture, path, platform::Files::kPrivateFile)) ++film->film_.frames;
+      // Frames show the user's screen: only the user may read them. A frame not written is dropped.
+      (void)platform::PngCodec::write(*picture, path, platform::Files::kPrivateFile);
     }
     next();
   });
@@ -67,13 +68,13 @@ void BarFilm::filmNow(bool full, double seconds) {
   const std::string name = DodiRerBarFilmLogic::folderName(platform::DateFormat::format(now, "HHmmss"));
   const std::string folder = platform::Paths::join(films, name);
   // Both folders pass the diagnostics folder's own check: a planted link would send pictures
-  // of the screen wherever it points. A folder refused only loses the frames.
+  // of the screen wherever it points. A folder refused only loses the frames; the film runs.
+  folderUsable_ = true;
   for (const std::string& path : {films, folder}) {
-    if (!platform::PrivateFolder::usable(path, platform::PrivateFolder::Creation::ifMissing, menuBarLog(),
-                                         "diagnostics films", "no frames are written")) {
-      dir_.reset();
-      return;
-    }
+    if (!folderUsable_) break;
+    folderUsable_ = platform::PrivateFolder::usable(path, platform::PrivateFolder::Creation::ifMissing, menuBarLog(),
+                                                    "diagnostics films", "no frames are written")
+                        .has_value();
   }
   dir_ = folder;
   DodiRerDiag::line("FILM started into " + name);
@@ -85,7 +86,7 @@ void BarFilm::filmNow(bool full, double seconds) {
 
 void BarFilm::pass() {
   const platform::Date now = platform::Clock::now();
-  if (!dir_ || !DodiRerBarFilmLogic::passAllowed(film_, now)) return;
+  if (!dir_ || !DodiRerBarFilmLogic::running(film_, now)) return;
   auto screens = std::make_shared<const std::vector<platform::Screen>>(platform::Screens::all());
   const double top = screens->empty() ? 0 : screens->front().frame.maxY();
   filmScreens(platform::WeakRef<BarFilm>(this), screens, 0, platform::DateFormat::format(now, "HHmmss.S"), top,

@@ -47,6 +47,7 @@ class BarFilm {
 
   DodiRerCapture& capture_;
   DodiRerBarFilmLogic::Film film_;
-  std::optional<std::string> dir_;
+  std::optional<std::string> dir_;  // set when a film starts, never cleared
+  bool folderUsable_ = false;        // the film's folder may be written into
   platform::Lifetime lifetime_;
 };

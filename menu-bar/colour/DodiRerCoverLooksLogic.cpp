@@ -27,7 +27,7 @@ std::vector<std::size_t> rankedOrder(const std::vector<int>& ranks) {
 }
 
 std::optional<EndColumns> endColumns(int pictureWidth, double rectWidth) {
-  if (pictureWidth < 4 || !std::isfinite(rectWidth)) return std::nullopt;
+  if (!std::isfinite(rectWidth)) return std::nullopt;
   const double scale = pictureWidth / std::max(1.0, rectWidth);
   const int left = static_cast<int>(4 * scale);
   const int right = pictureWidth - 1 - static_cast<int>(5 * scale);

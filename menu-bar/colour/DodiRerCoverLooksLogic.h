@@ -28,7 +28,7 @@ std::vector<std::size_t> rankedOrder(const std::vector<int>& ranks);
 
 // The two one-pixel columns of a bar shot `pictureWidth` px wide of a rectangle `rectWidth`
 // pt wide: x = Int(4 * scale) and W - 1 - Int(5 * scale); none when either falls outside the
-// picture or the picture is narrower than 4 px.
+// picture.
 struct EndColumns {
   int left = 0;
   int right = 0;

@@ -675,6 +675,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
 
 void DodiRerCoverController::filmBarsNow(bool full, double seconds) { film_->filmNow(full, seconds); }
 
+void DodiRerCoverController::filmBarsIfAsked() { film_->filmIfAsked(); }
+
 DodiRerCoverController::~DodiRerCoverController() = default;
 
 void DodiRerCoverController::keepBarPhoto(const cover::BarKey& key, const BarPhoto& photo) {

@@ -146,6 +146,9 @@ class DodiRerCoverController {
   // Films every bar now for `seconds` (`full`: the whole bar, else its right half) while
   // diagnostics are on; a request during a film only moves its end later.
   void filmBarsNow(bool full, double seconds);
+  // After a screen change: a 25 s film of the bars' right halves while diagnostics are on and
+  // their folder holds a FILM marker.
+  void filmBarsIfAsked();
 
   // --- The families (see the class comment) ---
   [[nodiscard]] PackedCover& packed() { return *packed_; }

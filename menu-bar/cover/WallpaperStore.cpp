@@ -154,6 +154,8 @@ ChainOutcome resolveEntry(const ChainLink& link, const std::string& type, const 
     const auto* form = textIn(member(config, "type"));
     const auto* url = textIn(dig(config, {"url", "relative"}));
     if (!form || *form != "imageFile" || !url) return gap("image not readable");
+    // Only a local file is ever opened: a store entry must not send us to the network or to a
+    // path relative to wherever we run.
     const auto path = wallpaperFileURLPath(*url);
     if (!path) return gap("image not readable");
 

@@ -203,7 +203,7 @@ void DodiRerManagerController::noteRealScreenChange() {
 
 void DodiRerManagerController::quickColourLooksAfterScreenChange() {
   if (!cover) return;
-  cover->film().filmIfAsked();
+  cover->filmBarsIfAsked();
   if (isMac27() && collapsed()) cover->colourLooks().quickColourLooks({1.2, 2.8}, "screen change", std::nullopt);
 }
 

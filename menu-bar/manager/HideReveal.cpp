@@ -202,9 +202,10 @@ void HideReveal::collapseWithFill(bool revalidating) {
 
 std::optional<CoverPlanInputs> HideReveal::coverPlanInputs() const {
   const auto screens = platform::Screens::all();
-  if (screens.empty()) return std::nullopt;
+  const auto screen = screens.empty() ? platform::Screens::main() : std::optional<platform::Screen>(screens.front());
+  if (!screen) return std::nullopt;
   CoverPlanInputs inputs;
-  inputs.screen = screens.front();
+  inputs.screen = *screen;
   if (inputs.screen.safeAreaTopInset > 0 && inputs.screen.notchRightEdge) {
     inputs.notchRightEdge = *inputs.screen.notchRightEdge;
   }

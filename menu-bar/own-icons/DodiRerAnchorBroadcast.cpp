@@ -3,6 +3,7 @@
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DodiRerAnchorBroadcast {
@@ -55,15 +56,14 @@ std::optional<bool> numberFlag(const platform::Value& value) {
   return std::nullopt;
 }
 
-// What a bundle identifier may be made of; anything else is not an application we can refresh.
+// Any item key may come back, "exe:" keys with their executable's name included; only control
+// characters are refused, as the identifier is written into our log.
 bool usableBundleIdentifier(const std::string& text) {
   if (text.empty() || text.size() > kMaxBundleIdentifier) return false;
-  for (const char c : text) {
-    const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                         c == '-' || c == '_';
-    if (!allowed) return false;
-  }
-  return true;
+  return std::ranges::none_of(text, [](const char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
 }
 
 void answerRequest() { post(payload()); }

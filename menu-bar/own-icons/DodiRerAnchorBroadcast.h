@@ -32,7 +32,8 @@ inline constexpr const char* glyphChanged = "com.ovtek.Quorvel.glyphChanged";
 // Bounds on what reaches us from other processes.
 inline constexpr std::size_t kMaxNoticeEntries = 16;
 inline constexpr std::size_t kMaxNoticeText = 1024;
-inline constexpr std::size_t kMaxBundleIdentifier = 255;
+// The longest item key: "exe:" and a file name of at most 255 bytes.
+inline constexpr std::size_t kMaxBundleIdentifier = 4 + 255;
 // Items opened from under the chevron that we keep sending, far more than a bar can hold.
 inline constexpr std::size_t kMaxOpenedFrom = 256;
 

@@ -2,12 +2,14 @@
 
 #include "app/StatusIconGlyph.h"
 #include "app/StatusItemPositions.h"
+#include "app/TextCase.h"
+#include "app/UnicodeText.h"
 #include "platform/Menu.h"
 #include "platform/RunLoop.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 
-#include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -76,10 +78,12 @@ std::string hubPlacementStatusText(const HubPlacementStatus& status) {
       return "";
     case HubPlacementStatus::Kind::blocked: {
       const bool one = status.names.size() == 1;
-      std::string names = joinedNames(status.names);
-      // Capitalise only a plain ASCII first letter; a name starting otherwise stays as it is.
-      if (!names.empty()) names[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(names[0])));
-      return names + " " + (one ? "is" : "are") + " left of the │ - ⌘-drag " + (one ? "it" : "them") +
+      const std::string names = joinedNames(status.names);
+      // The first character as the reader sees it, so an accented or composed letter is
+      // capitalised whole.
+      const std::string first = UnicodeText::characterPrefix(names, 1);
+      const std::string sentenceStart = TextCase::upper(first) + std::string(std::string_view(names).substr(first.size()));
+      return sentenceStart + " " + (one ? "is" : "are") + " left of the │ - ⌘-drag " + (one ? "it" : "them") +
              " right so “Hide” works.";
     }
   }

@@ -1,10 +1,10 @@
 #include "menu-bar/packed/TightPlanLogic.h"
 
 #include "app/TextTrim.h"
+#include "app/UnicodeText.h"
 
 #include <fmt/format.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -49,13 +49,7 @@ bool containsIgnoringCase(const std::string& text, const std::string& word) {
 }
 
 std::string requestWord(const std::string& text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::int32_t at = 0; at < length;) {
-    UChar32 c = 0;
-    U8_NEXT(bytes, at, length, c);
-    if (c < 0) return {};  // not UTF-8 text
-  }
+  if (!UnicodeText::isValidUtf8(text)) return {};
   return TextTrim::whitespaceAndNewlines(text);
 }
 

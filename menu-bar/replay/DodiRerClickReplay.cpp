@@ -323,7 +323,7 @@ Landing Replay::run() {
   if (returnCode != 0) {
     receipt_->nativeReturnSubmitted.reset();
     if (correction) {
-      // A correction too large to submit natively is too large to subtract as well.
+      // A correction that is not a finite number gives no place to go; the restore point stays.
       if (const auto now = freshPointer()) {
         const Point back{now->x - correction->x, now->y - correction->y};
         if (std::isfinite(back.x) && std::isfinite(back.y)) restoreEvent_.location = back;

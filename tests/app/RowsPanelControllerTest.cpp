@@ -418,6 +418,21 @@ TEST_F(RowsPanelControllerTest, DiagnosticsMarkersAskForALookAtTheOpenPanelOnce)
   EXPECT_NE(readFile(log).find("LOOK panel rows: Back | Ex"), std::string::npos);
 }
 
+TEST_F(RowsPanelControllerTest, ADrillFlagWithNoSubmenuRowLooksAtTheTopLevelAtOnceAndIsUsedUp) {
+  rows = {row("a", "Alpha"), RowsPanelRow::separator("s"), row("b", "Beta")};
+  const std::string folder = "Library/Logs/Quorvel-diag/";
+  writeFile(folder + "ON", "");
+  writeFile(folder + "RENDER_DRILL", "");
+  writeFile(folder + "RENDER_PANEL", "");
+  const std::string log = Paths::join(Paths::diagnosticsFolder(), "cover.log");
+  controller->open(button);
+  driver.advance(0.31);
+  EXPECT_NE(readFile(log).find("LOOK panel rows: Alpha | --- | Beta"), std::string::npos)
+      << "rendered when the panel had been open 0.3 s, not 0.3 s after that";
+  EXPECT_FALSE(Files::exists(Paths::join(Paths::diagnosticsFolder(), "RENDER_DRILL")));
+  EXPECT_FALSE(Files::exists(Paths::join(Paths::diagnosticsFolder(), "RENDER_PANEL")));
+}
+
 TEST_F(RowsPanelControllerTest, TheControllerGoingAwayLeavesNoMonitorsOrWindowBehind) {
   rows = {row("a")};
   controller->open(button);

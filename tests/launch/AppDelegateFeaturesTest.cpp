@@ -203,17 +203,27 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.runUntilIdle();
   DodiRerCoverController& cover = *manager.cover;
   cover.lastInputsForTesting().reset();
-  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 1.5);
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 1.2);
 
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   EXPECT_TRUE(app.screenChanges().activationReplanHeld());
-  EXPECT_THAT(readFile(home() + "/Library/Logs/Quorvel-diag/cover.log"),
-              HasSubstr("WHY app activation held until the screens settle (1.50 s after a screen change)"));
+  const auto heldLines = [&] {
+    const std::string log = readFile(home() + kDiagnosticsLog);
+    int count = 0;
+    for (auto at = log.find("WHY app activation held"); at != std::string::npos;
+         at = log.find("WHY app activation held", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EXPECT_THAT(readFile(home() + kDiagnosticsLog),
+              HasSubstr("WHY app activation held until the screens settle (1.2 s after a screen change)"));
   driver.advance(0.5);
   app.replanOnActivation();  // a second activation meanwhile adds nothing
-  driver.advance(0.75);
+  EXPECT_EQ(heldLines(), 1);
+  driver.advance(1.29);
   EXPECT_FALSE(cover.lastInputs());
-  driver.advance(0.25);
+  driver.advance(0.02);
   EXPECT_TRUE(cover.lastInputs());
   EXPECT_TRUE(cover.shownRegion());
   EXPECT_FALSE(app.screenChanges().activationReplanHeld());

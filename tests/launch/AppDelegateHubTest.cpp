@@ -255,25 +255,27 @@ TEST_F(AppDelegateTest, TheWelcomeEnablesUsageOnlyWhenItIsOff) {
   EXPECT_EQ(app.welcomePresenter->usageGauge(), std::nullopt);
 }
 
-// Start-up builds the hub once, after every feature and quick search exist, and ends with
-// the rows and the bar's own items it always had.
+// Start-up builds the hub's contents after the feature switches, again when the usage
+// tracker is first wanted, and once more after quick search exists; it ends with the rows and
+// the bar's own items the settings ask for.
 struct StartUpHubCase {
   const char* name;
   std::vector<std::pair<std::string, bool>> flags;
   std::vector<std::string> rows;
   std::vector<std::string> bar;
+  int rebuilds = 3;
 };
 
 void PrintTo(const StartUpHubCase& c, std::ostream* out) { *out << c.name; }
 
 class AppDelegateStartUpHubTest : public AppDelegateTest, public ::testing::WithParamInterface<StartUpHubCase> {};
 
-TEST_P(AppDelegateStartUpHubTest, BuildsTheHubOnce) {
+TEST_P(AppDelegateStartUpHubTest, BuildsTheHubAtEachStartUpStep) {
   const StartUpHubCase& c = GetParam();
   for (const auto& [key, on] : c.flags) set(key, on);
   AppDelegate& app = launch();
   driver.advance(0.2);
-  EXPECT_EQ(app.hubContents().rebuildsForTesting(), 1);
+  EXPECT_EQ(app.hubContents().rebuildsForTesting(), c.rebuilds);
   EXPECT_THAT(idsOf(app.hubContents().featureRows()), ElementsAreArray(c.rows));
   EXPECT_EQ(app.hubContents().entries().size(), c.rows.size());
   EXPECT_EQ(app.hubContents().actionsByID().size(), c.rows.size());
@@ -314,7 +316,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {"settings.usageTrackerEnabled", false},
                         {"settings.codexTrackerEnabled", false}},
                        {},
-                       {kFeatureItems.begin() + 1, kFeatureItems.end()}}),
+                       {kFeatureItems.begin() + 1, kFeatureItems.end()},
+                       2}),
     [](const ::testing::TestParamInfo<StartUpHubCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoS
   cover.lastInputsForTesting().reset();
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   EXPECT_TRUE(delegate->screenChanges().activationReplanHeld());
-  EXPECT_EQ(logged("WHY app activation held until the screens settle (1.00 s after a screen change)"), 1);
+  EXPECT_EQ(logged("WHY app activation held until the screens settle (1.0 s after a screen change)"), 1);
   driver.advance(0.5);
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   EXPECT_EQ(logged("WHY app activation held"), 1) << "a second activation meanwhile adds nothing";

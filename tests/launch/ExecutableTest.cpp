@@ -3,12 +3,15 @@
 #include "platform/posix/Pty.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
 #include <spawn.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -308,6 +311,31 @@ TEST_F(ExecutableTest, PopoverVerbsOpenTheirPopoverAndComposeSaysWhatOpened) {
     SCOPED_TRACE(answer);
     EXPECT_TRUE(copy.waitForOutput(answer));
   }
+  EXPECT_EQ(copy.waitForExit(), 0);
+}
+
+// A browser's redirect reaches the console's listener; what it prints says a code came and
+// never shows the code itself.
+TEST_F(ExecutableTest, OAuthListenSaysACodeCameWithoutPrintingIt) {
+  RunningCopy copy(home(), {});
+  copy.send("oauth listen s1");
+  const std::string listening = copy.outputLineWith("listening on ");
+  ASSERT_FALSE(listening.empty());
+  const int port = std::stoi(listening.substr(listening.find("listening on ") + 13));
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::string request = "GET /?code=SECRETCODE42&state=s1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::write(socket, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+  const std::string answer = copy.outputLineWith("oauth: ");
+  ::close(socket);
+  EXPECT_THAT(answer, HasSubstr("oauth: code received (12 characters)"));
+  EXPECT_THAT(answer, Not(HasSubstr("SECRETCODE42")));
+  copy.send("quit");
   EXPECT_EQ(copy.waitForExit(), 0);
 }
 

@@ -149,6 +149,19 @@ TEST_F(UsageHistoryWindowTest, TotalLegendCaptionAndPickerComeFromTheBreakdown) 
   EXPECT_EQ(content.totalCaption().stringValue(), "In The Last 7 Days");
   EXPECT_EQ(content.rangePicker().selectedRange(), UsageRange::week);
   EXPECT_EQ(content.trendCaption().stringValue(), "Now \u00B7 45%   (7 Days)");
+  // Captions by the texts present; a blank then-text alone joins to nothing and names the span.
+  for (const auto& [then, now, caption] :
+       std::vector<std::tuple<std::optional<std::string>, std::optional<std::string>, std::string>>{
+           {"Mon 9 AM \u00B7 30%", "45%", "Mon 9 AM \u00B7 30%   \u2192   Now \u00B7 45%   (7 Days)"},
+           {std::nullopt, std::nullopt, "Weekly \u00B7 7 Days"},
+           {"", std::nullopt, "Weekly \u00B7 7 Days"},
+           {"", "45%", "   \u2192   Now \u00B7 45%   (7 Days)"}}) {
+    UsageHistoryModel m = model(true, 0, true);
+    m.weeklyThenText = then;
+    m.weeklyNowText = now;
+    configured(m, 660);
+    EXPECT_EQ(content.trendCaption().stringValue(), caption);
+  }
   const std::array<std::string, 3> names = {"Input", "Output", "Cache"};
   const std::array<double, 3> alphas = {1, 0.55, 0.28};
   const std::array<std::string, 3> values = {"600K", "0", "300K"};

@@ -169,6 +169,12 @@ TEST_F(UsagePopoverViewControllerTest, SubtitleTakesOneLineOrSplitsHeadAndNote) 
   EXPECT_EQ(vc.subtitleField().frame().height(), 28);
   EXPECT_EQ(vc.subtitleField().maximumNumberOfLines(), 2);
 
+  // A blank plan label is still a part of the head, separator and all.
+  model.planLabel = "";
+  model.note.reset();
+  vc.render(model);
+  EXPECT_EQ(vc.subtitleField().stringValue(), "  \u00B7  Updated 9:41");
+
   // Without a note a long head stays on one truncated line.
   model.note.reset();
   model.planLabel = std::string(120, 'x');
@@ -307,6 +313,11 @@ TEST(UsagePopoverCaption, TrendCaptionForms) {
   EXPECT_EQ(UsagePopoverViewController::trendCaptionText(h), "Weekly \u00B7 7 days");
   h.weeklyNowText = "20%";
   EXPECT_EQ(UsagePopoverViewController::trendCaptionText(h), "Now \u00B7 20%   (7 days)");
+  // A present text counts even when blank: a plain join keeps its separator.
+  h.weeklyThenText = "";
+  EXPECT_EQ(UsagePopoverViewController::trendCaptionText(h), "   \u2192   Now \u00B7 20%   (7 days)");
+  h.weeklyNowText.reset();
+  EXPECT_EQ(UsagePopoverViewController::trendCaptionText(h), "   (7 days)");
 }
 
 }  // namespace

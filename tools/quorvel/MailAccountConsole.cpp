@@ -6,6 +6,7 @@
 #include "launch/AppDelegate.h"
 #include "mail/controller/GmailController.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/polling/MailPolling.h"
 #include "mail/imap/IMAPModels.h"
 #include "mail/model/MailProvider.h"
 #include "platform/Alert.h"
@@ -107,8 +108,8 @@ void signIn(const std::vector<std::string>& args, const Console::Output& output,
     const std::string id = ctx->account.id();
     // The account's first list seeds its new-mail detection; the drop-down shows it from then on.
     auto seeded = [delegate, id] {
-      const auto* ctx = contextById(delegate().gmailController.get(), id);
-      return !ctx || ctx->seeded;
+      const auto* mail = delegate().gmailController.get();
+      return !contextById(mail, id) || mail->polling().seeded(id);
     };
     waitUntil(seeded, kPatienceSeconds, [output, done, delegate, id, email](bool listed) {
       const auto* ctx = contextById(delegate().gmailController.get(), id);

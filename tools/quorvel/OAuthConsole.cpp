@@ -12,7 +12,8 @@ namespace {
 constexpr double kSignInSeconds = 180;
 
 std::string describe(const mail::LoopbackListener::Result& result) {
-  if (result) return "code " + *result;
+  // The code is a credential: say that one came, never what it is.
+  if (result) return "code received (" + std::to_string(result->size()) + " characters)";
   const mail::OAuthError& error = result.error();
   switch (error.kind) {
     case mail::OAuthError::Kind::server: return "server " + error.text;

@@ -7,6 +7,7 @@
 #include "mail/auth/TokenStore.h"
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/polling/MailPolling.h"
 #include "mail/gmail/GmailConfig.h"
 #include "mail/model/MailboxWatch.h"
 #include "platform/Defaults.h"
@@ -178,9 +179,9 @@ TEST_F(GmailControllerTest, PollIntervalIsAtLeastOneMinute) {
   for (std::int64_t minutes : {0, 1, -3}) {
     set("settings.pollMinutes", platform::Value(minutes));
     auto& mail = start();
-    ASSERT_TRUE(mail.contexts().at("gmail:a1").pollTimer);
-    EXPECT_EQ(mail.contexts().at("gmail:a1").pollTimer->interval(), 60) << minutes;
-    EXPECT_EQ(mail.contexts().at("gmail:a1").pollTimer->tolerance(), 20);
+    ASSERT_TRUE(mail.polling().pollTimer("gmail:a1"));
+    EXPECT_EQ(mail.polling().pollTimer("gmail:a1")->interval(), 60) << minutes;
+    EXPECT_EQ(mail.polling().pollTimer("gmail:a1")->tolerance(), 20);
     controller.reset();
   }
 }
@@ -201,7 +202,7 @@ TEST_F(GmailControllerTest, FirstFiresAreStaggeredOverOneIntervalAndScaledOnBatt
     const auto active = mail.activeContexts();
     ASSERT_EQ(active.size(), 3u);
     for (std::size_t i = 0; i < active.size(); ++i) {
-      const auto& timer = mail.contexts().at(active[i].account.id()).pollTimer;
+      const auto timer = mail.polling().pollTimer(active[i].account.id());
       EXPECT_EQ(timer->interval(), c.interval);
       EXPECT_DOUBLE_EQ(timer->nextFireUptime() - now, c.offsets[i]) << i;
     }
@@ -260,7 +261,7 @@ TEST_F(GmailControllerTest, FailedListKeepsEverythingAndNotSignedInTakesTheAccou
     driver.runUntilIdle();
     EXPECT_TRUE(mail.contexts().at(id).account.needsReauth);
     EXPECT_EQ(mail.contexts().at(id).unreadCount, 0);
-    EXPECT_FALSE(mail.contexts().at(id).pollTimer);
+    EXPECT_FALSE(mail.polling().pollTimer(id));
     EXPECT_TRUE(provider(id).watches.back()->stopped());
     EXPECT_EQ(mail.statusLine().has_value(), id == "icloud:b1");
   }
@@ -362,22 +363,22 @@ TEST_F(GmailControllerTest, SleepStopsPollingWakeRefreshesEveryAccountAndPowerRe
   driver.runUntilIdle();
   driver.sleep();
   driver.runUntilIdle();
-  EXPECT_FALSE(mail.contexts().at("gmail:a1").pollTimer);
-  EXPECT_FALSE(mail.contexts().at("gmail:a1").watch->stopped()) << "watches run through sleep";
+  EXPECT_FALSE(mail.polling().pollTimer("gmail:a1"));
+  EXPECT_FALSE(mail.polling().watch("gmail:a1")->stopped()) << "watches run through sleep";
   const auto before = countCalls("icloud:b1", "listUnread");
   driver.advance(3600);
   EXPECT_EQ(countCalls("icloud:b1", "listUnread"), before);
   driver.wake();
   driver.runUntilIdle();
   EXPECT_EQ(countCalls("icloud:b1", "listUnread"), before + 1);
-  EXPECT_TRUE(mail.contexts().at("icloud:b1").pollTimer);
+  EXPECT_TRUE(mail.polling().pollTimer("icloud:b1"));
 
-  const auto oldTimer = mail.contexts().at("icloud:b1").pollTimer;
+  const auto oldTimer = mail.polling().pollTimer("icloud:b1");
   driver.setPowerSourceType("Battery Power");
   driver.runUntilIdle();
-  EXPECT_NE(mail.contexts().at("icloud:b1").pollTimer, oldTimer);
-  EXPECT_EQ(mail.contexts().at("icloud:b1").pollTimer->interval(), 120);
-  EXPECT_FALSE(mail.contexts().at("icloud:b1").watch->stopped());
+  EXPECT_NE(mail.polling().pollTimer("icloud:b1"), oldTimer);
+  EXPECT_EQ(mail.polling().pollTimer("icloud:b1")->interval(), 120);
+  EXPECT_FALSE(mail.polling().watch("icloud:b1")->stopped());
 }
 
 TEST_F(GmailControllerTest, WakeWhileSignedOutDoesNothing) {
@@ -523,7 +524,7 @@ TEST_F(GmailControllerTest, TearDownRemovesTheItemObserversAndSettingsCallbacks)
   driver.wake();
   driver.advance(3600);
   EXPECT_EQ(countCalls("gmail:a1", "listUnread"), before);
-  EXPECT_TRUE(mail.contexts().at("gmail:a1").watch->stopped());
+  EXPECT_TRUE(mail.polling().watch("gmail:a1")->stopped());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailController.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/polling/MailPolling.h"
 #include "platform/posix/ImapClient.h"
 #include "tests/mail/live/LiveMailTest.h"
 #include "tests/mail/live/TcpProxy.h"
@@ -76,7 +77,7 @@ TEST_F(IMAPPasswordChangeTest, ARefusedLoginAtACheckAsksForSignInAndTheFormTakes
   EXPECT_TRUE(mail.settingsAccountSnapshot()[0].needsReauth);
   ASSERT_EQ(mail::AccountStore().accounts().size(), 1u);
   EXPECT_TRUE(mail::AccountStore().accounts()[0].needsReauth);
-  EXPECT_FALSE(mail.contexts().at(id).pollTimer);
+  EXPECT_FALSE(mail.polling().pollTimer(id));
 
   // The form for the same address signs in again with the new password instead of refusing.
   const auto stale = mail.contexts().at(id).api;

@@ -1,5 +1,5 @@
 // The diagnostic film of the bars: asked for by marker files, photographed into a private
-// folder, extended by later requests and kept within its cap.
+// folder and extended by later requests.
 
 #include "tests/menu-bar/colour/CoverColourTestWorld.h"
 
@@ -49,9 +49,9 @@ class CoverColourFilmTest : public CoverColourTest {
 TEST_F(CoverColourFilmTest, TwoScreenChangesTenSecondsApartMakeOneFilmOfPrivateFrames) {
   writeFile("Library/Logs/Quorvel-diag/FILM", "");
   const platform::Date start = platform::Clock::now();
-  cover.film().filmIfAsked();
+  cover.filmBarsIfAsked();
   driver.advance(10);
-  cover.film().filmIfAsked();
+  cover.filmBarsIfAsked();
   EXPECT_DOUBLE_EQ(cover.film().until(), start + 35);
   EXPECT_FALSE(cover.film().full());
   driver.advance(26);
@@ -112,42 +112,44 @@ TEST_F(CoverColourFilmTest, NothingIsFilmedWhileDiagnosticsAreOff) {
   fs::remove(platform::Paths::diagnosticsFolder() + "/ON");
   writeFile("Library/Logs/Quorvel-diag/FILM", "");
   DodiRerDiag::resetForTesting();
-  cover.film().filmIfAsked();
+  cover.filmBarsIfAsked();
   cover.filmBarsNow(true, 3);
   driver.advance(5);
   EXPECT_TRUE(folders().empty());
   EXPECT_EQ(cover.film().until(), platform::kDistantPast);
 }
 
-TEST_F(CoverColourFilmTest, ScreenChangesEveryTwentySecondsForFiveMinutesMakeOneFilmOfAtMostAMinute) {
+TEST_F(CoverColourFilmTest, ScreenChangesEveryTwentySecondsKeepOneFilmGoingUntilTwentyFiveSecondsAfterTheLast) {
   writeFile("Library/Logs/Quorvel-diag/FILM", "");
   const platform::Date start = platform::Clock::now();
-  for (int change = 0; change < 15; ++change) {
-    cover.film().filmIfAsked();
+  for (int change = 0; change < 6; ++change) {
+    cover.filmBarsIfAsked();
     driver.advance(20);
     driver.runUntilIdle();
   }
+  EXPECT_DOUBLE_EQ(cover.film().until(), start + 5 * 20 + 25);
+  driver.advance(30);
+  driver.runUntilIdle();
   ASSERT_EQ(folders().size(), 1u);
-  EXPECT_LE(cover.film().until() - start, 60);
-  const auto written = frames(folders().front());
+  EXPECT_EQ(logged("FILM started"), 1);
   std::set<std::string> stamps;
-  for (const auto& name : written) stamps.insert(name.substr(0, 8));
-  EXPECT_LE(stamps.size(), 60 / 0.45 + 1) << "no pass after the cap";
-  EXPECT_LE(written.size(), 500u);
+  for (const auto& name : frames(folders().front())) stamps.insert(name.substr(0, 8));
+  // Passes every 0.45 s or more for 125 s: far more than a minute's worth.
+  EXPECT_GT(stamps.size(), 60 / 0.45 + 1);
+  EXPECT_LE(stamps.size(), 125 / 0.45 + 1);
 }
-
 
 TEST_F(CoverColourFilmTest, AFilmsLinkPlantedInTheDiagnosticsFolderGetsNoFrameWrittenThroughIt) {
   const fs::path elsewhere = fs::path(platform::Paths::home()) / "elsewhere";
   fs::create_directories(elsewhere);
   fs::create_symlink(elsewhere, films());
   writeFile("Library/Logs/Quorvel-diag/FILM", "");
-  cover.film().filmIfAsked();
+  cover.filmBarsIfAsked();
   driver.advance(40);
   driver.runUntilIdle();
   EXPECT_TRUE(fs::is_symlink(films()));
   EXPECT_TRUE(fs::is_empty(elsewhere)) << "nothing was made or written through the link";
-  EXPECT_EQ(logged("FILM started"), 0);
+  EXPECT_EQ(logged("FILM started into s111-"), 1) << "the film runs, only its frames are dropped";
 }
 
 }  // namespace

@@ -230,27 +230,24 @@ TEST(CoverColourLogic, TheColumnSpanOfAGlyph) {
 
 // --- Film ---
 
-TEST(CoverColourLogic, AFilmIsExtendedButNeverPastItsCap) {
+TEST(CoverColourLogic, AFilmIsOnlyEverExtendedAndANewOneStartsOnceItHasEnded) {
   film::Film f;
   EXPECT_TRUE(film::request(f, 100, 25, false));
-  EXPECT_FALSE(film::request(f, 110, 3, true)) << "a request during a film only extends it";
   EXPECT_DOUBLE_EQ(f.until, 125);
-  EXPECT_FALSE(f.full);
+  EXPECT_FALSE(film::request(f, 110, 3, true)) << "a request during a film only extends it";
+  EXPECT_DOUBLE_EQ(f.until, 125) << "never earlier";
+  EXPECT_FALSE(f.full) << "and keeps its width";
   EXPECT_FALSE(film::request(f, 120, 25, false));
   EXPECT_DOUBLE_EQ(f.until, 145);
   EXPECT_FALSE(film::request(f, 140, 25, false));
-  EXPECT_DOUBLE_EQ(f.until, 160) << "within 60 s of its start";
-  EXPECT_TRUE(film::passAllowed(f, 159.9));
-  EXPECT_FALSE(film::passAllowed(f, 160));
-  f.frames = film::kMaxFrames;
-  EXPECT_FALSE(film::passAllowed(f, 150)) << "and within 500 frames";
-  EXPECT_FALSE(film::request(f, 160, 25, false)) << "the requests go on: no new film";
-  EXPECT_DOUBLE_EQ(f.until, 160);
-  EXPECT_DOUBLE_EQ(f.askedUntil, 185);
-  EXPECT_TRUE(film::request(f, 185, 3, true)) << "a new film once they paused";
+  EXPECT_DOUBLE_EQ(f.until, 165) << "however long the requests keep it going";
+  EXPECT_TRUE(film::running(f, 164.9));
+  EXPECT_FALSE(film::running(f, 165));
+  EXPECT_TRUE(film::request(f, 165, 3, true)) << "at its end a request starts a new film";
   EXPECT_TRUE(f.full);
-  EXPECT_EQ(f.frames, 0);
-  EXPECT_DOUBLE_EQ(f.until, 188);
+  EXPECT_DOUBLE_EQ(f.startedAt, 165);
+  EXPECT_DOUBLE_EQ(f.until, 168);
+  EXPECT_EQ(film::folderName("091502"), "s111-091502");
   EXPECT_EQ(film::frameName("123456.7", 2), "123456.7-d2.png");
 }
 

@@ -189,6 +189,21 @@ TEST_F(CoverColourMemoryTest, TheDemotionCommitStoresTheColourSeenDuringItsEight
   EXPECT_DOUBLE_EQ(photo->fromRight, 2000 - other.frame.maxX());
 }
 
+TEST_F(CoverColourMemoryTest, ADemotedLookWithoutColumnRowsKeepsTheColumnPhotoOfItsColour) {
+  const platform::Screen other = appearNow();
+  const auto id = *other.number;
+  BarColourMemory::rememberDemotedColumn(std::vector<int>(24, 61), {60, 60, 60}, other);
+  cover.colourMemory().noteDemoted(id);
+  // 201 pixel rows is too tall to give column rows; the colour is still seen.
+  cover.colourMemory().seenWhileDemoted(id, {60, 60, 60}, solid(4, 201, 60, 60, 60), platform::Clock::now());
+  driver.advance(8);
+  driver.runUntilIdle();
+  EXPECT_EQ(BarColourMemory::demotedHistory(other), (std::vector<RGB>{{60, 60, 60}}));
+  ValueArray entry{Value(60), Value(60), Value(60)};
+  for (int k = 0; k < 24; ++k) entry.emplace_back(61);
+  EXPECT_EQ(stored("Tarnfold.demotedBarColumnsByScreen", other.name), Value(ValueArray{Value(entry)}));
+}
+
 TEST_F(CoverColourMemoryTest, ColumnRowsAndShading) {
   for (const int rows : {7, 8, 200, 201}) {
     EXPECT_EQ(BarColourMemory::columnRows(solid(4, rows, 9, 9, 9)).has_value(), rows >= 8 && rows <= 200) << rows;

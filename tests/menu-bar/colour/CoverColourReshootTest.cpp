@@ -85,6 +85,23 @@ TEST_F(CoverColourReshootTest, TheLookAgainLoopEndsAtItsDeadline) {
   }
 }
 
+TEST_F(CoverColourReshootTest, APhotoWithOurPanelInItRetriesAfterAPauseAndLooksAgainAfterThatPause) {
+  cover.displayChanges().setMainScreenGoneForTesting(true);
+  cover.placedScreenForTesting() = cover::PlacedScreen{id, screen().frame};
+  const std::string again = "COVER looks at display 1's own colours again (macOS can grey that bar after the change)";
+  driver.unlistFromCaptures({cover.panel()->windowNumber()}, 1);
+  cover.barBrightness().reshootCoverColours(id, main, 0, platform::Clock::now() + 10);
+  driver.advance(0.3);
+  EXPECT_EQ(logged("COVER recoloured onto display 1"), 0) << "the photo may show the cover";
+  driver.advance(0.2);
+  EXPECT_EQ(logged("COVER recoloured onto display 1"), 1) << "retried 0.4 s later";
+  // The look again follows the 0.4 s pause and then its own 1.5 s.
+  driver.advance(1.3);
+  EXPECT_EQ(logged(again), 0);
+  driver.advance(0.2);
+  EXPECT_EQ(logged(again), 1);
+}
+
 TEST_F(CoverColourReshootTest, TheRevealedDesktopIsLookedAtOnlyWellApartFromTheOldShot) {
   driver.setOSVersion(27);
   driver.setDesktopRevealed(true);

@@ -31,7 +31,7 @@ TEST(CoverLooksLogicTest, FreshScreensComeFirstThenGreyOnesInTheirOwnOrder) {
   EXPECT_EQ(rankedOrder(ranks), (std::vector<std::size_t>{2, 4, 1, 3, 0}));
 }
 
-TEST(CoverLooksLogicTest, EndColumnsStandFourAndFivePointsInAndNarrowPicturesGiveNone) {
+TEST(CoverLooksLogicTest, EndColumnsStandFourAndFivePointsInAndColumnsOutsideThePictureGiveNone) {
   struct Row {
     int width;
     double rectWidth;
@@ -40,7 +40,8 @@ TEST(CoverLooksLogicTest, EndColumnsStandFourAndFivePointsInAndNarrowPicturesGiv
   const std::vector<Row> rows{
       {2880, 1440, EndColumns{8, 2869}},
       {1920, 1920, EndColumns{4, 1914}},
-      {3, 1440, std::nullopt},
+      {3, 1440, EndColumns{0, 2}},  // a narrow picture still has both columns
+      {0, 1440, std::nullopt},
       {4, 0.5, std::nullopt},  // narrower than a point counts as one, so the columns lie outside
       {100, 20, EndColumns{20, 74}},
       {12, 1, std::nullopt},

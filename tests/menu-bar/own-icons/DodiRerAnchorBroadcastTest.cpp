@@ -161,7 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
         GlyphCase{"an empty identifier calls nothing", "com.example.app", {{"bundleID", Value("")}}, std::nullopt},
         GlyphCase{"no object and no user information", "", {}, std::nullopt},
         GlyphCase{"only bars", "||", {}, std::nullopt},
+        GlyphCase{"the key of an application without a bundle identifier", "exe:Menu Clock+|1", {},
+                  Notice{"exe:Menu Clock+", true}},
+        GlyphCase{"a key by process id in the user information", "", {{"bundleID", Value("exe:pid412")}},
+                  Notice{"exe:pid412", false}},
         GlyphCase{"an identifier with a line break", "com.example.app\nFAKE LINE", {}, std::nullopt},
+        GlyphCase{"an identifier with a tab", "", {{"bundleID", Value("com.example\tapp")}}, std::nullopt},
         GlyphCase{"an over-long identifier", std::string(300, 'a'), {}, std::nullopt},
         GlyphCase{"an over-long object", std::string(2000, 'a') + "|1", {}, std::nullopt},
         GlyphCase{"too many entries", "", manyEntries(), std::nullopt}));

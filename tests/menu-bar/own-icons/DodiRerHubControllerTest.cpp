@@ -69,6 +69,8 @@ TEST(DodiRerHubTextsTest, PlacementSentenceNamesTheBlockingIconsWithAgreement) {
        "The hub and Notes are left of the │ - ⌘-drag them right so “Hide” works."},
       {"three names", HubPlacementStatus::blocked({"Folders", "Apps", "Mail"}),
        "Folders, Apps and Mail are left of the │ - ⌘-drag them right so “Hide” works."},
+      {"an accented first letter is capitalised", HubPlacementStatus::blocked({"\u00e9tiquettes", "Mail"}),
+       "\u00c9tiquettes and Mail are left of the │ - ⌘-drag them right so “Hide” works."},
       {"a name not starting with a letter stays", HubPlacementStatus::blocked({"‹ control"}),
        "‹ control is left of the │ - ⌘-drag it right so “Hide” works."},
   };

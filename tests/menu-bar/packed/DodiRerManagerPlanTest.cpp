@@ -380,8 +380,20 @@ TEST_F(PlanTest, TheUnlistSwitchLeavesMatchingItemsOutOnlyWhenItsFileIsSafe) {
   EXPECT_EQ(logged("TEST left"), 1);
 }
 
-TEST(TightPlanLogicTest, TheTestWordIsTrimmedOfEveryWhiteSpaceAndLineBreak) {
-  EXPECT_EQ(TightPlanLogic::requestWord("\u00A0\u3000sun\u2028\u0085\n"), "sun");
+TEST_F(PlanTest, TheUnlistWordIsTrimmedOfEveryKindOfWhiteSpaceAndLineBreak) {
+  make();
+  useCache({foreign("com.busy:Sun", Rect::make(900, 0, 20, 24)), foreign("com.tool:Moon", Rect::make(950, 0, 20, 24))});
+  // An ideographic space and a no-break space before, a paragraph separator and a next-line after.
+  const std::string path =
+      writeFile("Library/Logs/Quorvel-diag/TEST_UNLIST", "\u3000\u00a0moon\u2029\u0085");
+  ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+  const auto plan = manager->packedPlanning().tightInputs();
+  ASSERT_TRUE(plan.has_value());
+  EXPECT_THAT(keys(*plan), ElementsAre("com.busy:Sun", "own:0", "own:1"));
+  EXPECT_EQ(logged("TEST left com.tool:Moon out of the list at 950.0..970.0"), 1);
+}
+
+TEST(TightPlanLogicTest, AWordThatIsNotUtf8OrOnlyBlankIsNoWord) {
   EXPECT_EQ(TightPlanLogic::requestWord("\u00A0\u2029"), "");
   EXPECT_EQ(TightPlanLogic::requestWord("\xff sun"), "");
 }

@@ -1,7 +1,9 @@
+#include "mail/controller/dropdown/MarkAllReadSweeps.h"
+
 #include "app/AppSettings.h"
-#include "mail/controller/GmailController.h"
 #include "mail/controller/GmailNotifier.h"
 #include "mail/controller/MailMarkAllRead.h"
+#include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/model/GmailRowAction.h"
 #include "mail/model/MailProvider.h"
 
@@ -13,8 +15,12 @@ constexpr std::int64_t kListBatch = 100;
 
 }  // namespace
 
+MarkAllReadSweeps::MarkAllReadSweeps(Needs needs) : needs_(std::move(needs)) {}
+
+MarkAllReadSweeps::~MarkAllReadSweeps() = default;
+
 // One account's run over the server's unread messages.
-struct GmailController::Sweep {
+struct MarkAllReadSweeps::Sweep {
   std::string accountId;
   std::shared_ptr<MailProvider> api;
   std::set<std::string> tried;
@@ -24,19 +30,17 @@ struct GmailController::Sweep {
   bool consentAsked = false;
 };
 
-void GmailController::markAllRead(const std::vector<std::string>& accountIds) {
+void MarkAllReadSweeps::markAllRead(const std::vector<std::string>& accountIds) {
   const bool showAllMail = AppSettings::shared().flag("settings.showAllMail", false);
   std::vector<std::shared_ptr<Sweep>> sweeps;
   for (const auto& id : accountIds) {
-    auto* ctx = context(id);
+    auto* ctx = needs_.context(id);
     if (markingAllRead_.contains(id) || !ctx || ctx->account.needsReauth) continue;
     std::vector<std::string> unreadIds;
     for (const auto& envelope : ctx->envelopes) {
       if (!envelope.isUnread) continue;
       unreadIds.push_back(envelope.id);
-      if (auto entry = searchCorpus_.find(corpusKey(envelope)); entry != searchCorpus_.end()) {
-        entry->second.isUnread = false;
-      }
+      needs_.search.setUnread(envelope, false);
     }
     if (showAllMail) {
       for (auto& envelope : ctx->envelopes) envelope.isUnread = false;
@@ -44,7 +48,7 @@ void GmailController::markAllRead(const std::vector<std::string>& accountIds) {
       std::erase_if(ctx->envelopes, [](const Envelope& envelope) { return envelope.isUnread; });
     }
     ctx->unreadCount = 0;
-    notifier_.withdraw(id, unreadIds);
+    needs_.notifier.withdraw(id, unreadIds);
     markingAllRead_.insert(id);
     // The server may hold unread mail beyond the loaded list, so every account is swept.
     auto sweep = std::make_shared<Sweep>();
@@ -53,13 +57,12 @@ void GmailController::markAllRead(const std::vector<std::string>& accountIds) {
     sweeps.push_back(std::move(sweep));
   }
   if (sweeps.empty()) return;
-  updateIcon();
-  if (popoverShown()) populatePopover();
+  needs_.listsChanged();
   for (auto& sweep : sweeps) sweepNext(std::move(sweep));
 }
 
-void GmailController::sweepNext(std::shared_ptr<Sweep> sweep) {
-  std::weak_ptr<bool> alive = alive_;
+void MarkAllReadSweeps::sweepNext(std::shared_ptr<Sweep> sweep) {
+  std::weak_ptr<bool> alive = needs_.alive;
   sweep->api->listUnread(kListBatch, [this, alive, sweep](MailResult<std::vector<Envelope>> listed) {
     if (!alive.lock()) return;
     if (!listed) {
@@ -75,12 +78,12 @@ void GmailController::sweepNext(std::shared_ptr<Sweep> sweep) {
   });
 }
 
-void GmailController::markReadForSweep(std::shared_ptr<Sweep> sweep, std::vector<std::string> batch, std::size_t index) {
+void MarkAllReadSweeps::markReadForSweep(std::shared_ptr<Sweep> sweep, std::vector<std::string> batch, std::size_t index) {
   if (index == batch.size()) return sweepNext(std::move(sweep));
-  if (!context(sweep->accountId)) return finishSweep(sweep);
+  if (!needs_.context(sweep->accountId)) return finishSweep(sweep);
   const std::string id = batch[index];
   sweep->tried.insert(id);
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = needs_.alive;
   auto next = [this, alive, sweep, batch, index](bool marked, bool stop) {
     if (!alive.lock()) return;
     if (marked) {
@@ -110,11 +113,11 @@ void GmailController::markReadForSweep(std::shared_ptr<Sweep> sweep, std::vector
   });
 }
 
-void GmailController::finishSweep(std::shared_ptr<Sweep> sweep) {
-  notifier_.withdraw(sweep->accountId, sweep->marked);
+void MarkAllReadSweeps::finishSweep(std::shared_ptr<Sweep> sweep) {
+  needs_.notifier.withdraw(sweep->accountId, sweep->marked);
   markingAllRead_.erase(sweep->accountId);
-  refresh(sweep->accountId);
-  if (sweep->failures > 0) signalActionFailure(GmailRowAction::markRead, "");
+  needs_.refresh(sweep->accountId);
+  if (sweep->failures > 0) needs_.signalActionFailure(GmailRowAction::markRead, "");
 }
 
 }  // namespace mail

@@ -1,0 +1,396 @@
+#include "mail/controller/send/MailSending.h"
+
+#include "app/AppSettings.h"
+#include "app/TextTrim.h"
+#include "mail/controller/OutboxLogic.h"
+#include "mail/message/AddressList.h"
+#include "mail/message/AddressRefusal.h"
+#include "mail/message/Base64URL.h"
+#include "mail/message/MIMEMessage.h"
+#include "mail/model/MailProvider.h"
+#include "mail/model/SendResult.h"
+#include "mail/windows/compose/RecentRecipients.h"
+#include "mail/windows/undo-send/UndoSendPopover.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/RunLoop.h"
+#include "platform/StatusButton.h"
+#include "platform/SystemLog.h"
+#include "platform/Timer.h"
+
+#include <algorithm>
+
+namespace mail {
+
+namespace {
+
+
+constexpr const char* kNotSignedIn = "Not signed in.";
+constexpr const char* kAccountSignedOut = "That account is signed out - choose another.";
+constexpr const char* kPermissionNeeded = "Send failed - permission needed.";
+constexpr const char* kSendFailed = "Send failed - try again.";
+constexpr const char* kPlaceholderDomain = "quorvel.local";
+constexpr const char* kExampleAddress = "name@example.com";
+constexpr const char* kRecentRecipientsKey = "settings.gmailRecentRecipients";
+constexpr std::int64_t kRecentRecipientsCap = 200;
+
+const platform::SystemLog& mailLog() {
+  static const platform::SystemLog log(platform::kLogSubsystem, "mail");
+  return log;
+}
+
+std::optional<std::string> signedOutText(const ComposeDraft& draft) {
+  return draft.fromAccountId ? kAccountSignedOut : kNotSignedIn;
+}
+
+
+
+constexpr double kOutboxInterval = 20;
+constexpr double kOutboxTolerance = 5;
+
+bool isQueued(const QueuedSend& message) { return message.state == OutboxState::queued; }
+
+}  // namespace
+
+MailSending::MailSending(Needs needs) : needs_(std::move(needs)) {}
+
+MailSending::~MailSending() = default;
+
+const MailAccountContext* MailSending::context(const std::string& id) const {
+  const auto& contexts = needs_.contexts();
+  auto it = contexts.find(id);
+  return it == contexts.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> MailSending::outboxSummary() const { return outboxSummary(outboxSending(), outboxFailed()); }
+
+std::optional<std::string> MailSending::outboxSummary(int sending, int failed) {
+  std::string text;
+  if (sending >= 1) text = std::to_string(sending) + " sending";
+  if (failed >= 1) text += (text.empty() ? "" : ", ") + std::to_string(failed) + " didn\u2019t send";
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+void MailSending::hideUndoPopover() {
+  if (undoPopover_) undoPopover_->hide();
+}
+
+void MailSending::stopOutboxTimer() {
+  if (outboxTimer_) outboxTimer_->invalidate();
+  outboxTimer_.reset();
+}
+
+SendOutcome MailSending::classify(const MailError& error) { return OutboxLogic::classify(error); }
+
+void MailSending::send(const ComposeDraft& draft, SendAnswer answer) {
+  if (auto error = recipientSendError(draft)) return answer(error);
+  std::weak_ptr<bool> alive = needs_.alive;
+  auto finish = [this, alive, draft, answer](std::optional<std::string> error) {
+    if (!error && alive.lock()) rememberRecipients(draft);
+    answer(std::move(error));
+  };
+  if (AppSettings::shared().flag("settings.gmailUndoSendEnabled")) return finish(beginUndoSend(draft));
+  performSend(draft, finish);
+}
+
+std::optional<std::string> MailSending::recipientSendError(const ComposeDraft& draft) const {
+  const auto to = AddressList::parse(draft.to);
+  if (to.empty()) {
+    const std::string trimmed = TextTrim::whitespaceAndNewlines(draft.to);
+    if (trimmed.empty()) return "Add a recipient in the To field.";
+    return "\u201C" + trimmed + "\u201D isn\u2019t a valid email address. Enter a full address like " + kExampleAddress + ".";
+  }
+  auto all = to;
+  for (auto& address : AddressList::parse(draft.cc)) all.push_back(std::move(address));
+  for (const auto& recipient : all) {
+    // An address no header line could hold gets a refusal of its own.
+    const auto checked = AddressList::checkAddress(recipient.address);
+    if (!checked) return userText(checked.error(), TextTrim::whitespaceAndNewlines(recipient.address));
+  }
+  return std::nullopt;
+}
+
+const MailAccountContext* MailSending::sendContext(const ComposeDraft& draft) const {
+  const auto& contexts = needs_.contexts();
+  if (draft.fromAccountId) {
+    auto it = contexts.find(*draft.fromAccountId);
+    if (it == contexts.end() || it->second.account.needsReauth) return nullptr;
+    return &it->second;
+  }
+  for (const auto& [id, ctx] : contexts) {
+    if (!ctx.account.needsReauth && ctx.account.email == draft.from) return &ctx;
+  }
+  return nullptr;
+}
+
+std::string MailSending::buildRaw(const ComposeDraft& draft) const {
+  MIMEMessage message;
+  message.from = draft.from;
+  message.to = AddressList::parse(draft.to);
+  message.cc = AddressList::parse(draft.cc);
+  message.subject = draft.subject;
+  message.body = draft.body;
+  message.date = platform::Clock::now();
+  message.inReplyTo = draft.inReplyTo;
+  message.references = draft.references;
+  message.attachments = draft.attachments;
+  message.messageID = MIMEMessage::makeMessageID(draft.from, kPlaceholderDomain);
+  return Base64URL::encode(message.rfc5322());
+}
+
+QueuedSend MailSending::makeQueuedSend(const ComposeDraft& draft, const MailAccountContext& ctx) const {
+  QueuedSend queued;
+  queued.id = platform::Uuid::random();
+  queued.accountId = ctx.account.id();
+  queued.accountEmail = draft.from;
+  queued.raw = buildRaw(draft);
+  queued.threadId = draft.threadId;
+  queued.subject = draft.subject;
+  queued.nextAttemptAt = platform::Clock::now();
+  return queued;
+}
+
+void MailSending::performSend(const ComposeDraft& draft, SendAnswer answer) {
+  const auto* ctx = sendContext(draft);
+  if (!ctx) return answer(signedOutText(draft));
+  auto api = ctx->api;
+  auto queued = makeQueuedSend(draft, *ctx);
+  std::weak_ptr<bool> alive = needs_.alive;
+  api->sendMessage(queued.raw, queued.threadId, [this, alive, api, queued, answer](MailResult<SendResult> result) {
+    if (!alive.lock()) return answer(kNotSignedIn);
+    if (result) {
+      needs_.refreshAllAccounts();
+      return answer(std::nullopt);
+    }
+    if (result.error().kind == MailError::Kind::insufficientScope) {
+      // One re-consent, then one more try with the same message.
+      api->signIn([this, alive, api, queued, answer](MailResult<SignInResult> signedIn) {
+        if (!signedIn) return answer(kPermissionNeeded);
+        api->sendMessage(queued.raw, queued.threadId, [this, alive, answer](MailResult<SendResult> again) {
+          if (!again) return answer(kPermissionNeeded);
+          if (alive.lock()) needs_.refreshAllAccounts();
+          answer(std::nullopt);
+        });
+      });
+      return;
+    }
+    switch (OutboxLogic::classify(result.error())) {
+      case SendOutcome::delivered:
+        needs_.refreshAllAccounts();
+        return answer(std::nullopt);
+      case SendOutcome::transient:
+        enqueueOutbox(queued);
+        return answer(std::nullopt);
+      case SendOutcome::permanent:
+        return answer(kSendFailed);
+    }
+  });
+}
+
+void MailSending::rememberRecipients(const ComposeDraft& draft) {
+  std::vector<std::string> entries;
+  for (const auto* text : {&draft.to, &draft.cc}) {
+    for (const auto& address : AddressList::parse(*text)) {
+      if (auto entry = RecentRecipients::entry(address.displayName, address.address)) entries.push_back(*entry);
+    }
+  }
+  if (entries.empty()) return;
+  const auto stored = AppSettings::shared().gmailRecentRecipients();
+  const auto merged = RecentRecipients::merge(stored, entries, kRecentRecipientsCap);
+  if (merged == stored) return;
+  platform::ValueArray values;
+  for (const auto& entry : merged) values.emplace_back(entry);
+  AppSettings::shared().store().set(kRecentRecipientsKey, platform::Value(std::move(values)));
+}
+
+std::optional<std::string> MailSending::beginUndoSend(const ComposeDraft& draft) {
+  if (needs_.contexts().empty()) return kNotSignedIn;
+  const int seconds = static_cast<int>(std::max<std::int64_t>(AppSettings::shared().gmailUndoSendSeconds(), 1));
+  const std::string holdId = platform::Uuid::random().uuidString();
+  const auto* ctx = sendContext(draft);
+  if (!ctx) return signedOutText(draft);
+  pendingUndoSends_[holdId] = PendingUndoSend{draft, makeQueuedSend(draft, *ctx)};
+  std::weak_ptr<bool> alive = needs_.alive;
+  if (auto* button = needs_.statusButton()) {
+    if (!undoPopover_) undoPopover_ = std::make_unique<UndoSendPopover>();
+    undoPopover_->show(
+        *button, holdId, draft.subject, seconds,
+        [this, alive, holdId] {
+          if (alive.lock()) cancelUndoSend(holdId);
+        },
+        [this, alive, holdId] {
+          if (alive.lock()) deliverPendingUndoSend(holdId);
+        });
+  }
+  // Never cancelled: once the hold is gone its wake-up finds nothing to do.
+  platform::Timer::scheduled(seconds, false, platform::RunLoopMode::common, [this, alive, holdId](platform::Timer&) {
+    if (alive.lock()) deliverPendingUndoSend(holdId);
+  });
+  return std::nullopt;
+}
+
+void MailSending::cancelUndoSend(const std::string& holdId) {
+  if (!platform::Uuid::fromString(holdId)) return;
+  auto it = pendingUndoSends_.find(holdId);
+  if (it == pendingUndoSends_.end()) return;
+  auto draft = std::move(it->second.draft);
+  pendingUndoSends_.erase(it);
+  if (undoPopover_ && undoPopover_->currentId == holdId) undoPopover_->hide();
+  needs_.openCompose(std::move(draft));
+}
+
+void MailSending::deliverPendingUndoSend(const std::string& holdId) {
+  auto it = pendingUndoSends_.find(holdId);
+  if (it == pendingUndoSends_.end()) return;
+  auto queued = std::move(it->second.queued);
+  pendingUndoSends_.erase(it);
+  // Only this hold's popover: a newer hold's countdown stays up.
+  if (undoPopover_ && undoPopover_->currentId == holdId) undoPopover_->hide();
+  if (!needs_.contexts().contains(queued.accountId)) {
+    mailLog().notice("Tarnfold: undo-send dropped \u2014 account signed out during the undo window (id: " +
+                     queued.accountId + ")");
+    return;
+  }
+  outbox_.push_back(std::move(queued));
+  startOutboxTimer();
+  processOutbox();
+  needs_.outboxChanged();
+}
+
+
+int MailSending::outboxSending() const {
+  return static_cast<int>(std::ranges::count_if(outbox_, isQueued));
+}
+
+int MailSending::outboxFailed() const {
+  return static_cast<int>(std::ranges::count_if(outbox_, [](const QueuedSend& m) { return !isQueued(m); }));
+}
+
+void MailSending::enqueueOutbox(QueuedSend message) {
+  outbox_.push_back(std::move(message));
+  startOutboxTimer();
+  needs_.outboxChanged();
+}
+
+void MailSending::startOutboxTimer() {
+  if (outboxTimer_ || !std::ranges::any_of(outbox_, isQueued)) return;
+  std::weak_ptr<bool> alive = needs_.alive;
+  // Common modes: it keeps delivering while a menu is open.
+  outboxTimer_ = platform::Timer::scheduled(kOutboxInterval, true, platform::RunLoopMode::common,
+                                            [this, alive](platform::Timer&) {
+                                              if (alive.lock()) processOutbox();
+                                            });
+  outboxTimer_->setTolerance(kOutboxTolerance);
+}
+
+void MailSending::stopOutboxTimerIfIdle() {
+  if (std::ranges::any_of(outbox_, isQueued)) return;
+  if (outboxTimer_) outboxTimer_->invalidate();
+  outboxTimer_.reset();
+}
+
+void MailSending::processOutbox() {
+  const auto now = platform::Clock::now();
+  std::vector<platform::Uuid> due;
+  for (const auto& message : outbox_) {
+    if (isQueued(message) && message.nextAttemptAt <= now) due.push_back(message.id);
+  }
+  for (const auto& id : due) attemptDelivery(id);
+  stopOutboxTimerIfIdle();
+}
+
+void MailSending::attemptDelivery(const platform::Uuid& id) {
+  if (outboxInFlight_.contains(id)) return;
+  auto found = std::ranges::find(outbox_, id, &QueuedSend::id);
+  if (found == outbox_.end()) return;
+  const auto* ctx = context(found->accountId);
+  if (!ctx) {
+    // Its account is gone: the message goes without notice.
+    outbox_.erase(found);
+    needs_.outboxChanged();
+    return;
+  }
+  outboxInFlight_.insert(id);
+  std::weak_ptr<bool> alive = needs_.alive;
+  ctx->api->sendMessage(found->raw, found->threadId, [this, alive, id](MailResult<SendResult> result) {
+    if (!alive.lock()) return;
+    outboxInFlight_.erase(id);
+    auto message = std::ranges::find(outbox_, id, &QueuedSend::id);
+    // Discarded or signed out meanwhile: the late answer changes nothing.
+    if (message == outbox_.end()) return;
+    const SendOutcome outcome = result ? SendOutcome::delivered : OutboxLogic::classify(result.error());
+    switch (outcome) {
+      case SendOutcome::delivered:
+        outbox_.erase(message);
+        needs_.refreshAllAccounts();
+        break;
+      case SendOutcome::transient:
+        message->attempts += 1;
+        if (auto delay = OutboxLogic::retryDelay(message->attempts)) {
+          message->nextAttemptAt = platform::Clock::now() + *delay;
+        } else {
+          message->state = OutboxState::failed;
+        }
+        break;
+      case SendOutcome::permanent:
+        message->state = OutboxState::failed;
+        break;
+    }
+    startOutboxTimer();
+    stopOutboxTimerIfIdle();
+    needs_.outboxChanged();
+  });
+}
+
+void MailSending::retryOutboxNow() {
+  const auto now = platform::Clock::now();
+  for (auto& message : outbox_) {
+    if (isQueued(message)) message.nextAttemptAt = now;
+  }
+  startOutboxTimer();
+  processOutbox();
+}
+
+void MailSending::retryFailedSends() {
+  const auto now = platform::Clock::now();
+  for (auto& message : outbox_) {
+    if (isQueued(message)) continue;
+    message.state = OutboxState::queued;
+    message.attempts = 0;
+    message.nextAttemptAt = now;
+  }
+  startOutboxTimer();
+  processOutbox();
+  needs_.outboxChanged();
+}
+
+void MailSending::discardFailedSends() {
+  std::erase_if(outbox_, [](const QueuedSend& m) { return !isQueued(m); });
+  stopOutboxTimerIfIdle();
+  needs_.outboxChanged();
+}
+
+void MailSending::dropOutbox(const std::string& forId) {
+  if (forId.empty()) return;
+  std::erase_if(outbox_, [&](const QueuedSend& m) { return m.accountId == forId; });
+  for (auto it = pendingUndoSends_.begin(); it != pendingUndoSends_.end();) {
+    if (it->second.queued.accountId != forId) {
+      ++it;
+      continue;
+    }
+    if (undoPopover_ && undoPopover_->currentId == it->first) undoPopover_->hide();
+    it = pendingUndoSends_.erase(it);
+  }
+  stopOutboxTimerIfIdle();
+}
+
+void MailSending::failOutbox(const std::string& forId) {
+  for (auto& message : outbox_) {
+    if (message.accountId == forId && isQueued(message)) message.state = OutboxState::failed;
+  }
+  stopOutboxTimerIfIdle();
+  needs_.outboxChanged();
+}
+
+}  // namespace mail

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "mail/controller/accounts/MailAccountContext.h"
+#include "mail/message/ComposeDraft.h"
+#include "mail/message/QueuedSend.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+class StatusButton;
+class Timer;
+}  // namespace platform
+
+namespace mail {
+
+class UndoSendPopover;
+struct MailError;
+enum class SendOutcome;
+
+// Sending from the compose window, the undo-send hold and the outbox that retries what a
+// server refused for a while. Made and owned by the mail controller, which passes in what
+// sending needs of the accounts and the views; main thread only.
+class MailSending {
+ public:
+  struct Needs {
+    // Expires when the controller tears down: late answers and timers then do nothing.
+    std::weak_ptr<bool> alive;
+    // Every account context by id.
+    std::function<const std::map<std::string, MailAccountContext>&()> contexts;
+    // Lists every account again after a message went out.
+    std::function<void()> refreshAllAccounts;
+    // The icon and the shown drop-down follow the outbox.
+    std::function<void()> outboxChanged;
+    // Reopens an undone message in a compose window.
+    std::function<void(ComposeDraft)> openCompose;
+    // The button the undo popover points at, when the icon is on the bar.
+    std::function<platform::StatusButton*()> statusButton;
+  };
+
+  explicit MailSending(Needs needs);
+  ~MailSending();
+  MailSending(const MailSending&) = delete;
+  MailSending& operator=(const MailSending&) = delete;
+
+  // The compose window's Send hands its draft here; no text means accepted.
+  using SendAnswer = std::function<void(std::optional<std::string>)>;
+  void send(const ComposeDraft& draft, SendAnswer answer);
+  std::optional<std::string> recipientSendError(const ComposeDraft& draft) const;
+  const MailAccountContext* sendContext(const ComposeDraft& draft) const;
+  std::string buildRaw(const ComposeDraft& draft) const;
+  void performSend(const ComposeDraft& draft, SendAnswer answer);
+  static SendOutcome classify(const MailError& error);
+  void rememberRecipients(const ComposeDraft& draft);
+
+  // Undo send.
+  std::optional<std::string> beginUndoSend(const ComposeDraft& draft);
+  void cancelUndoSend(const std::string& holdId);
+  void deliverPendingUndoSend(const std::string& holdId);
+  const std::map<std::string, PendingUndoSend>& pendingUndoSends() const { return pendingUndoSends_; }
+  UndoSendPopover* undoPopover() const { return undoPopover_.get(); }
+
+  // The outbox.
+  void enqueueOutbox(QueuedSend message);
+  // Attempts every queued message that is due.
+  void processOutbox();
+  void attemptDelivery(const platform::Uuid& id);
+  void startOutboxTimer();
+  void stopOutboxTimerIfIdle();
+  void retryOutboxNow();
+  void retryFailedSends();
+  void discardFailedSends();
+  // Drops the account's queued sends and undo holds; the caller updates the views.
+  void dropOutbox(const std::string& forId);
+  // Marks the account's queued sends as failed; undo holds go on to the outbox as usual.
+  void failOutbox(const std::string& forId);
+  const std::vector<QueuedSend>& outbox() const { return outbox_; }
+  const std::shared_ptr<platform::Timer>& outboxTimer() const { return outboxTimer_; }
+  int outboxSending() const;
+  int outboxFailed() const;
+  std::optional<std::string> outboxSummary() const;
+  static std::optional<std::string> outboxSummary(int sending, int failed);
+
+  // The controller tears down: the undo popover hides and the outbox timer stops.
+  void hideUndoPopover();
+  void stopOutboxTimer();
+
+ private:
+  QueuedSend makeQueuedSend(const ComposeDraft& draft, const MailAccountContext& ctx) const;
+  const MailAccountContext* context(const std::string& id) const;
+
+  Needs needs_;
+  std::map<std::string, PendingUndoSend> pendingUndoSends_;
+  std::unique_ptr<UndoSendPopover> undoPopover_;
+  std::vector<QueuedSend> outbox_;
+  std::set<platform::Uuid> outboxInFlight_;
+  std::shared_ptr<platform::Timer> outboxTimer_;
+};
+
+}  // namespace mail
