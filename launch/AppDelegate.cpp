@@ -21,6 +21,7 @@
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/own-icons/PileRoomShrink.h"
 #include "launch/placement/StatusItemPlacement.h"
 #include "launch/screens/ScreenChanges.h"
 #include "launch/switches/StatusItemSlots.h"
@@ -100,7 +101,8 @@ AppDelegate::AppDelegate()
       appsMenu_(makeAppsMenu()),
       slots_(std::make_unique<StatusItemSlots>()),
       hubContents_(makeHubContents()),
-      placement_(makePlacement()) {}
+      placement_(makePlacement()),
+      pileRoomShrink_(makePileRoomShrink()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.

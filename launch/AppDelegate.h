@@ -41,6 +41,7 @@ class NotesController;
 class OverflowWatch;
 class OwnIconLayoutMemory;
 class OwnIconRehome;
+class PileRoomShrink;
 class QuickSearchController;
 class RowsPanelController;
 class ScreenChanges;
@@ -85,7 +86,8 @@ enum class ActivationPolicy;
 // state, made in the constructor by a `make…` function with what it needs of the delegate and
 // the others (its `Needs`), and reached through its accessor:
 //   notices/HideNotices  overflow/OverflowWatch  screens/ScreenChanges  hub/HubContents
-//   own-icons/{OwnIconLayoutMemory,OwnIconRehome,FirstArrange}  placement/StatusItemPlacement
+//   own-icons/{OwnIconLayoutMemory,OwnIconRehome,FirstArrange,PileRoomShrink}
+//   placement/StatusItemPlacement
 //   switches/StatusItemSlots  launchers/{FoldersMenu,AppsMenu}  diagnostics/DiagnosticRequests
 // The delegate's own files (AppDelegate<Name>.cpp) make the families and hold its operations:
 //   Features (start-up), Switches, Hub, Placement, DodiRer (the manager and its questions),
@@ -127,7 +129,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   bool curatorSafeToCollapse() const;
   // Whether one of our icons is off the screen's left edge or under the main screen's notch.
   bool curatorOwnIconsEaten() const;
-  // Shrinks our items (all but the chevron) to nothing, or gives them their lengths back.
+  // Shrinks our items (all but the chevron) to nothing, or gives them their lengths back
+  // (own-icons/PileRoomShrink.h).
+  PileRoomShrink& pileRoomShrink() { return *pileRoomShrink_; }
   bool shrinkOwnIconsForPileItem(bool shrink);
   // Our visible items, in a fixed order, the chevron first.
   std::vector<OwnStatusItem> ownStatusItemsForRehome() const;
@@ -135,8 +139,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::vector<OwnButtonFrame> ownedButtonFrames() const;
   // The labels of our buttons left of the separator, leftmost first; empty on macOS 27.
   std::vector<std::string> ownIconsLeftOfSeparator() const;
-  // Non-empty exactly while our items are shrunk for an item out of the system's overflow.
-  std::vector<ShrunkOwnItem> lengthsBeforePileRoom;
 
   // --- Feature switches and status-item slots ---
   void applyFeatureToggles();
@@ -336,6 +338,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   [[nodiscard]] std::unique_ptr<AppsMenu> makeAppsMenu();
   [[nodiscard]] std::unique_ptr<HubContents> makeHubContents();
   [[nodiscard]] std::unique_ptr<StatusItemPlacement> makePlacement();
+  [[nodiscard]] std::unique_ptr<PileRoomShrink> makePileRoomShrink();
   std::unique_ptr<HideNotices> hideNotices_;
   std::unique_ptr<OverflowWatch> overflowWatch_;
   std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
@@ -348,4 +351,5 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<StatusItemSlots> slots_;
   std::unique_ptr<HubContents> hubContents_;
   std::unique_ptr<StatusItemPlacement> placement_;
+  std::unique_ptr<PileRoomShrink> pileRoomShrink_;
 };
