@@ -87,8 +87,8 @@ enum class ActivationPolicy;
 // the others (its `Needs`), and reached through its accessor:
 //   notices/HideNotices  overflow/OverflowWatch  screens/ScreenChanges  hub/HubContents
 //   own-icons/{OwnIconLayoutMemory,OwnIconRehome,FirstArrange,PileRoomShrink}
-//   placement/StatusItemPlacement
-//   switches/StatusItemSlots  launchers/{FoldersMenu,AppsMenu}  diagnostics/DiagnosticRequests
+//   placement/StatusItemPlacement  switches/StatusItemSlots  launchers/{FoldersMenu,AppsMenu}
+//   diagnostics/DiagnosticRequests
 // The delegate's own files (AppDelegate<Name>.cpp) make the families and hold its operations:
 //   Features (start-up), Switches, Hub, Placement, DodiRer (the manager and its questions),
 //   Apps, Folders, ItemActions, Neighbours, Windows, and the families' makers Arrange,
