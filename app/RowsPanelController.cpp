@@ -461,9 +461,8 @@ void RowsPanelController::handleClickOutside(double timestamp) {
   if (!shown || isClosing || !panel_) return;
   const platform::Point mouse = platform::InputState::mouseLocation();
   if (panel_->frame().contains(mouse)) return;
-  // The zone is where the user saw the button: the drawn place while the packed cover is up.
-  const std::optional<platform::Rect> zoneRect = anchorRect ? anchorRect : DodiRerDrawnAnchor::openRect(anchorButton.get());
-  dismissGuard.recordDismiss(anchorButton.get(), zoneRect, mouse, timestamp);
+  // Without a rectangle of its own the guard takes the button where it is drawn.
+  dismissGuard.recordDismiss(anchorButton.get(), anchorRect, mouse, timestamp);
   close(true);
 }
 

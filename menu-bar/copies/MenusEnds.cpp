@@ -103,10 +103,15 @@ void MenusEnds::checkDrawnEnd(DisplayID id, const platform::Screen& screen, cons
   }
   const std::vector<std::uint32_t> excluding = needs_.shownPanelWindows();
   const platform::Rect frameAtStart = screen.frame;
-  needs_.capture.set(*rect, screen, excluding, false,
-                     [weak, id, key, rect = *rect, frameAtStart](DodiRerCapture::SetResult result) {
-                       if (auto* self = weak.get()) self->drawnEndShot(id, key, rect, frameAtStart, result);
-                     });
+  // The shot starts on a later turn; a cover gone by then takes none.
+  platform::MainQueue::async([weak, id, key, rect = *rect, screen, excluding, frameAtStart] {
+    auto* self = weak.get();
+    if (!self) return;
+    self->needs_.capture.set(rect, screen, excluding, false,
+                             [weak, id, key, rect, frameAtStart](DodiRerCapture::SetResult result) {
+                               if (auto* later = weak.get()) later->drawnEndShot(id, key, rect, frameAtStart, result);
+                             });
+  });
 }
 
 void MenusEnds::drawnEndShot(DisplayID id, const cover::DrawnEndKey& key, const platform::Rect& rect,

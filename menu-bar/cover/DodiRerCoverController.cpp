@@ -37,6 +37,7 @@
 #include "platform/Timer.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -288,12 +289,8 @@ DodiRerCoverController::DodiRerCoverController(Operations operations)
           },
           .shownPanelWindows =
               [this] {
-                std::vector<const DodiRerCoverPanel*> ours{panel_.get(), shield_->panel(), away_->panel()};
-                for (const auto& [each, mirror] : copyWindows_->windows()) ours.push_back(mirror.panel.get());
-                std::vector<std::uint32_t> out;
-                for (const auto* each : ours) {
-                  if (each && each->isVisible()) out.push_back(each->windowNumber());
-                }
+                std::vector<std::uint32_t> out = captureExcludingCoverPanels(true);
+                std::ranges::copy(copyWindows_->windowNumbers(true), std::back_inserter(out));
                 return out;
               },
           .hasCopy = [this](DisplayID id) { return copyWindows_->windows().contains(id); },

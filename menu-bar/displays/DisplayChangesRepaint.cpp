@@ -43,6 +43,12 @@ int clampedPixels(double value) {
   return static_cast<int>(std::clamp<long long>(nearest(value), 0, 1 << 16));
 }
 
+// Where a photo's left edge falls in a picture: negative when the photo starts left of it.
+int offsetPixels(double value) {
+  if (!std::isfinite(value)) return 0;
+  return static_cast<int>(std::clamp<long long>(nearest(value), -(1 << 16), 1 << 16));
+}
+
 // `source` stretched (nearest pixel) over the columns [x0, x0 + w) and rows [0, rows) of `into`.
 void stretchOnto(Image& into, const Image& source, int x0, int w, int rows) {
   if (source.isEmpty() || w <= 0 || rows <= 0) return;
@@ -109,7 +115,7 @@ std::optional<DisplayChanges::Repainted> DisplayChanges::repainted(
   const ImageRef photo = rows.keptRows < onto.image->height()
                              ? onto.image->cropped(0, 0, onto.image->width(), rows.keptRows)
                              : onto.image;
-  const int x0 = clampedPixels((onto.fromRight - (f.minX() - screen.frame.maxX())) * s);
+  const int x0 = offsetPixels((onto.fromRight - (f.minX() - screen.frame.maxX())) * s);
   const int w = clampedPixels(onto.width * s);
   const platform::ColorSpace space =
       onto.image->colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::displayP3 : onto.image->colorSpace();
@@ -128,7 +134,8 @@ std::optional<DisplayChanges::Repainted> DisplayChanges::repainted(
     tall = DodiRerBarPicture::tallFromBand(top, *tallRows);
   }
   Repainted result{recoloured, f, std::nullopt, std::nullopt, composed, tall};
-  if (fromX + 8 >= 2 && fromX + 8 < width) result.bar = stripColour(recoloured, fromX + 6);
+  // The bar as the picture showed it before the repaint, beside the photo's colour.
+  if (fromX + 8 >= 2 && fromX + 8 < width) result.bar = stripColour(fitted->picture, fromX + 6);
   if (fromX >= 2 && fromX < composed->width()) result.photo = stripColour(composed, fromX - 2);
   return result;
 }

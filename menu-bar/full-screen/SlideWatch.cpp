@@ -11,6 +11,8 @@
 namespace {
 
 constexpr double kSlideTickSeconds = 1.0 / 30;
+// A tick may come this much late: a slide lasts a fraction of a second, so little slack.
+constexpr double kSlideTickTolerance = 0.005;
 // A window this far from home or nearer has not left: one or two points are jitter.
 constexpr double kSlideThresholdPt = 2;
 // How long a slide that came back must stay back before the cover hides again.
@@ -29,10 +31,10 @@ void SlideWatch::start() {
   if (timer_) timer_->invalidate();
   homeX_.reset();
   platform::WeakRef<SlideWatch> weak(this);
-  // No tolerance to give: the run loop fires on schedule.
   timer_ = platform::Timer::scheduled(kSlideTickSeconds, true, platform::RunLoopMode::common, [weak](platform::Timer&) {
     if (auto* self = weak.get()) self->tick();
   });
+  timer_->setTolerance(kSlideTickTolerance);
 }
 
 void SlideWatch::stop() {

@@ -137,6 +137,46 @@ TEST_F(CoverLooksMenusEndTest, NoCheckWithoutScreenRecordingAndADeferredOneWhile
   EXPECT_TRUE(cover.menusEnds().drawnEndChecks().empty());
 }
 
+TEST_F(CoverLooksMenusEndTest, TheShotStartsOnALaterTurnAndNotAtAllOnceTheCoverIsGone) {
+  driver.runUntilIdle();
+  std::size_t before = shots();
+  static_cast<void>(cover.menusEnds().rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
+  EXPECT_EQ(shots(), before) << "nothing asked of the capture yet";
+  driver.runUntilIdle();
+  EXPECT_GT(shots(), before);
+  EXPECT_TRUE(cover.menusEnds().drawnEnds().contains(side));
+
+  // A second family on the same world, released before its task runs.
+  DodiRerCapture capture;
+  const std::function<double()> noReading;
+  auto gone = std::make_unique<MenusEnds>(MenusEnds::Needs{
+      .capture = capture,
+      .frontMenusEndProvider = noReading,
+      .displayID = [](const platform::Screen& on) { return on.number; },
+      .screenWithID = [](DisplayID) { return std::optional<platform::Screen>{}; },
+      .menusOwnerPID = [] { return std::optional<std::int32_t>{}; },
+      .barIsDimmed = [](const platform::Screen&) { return false; },
+      .barHeightPt = [](double, double) { return std::optional<double>{}; },
+      .canPhotographNow = [] { return true; },
+      .barsSettling = [] { return false; },
+      .copyPlacement = [](DisplayID) { return std::optional<cover::Placement>{}; },
+      .shownPanelWindows = [] { return std::vector<std::uint32_t>{}; },
+      .hasCopy = [](DisplayID) { return false; },
+      .copyMinX = [](DisplayID) { return std::optional<double>{}; },
+      .syncCopies = [] {},
+      .copyMoved = [](DisplayID, double, double) {},
+  });
+  driver.runUntilIdle();
+  before = shots();
+  const int linesBefore = linesWith("MIRROR drawn bar on display 2");
+  static_cast<void>(gone->rawMenusEndOnBar(sideScreen(), onSide({900, 1000})));
+  ASSERT_TRUE(gone->drawnEndChecks().contains(side));
+  gone.reset();
+  driver.runUntilIdle();
+  EXPECT_EQ(shots(), before);
+  EXPECT_EQ(linesWith("MIRROR drawn bar on display 2"), linesBefore);
+}
+
 TEST_F(CoverLooksMenusEndTest, InkJustRightOfOneCandidateProvesIt) {
   // The photographed stretch of the side bar from 2 pt left of the lower end, at 2 px a point,
   // with one short run of ink 5 to 15 pt right of the lower end.

@@ -234,6 +234,35 @@ TEST_F(CoverRepaintTest, ARepaintWithoutAPlainBackgroundMovesTheBarColourAndKeep
       << "the bar takes the new colour";
 }
 
+TEST_F(CoverRepaintTest, APhotoStartingLeftOfThePictureIsLaidOnFromItsOwnLeftEdgeAndTheOldColourIsReported) {
+  // A photo of the bar from 10 pt left of the cover: those 10 pt red, the rest blue. Its red
+  // part lies left of the picture, so the repaint's background is blue from its first column.
+  const auto picture = cover.packedPictures().bright();
+  ASSERT_TRUE(picture);
+  const Rect frame = *cover.placedFrame();
+  const double s = picture->width() / frame.width();
+  ASSERT_DOUBLE_EQ(s, 2);
+  const auto photo = platform::Image::make(picture->width() + 20, picture->height(), 2);
+  photo->fill(platform::Pixel{.b = 255, .a = 255});
+  photo->fill(platform::PixelRect{0, 0, 20, picture->height()}, platform::Pixel{.r = 255, .a = 255});
+  const DodiRerCoverController::BarPhoto onto{photo, frame.minX() - 10 - screen().frame.maxX(), frame.width() + 10,
+                                              picture->height() / s};
+
+  const auto result = cover.displayChanges().repainted(picture, frame, screen(), onto, frame.minX(), std::nullopt);
+  ASSERT_TRUE(result && result->composed);
+  ASSERT_EQ(result->frame, frame);
+  const int row = DodiRerBarMeasure::middleRow(picture->height());
+  for (const int x : {0, 10, 19, 20, 100}) {
+    EXPECT_EQ(result->composed->pixel(x, row), (platform::Pixel{.b = 255, .a = 255})) << "column " << x;
+  }
+  EXPECT_EQ(result->photo, (DodiRerBarMeasure::RGB{0, 0, 255}));
+
+  // The repaint starts 8 pt (16 px) in; `bar` is the colour the picture had 8 px right of it.
+  const platform::Pixel old = picture->pixel(24, row);
+  ASSERT_NE(old, (platform::Pixel{.b = 255, .a = 255}));
+  EXPECT_EQ(result->bar, (DodiRerBarMeasure::RGB{old.r, old.g, old.b}));
+}
+
 TEST_F(CoverRepaintTest, AStandInCrossingTheNotchStartsAtItsEdgeAndDropsTheColumnsBeforeIt) {
   // The copy would start 10.3 pt left of the notch's right edge: 20.6 px at 2x, of which the
   // whole 20 columns left of the edge go (the partial column stays).

@@ -81,6 +81,8 @@ TEST_F(CoverSpacesTest, APauseBuildsItsWatchesAndOneResumeTakesThemDown) {
   EXPECT_TRUE(cover().fullScreenBar().reveal()) << "the packed cover watches for the full-screen bar coming down";
   ASSERT_TRUE(cover().slides().timer());
   EXPECT_TRUE(cover().slides().timer()->isValid());
+  EXPECT_DOUBLE_EQ(cover().slides().timer()->interval(), 1.0 / 30);
+  EXPECT_DOUBLE_EQ(cover().slides().timer()->tolerance(), 0.005);
   const auto watch = cover().slides().timer();
 
   cover().solidBarPause().suspendForSolidBar("again");
