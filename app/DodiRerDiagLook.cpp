@@ -32,6 +32,6 @@ void renderPanelIfAsked(platform::View* view, const std::vector<RowsPanelRow>& r
 }
 
 // renderTextIfAsked draws views of features above the shell, so it lives with the launch
-// (launch/DodiRerDiagLookText.h).
+// (launch/diagnostics/DodiRerDiagLookText.h).
 
 }  // namespace DodiRerDiagLook

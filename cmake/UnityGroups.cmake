@@ -6,12 +6,16 @@ set(_quorvel_unity_groups
   app/AppSettings.cpp 1
   app/AppSettingsMigrations.cpp 0
   launch/AppDelegateApps.cpp 1
-  launch/AppDelegateArrange.cpp 0
   launch/AppDelegateDodiRer.cpp 0
   launch/AppDelegateFolders.cpp 0
   launch/AppDelegateHub.cpp 1
   launch/AppDelegatePlacement.cpp 0
-  launch/AppDelegateRehome.cpp 3
+  launch/launchers/AppsMenu.cpp 2
+  launch/launchers/FoldersMenu.cpp 0
+  launch/own-icons/FirstArrange.cpp 0
+  launch/own-icons/OwnIconRehome.cpp 3
+  launch/placement/StatusItemPlacement.cpp 1
+  launch/switches/StatusItemSlots.cpp 2
   launchers/AppsPanelController.cpp 1
   launchers/FoldersGlobalSearch.cpp 1
   launchers/FoldersPanelController.cpp 0

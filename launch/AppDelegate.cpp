@@ -13,6 +13,18 @@
 #include "clipboard/ClipboardController.h"
 #include "expansion/TextExpansionController.h"
 #include "launch/AppMenuActions.h"
+#include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/hub/HubContents.h"
+#include "launch/launchers/AppsMenu.h"
+#include "launch/launchers/FoldersMenu.h"
+#include "launch/notices/HideNotices.h"
+#include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/FirstArrange.h"
+#include "launch/own-icons/OwnIconRehome.h"
+#include "launch/own-icons/PileRoomShrink.h"
+#include "launch/placement/StatusItemPlacement.h"
+#include "launch/screens/ScreenChanges.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -78,11 +90,19 @@ AppDelegate::AppDelegate()
     : notifier(std::make_unique<mail::GmailNotifier>()),
       folderStore(std::make_unique<AppFolderStore>()),
       windowCoordinator(std::make_shared<WindowCoordinator>([] { DodiRerCapture::raiseAskBoxCoveredSoon(); })),
-      foldersCurrentURL(platform::Paths::home()),
-      lastRealScreenChange(platform::kDistantPast),
-      lastScreenSignature(screenSignature()) {
-  rehomeLaunchedAt = platform::Clock::now();
-}
+      hideNotices_(makeHideNotices()),
+      overflowWatch_(makeOverflowWatch()),
+      layoutMemory_(makeLayoutMemory()),
+      diagnosticRequests_(makeDiagnosticRequests()),
+      rehome_(makeRehome()),
+      firstArrange_(makeFirstArrange()),
+      screenChanges_(makeScreenChanges()),
+      foldersMenu_(makeFoldersMenu()),
+      appsMenu_(makeAppsMenu()),
+      slots_(std::make_unique<StatusItemSlots>()),
+      hubContents_(makeHubContents()),
+      placement_(makePlacement()),
+      pileRoomShrink_(makePileRoomShrink()) {}
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.
@@ -90,10 +110,10 @@ AppDelegate::~AppDelegate() {
   // The main menu calls into our menu actions; it goes with them.
   if (appMenuActions) platform::MainMenu::set(nullptr);
   for (const auto token : observers_) platform::NotificationCenter::shared().removeObserver(token);
-  if (overflowPollTimer) overflowPollTimer->invalidate();
-  if (rehomeWatchTimer_) rehomeWatchTimer_->invalidate();
-  if (tidyBelow27Timer) tidyBelow27Timer->invalidate();
-  if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
+  overflowWatch_->stopPolling();
+  rehome_->stopWatch();
+  firstArrange_->stopTidyWatch();
+  foldersMenu_->cancelPendingNavigation();
 }
 
 void AppDelegate::attachToApplication() {

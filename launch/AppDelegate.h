@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/PreferencesTab.h"
+#include "launch/OwnStatusItem.h"
+#include "launch/launchers/AppsMenu.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "platform/Geometry.h"
@@ -24,15 +26,27 @@ class AppFolderStore;
 class AppMenuActions;
 class AppsPanelController;
 class ClipboardController;
+class DiagnosticRequests;
 class DodiRerManagerController;
 class DodiRerStripItem;
+class FirstArrange;
 class FolderPromptPopover;
+class FoldersMenu;
 class FoldersPanelController;
 class GlobalHotKey;
+class HideNotices;
+class HubContents;
 class LauncherPanelController;
 class NotesController;
+class OverflowWatch;
+class OwnIconLayoutMemory;
+class OwnIconRehome;
+class PileRoomShrink;
 class QuickSearchController;
 class RowsPanelController;
+class ScreenChanges;
+class StatusItemPlacement;
+class StatusItemSlots;
 class SettingsWindowController;
 class TextExpansionController;
 class WelcomePresenter;
@@ -64,8 +78,21 @@ enum class ActivationPolicy;
 }  // namespace platform
 
 // The application delegate: runs the launch sequence, creates, wires and tears down every
-// feature controller, and keeps the hub, the strip slots and the command drop-downs. Every
-// callback it hands out holds it weakly and does nothing once it is gone. Main thread only.
+// feature controller, keeps our status items, the hub item, the strip and the panels, and routes
+// the notices of the manager, the menus and the system to the families. Every callback it hands
+// out holds it weakly and does nothing once it is gone. Main thread only.
+//
+// What each concern remembers belongs to a family, a class with its own header and private
+// state, made in the constructor by a `make…` function with what it needs of the delegate and
+// the others (its `Needs`), and reached through its accessor:
+//   notices/HideNotices  overflow/OverflowWatch  screens/ScreenChanges  hub/HubContents
+//   own-icons/{OwnIconLayoutMemory,OwnIconRehome,FirstArrange,PileRoomShrink}
+//   placement/StatusItemPlacement  switches/StatusItemSlots  launchers/{FoldersMenu,AppsMenu}
+//   diagnostics/DiagnosticRequests
+// The delegate's own files (AppDelegate<Name>.cpp) make the families and hold its operations:
+//   Features (start-up), Switches, Hub, Placement, DodiRer (the manager and its questions),
+//   Apps, Folders, ItemActions, Neighbours, Windows, and the families' makers Arrange,
+//   ArrangeFile, HideNotices, LayoutMemory, Overflow, Rehome.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public platform::MenuDelegate {
  public:
   AppDelegate();
@@ -94,29 +121,17 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void scheduleRehomeCheck(platform::TimeInterval after, bool readChevron);
 
   // --- The hide manager's questions about our own status items (AppDelegateDodiRer.cpp) ---
-  // One of our status items by its base autosave name.
-  struct OwnStatusItem {
-    std::string id;
-    platform::StatusItem* item = nullptr;
-  };
-  // One of our status buttons with its frame in global points (top-left, y down), labelled for
-  // messages to the user.
-  struct OwnButtonFrame {
-    std::string label;
-    platform::StatusButton* button = nullptr;
-    platform::Rect frame;
-  };
-  // An item shrunk to make room for an item out of the system's overflow, with the length it
-  // had; held through its button, so an item taken off the bar meanwhile reads as gone.
-  struct ShrunkOwnItem {
-    platform::WeakRef<platform::StatusButton> button;
-    double length = 0;
-  };
+  // Our status items, buttons and shrunk items (launch/OwnStatusItem.h).
+  using OwnStatusItem = ::OwnStatusItem;
+  using OwnButtonFrame = ::OwnButtonFrame;
+  using ShrunkOwnItem = ::ShrunkOwnItem;
   // Whether widening the separator would leave every own icon on the bar.
   bool curatorSafeToCollapse() const;
   // Whether one of our icons is off the screen's left edge or under the main screen's notch.
   bool curatorOwnIconsEaten() const;
-  // Shrinks our items (all but the chevron) to nothing, or gives them their lengths back.
+  // Shrinks our items (all but the chevron) to nothing, or gives them their lengths back
+  // (own-icons/PileRoomShrink.h).
+  PileRoomShrink& pileRoomShrink() { return *pileRoomShrink_; }
   bool shrinkOwnIconsForPileItem(bool shrink);
   // Our visible items, in a fixed order, the chevron first.
   std::vector<OwnStatusItem> ownStatusItemsForRehome() const;
@@ -124,8 +139,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::vector<OwnButtonFrame> ownedButtonFrames() const;
   // The labels of our buttons left of the separator, leftmost first; empty on macOS 27.
   std::vector<std::string> ownIconsLeftOfSeparator() const;
-  // Non-empty exactly while our items are shrunk for an item out of the system's overflow.
-  std::vector<ShrunkOwnItem> lengthsBeforePileRoom;
 
   // --- Feature switches and status-item slots ---
   void applyFeatureToggles();
@@ -136,13 +149,16 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void stopFolders();
   void startApps();
   void stopApps();
+  // The places our items come back to (switches/StatusItemSlots.h).
+  StatusItemSlots& slots() { return *slots_; }
   void restoreSlot(const std::string& slot);
   void captureSlot(const std::string& slot);
   void setAppsIcon();
   void applyFeatureIcon(const std::string& feature);
   void applyStatusIcon(platform::StatusItem* item, const std::string& symbol, const std::string& label);
 
-  // --- Hub and strip ---
+  // --- Hub and strip (the hub's contents: hub/HubContents.h; AppDelegateHub.cpp) ---
+  HubContents& hubContents() { return *hubContents_; }
   void rebuildHub();
   // Rebuilds the hub and shows or hides its item to match.
   void refreshHub();
@@ -180,122 +196,35 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void foldersIconClicked(bool secondary);
   void appsIconClicked(bool secondary);
 
-  // --- Own-icon layout memory (AppDelegateLayoutMemory.cpp) ---
-  // Another application's item on the main bar, by its foreign key ("app:…" or a cache key).
-  struct ForeignBarItem {
-    std::string key;
-    double minX = 0;
-    double maxX = 0;
-    friend bool operator==(const ForeignBarItem&, const ForeignBarItem&) = default;
-  };
-  // Everything right of the chevron on the main bar, left to right, and every foreign item there.
-  struct FullLayout {
-    std::vector<std::string> layout;
-    std::vector<ForeignBarItem> foreign;
-  };
+  // --- Own-icon layout memory (own-icons/OwnIconLayoutMemory.h; AppDelegateLayoutMemory.cpp) ---
+  OwnIconLayoutMemory& layoutMemory() { return *layoutMemory_; }
   // The frames of the given own items, in order; items without button, window or width drop out.
   std::vector<OwnIconRehomePlan::Icon> rehomeIcons(const std::vector<OwnStatusItem>& items) const;
-  std::optional<FullLayout> currentFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons,
-                                              platform::TimeInterval maxAge);
-  void learnOwnIconOrder(const std::vector<std::string>& showing, const std::vector<std::string>& remembered);
-  void learnFullLayout(const std::vector<OwnIconRehomePlan::Icon>& icons);
   // The preferred position the system would use for our item `id` now.
   double placementNow(const std::string& id) const;
   // Every screen's number, frame, scale and top inset, for telling screen sets apart.
   static std::string screenSignature();
-  // A learned full layout that differs from the stored one, and when it was first learned.
-  struct FullLayoutCandidate {
-    std::vector<std::string> layout;
-    platform::Date at = 0;
-  };
-  // A new own-icon order seen once, stored when the next pass sees it again.
-  std::vector<std::string> orderSeen;
-  std::optional<FullLayoutCandidate> fullLayoutCandidate;
-  platform::Date fullLayoutReadAt = platform::kDistantPast;
-  // The arrangement signature of our icons at that read.
-  std::vector<std::string> fullLayoutSignature;
 
-  // --- Own-icon re-home (AppDelegateRehome.cpp) ---
+  // --- Own-icon re-home (own-icons/OwnIconRehome.h; AppDelegateRehome.cpp) ---
+  OwnIconRehome& rehome() { return *rehome_; }
   void startRehomeWatch();
   void rehomeStackedOwnIcons(bool readChevron);
-  // Moves the queue's first item and, through its landing check, the rest.
-  void rehomeNext(std::vector<OwnStatusItem> queue, std::set<std::string> anchors);
-  void rehomeFinished(const std::string& reason);
-  std::optional<double> neighbourTarget(const std::string& id, const std::vector<OwnIconRehomePlan::Icon>& icons,
-                                        const std::set<std::string>& anchors);
-  std::optional<double> foreignMinX(const std::string& key, double rightOfX);
-  bool rehomeRunning = false;
-  // The screen set changed while a run was moving items.
-  bool rehomeAbandoned = false;
-  platform::Date rehomeLaunchedAt = 0;
-  // The target set found by the last check, waiting to be found again before a run starts.
-  std::set<std::string> rehomeStackSeen;
-  // The target set last written to the diagnostics log.
-  std::set<std::string> rehomeLoggedStack;
-  // Runs started plus refusals since launch; checks stop once it passes 5.
-  int rehomeRuns = 0;
-  bool rehomeSplitLogged = false;
-  bool rehomeAwayLogged = false;
-  // Each item renamed in a run, with its generation before that, for putting a refused one back.
-  std::map<std::string, std::int64_t> rehomeOldGeneration;
-  // One landing check of a run: where the item went, the search's next step, what follows.
-  // The moving item is held through its button, so one taken off the bar meanwhile reads as gone.
-  void rehomeCheckLanding(const std::string& id, platform::WeakRef<platform::StatusButton> moving, double placement,
-                          OwnIconRehomePlan::Search search, std::vector<OwnStatusItem> rest,
-                          std::set<std::string> anchors);
-  // Our visible item `id` as it is now; null once it is gone or hidden.
-  platform::StatusItem* rehomeLiveItem(const std::string& id) const;
 
-  // --- First arrange and tidy (AppDelegateArrange.cpp) ---
-  // Before the first hide: arranges our icons instead, answering true when it did.
-  bool arrangeBeforeFirstHideIfWanted(DodiRerManagerController& manager);
-  void noteIconsWantingArrange(const std::vector<OwnIconRehomePlan::Icon>& icons, DodiRerManagerController& manager);
-  bool startFirstArrangeIfWanted(const std::vector<OwnStatusItem>& items,
-                                 const std::vector<OwnIconRehomePlan::Icon>& icons, DodiRerManagerController& manager);
-  bool tidyAfterWelcomeIfDue(DodiRerManagerController& manager);
-  void startTidyBelow27WatchIfDue();
-  void tidyBelow27Look();
-  bool arranging = false;
-  // Set only while a first arrange runs: it places our icons from this x leftwards.
-  std::optional<double> rehomeFirstTarget;
-  std::optional<double> arrangeLastPlaced;
-  bool arrangeUnderHide = false;
-  // The first hide already became an arrangement in this run.
-  bool firstHideArrangedThisRun = false;
-  // The tidy hide was carried out in this run.
-  bool tidyTriedThisRun = false;
-  // The running applications at the last look, the looks still owed since new ones appeared,
-  // how many of those agreed in a row, and the arrangements they started in this run.
-  std::set<std::string> arrangeOwnersSeen;
-  int arrangeLooksLeft = 0;
-  int arrangeLooksYes = 0;
-  int arrangesThisRun = 0;
-  // The once-a-second tidy watch before macOS 27, its looks and its safe looks in a row.
-  std::shared_ptr<platform::Timer> tidyBelow27Timer;
-  int tidyBelow27Looks = 0;
-  int tidyBelow27SafeInARow = 0;
+  // --- First arrange and tidy (own-icons/FirstArrange.h; AppDelegateArrange.cpp) ---
+  FirstArrange& firstArrange() { return *firstArrange_; }
 
-  // --- Overflow polling, screen changes and the collapse offer (AppDelegateOverflow.cpp) ---
-  void scheduleOverflowCheck();
-  void checkDodiRerOverflow();
-  void suggestCollapseIfWarranted(const DodiRerOverflowStatus& status, const std::vector<OwnButtonFrame>& pairs,
-                                  double notchRightEdge);
+  // --- Overflow polling and the collapse offer (overflow/OverflowWatch.h), screen changes
+  // (screens/ScreenChanges.h); both made in AppDelegateOverflow.cpp ---
+  OverflowWatch& overflowWatch() { return *overflowWatch_; }
+  ScreenChanges& screenChanges() { return *screenChanges_; }
   void screenParametersChanged();
-  // Arms the 0.35 s re-plan and the 2.5 s follow-up after a screen change.
-  void scheduleCoverReplan();
-  // The collapse offer was made in this run.
-  bool didSuggestOverflow = false;
-  // The pending debounced overflow check.
-  std::shared_ptr<platform::Timer> overflowCheckTimer;
-  // How many overflow tests ran (past the dismissed key).
-  int overflowChecksForTesting = 0;
 
-  // --- Status-item placement and the hub (AppDelegatePlacement.cpp) ---
+  // --- Status-item placement (placement/StatusItemPlacement.h) and the hub item
+  // (AppDelegatePlacement.cpp) ---
+  StatusItemPlacement& placement() { return *placement_; }
   void applyDodiRerPlacement();
   void ensureHubRightOfNotch(int attempt);
   HubPlacementStatus hubPlacementStatus() const;
-  // The notch check of placement `generation`; does nothing once a newer placement was made.
-  void ensureHubRightOfNotch(int attempt, std::uint64_t generation);
   // Creates the hub on first need (its hidden-key cleared first) and shows it in its saved place.
   void showHub();
   // The hub's button: toggles the hub's rows panel.
@@ -303,61 +232,17 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   // The feature item at `index` of the placement order (Folders, Apps, clipboard, notes, mail,
   // usage), when it exists.
   platform::StatusItem* featureItemForPlacement(std::size_t index) const;
-  // Counts placements; only the latest one's delayed steps act.
-  std::uint64_t placementGeneration = 0;
 
-  // --- Diagnostic requests and test drags (AppDelegateArrangeFile.cpp) ---
-  // One look at the diagnostics folder's request files.
-  void checkArrangeFile();
-  // The 2 s watch of the request files; made with the re-home watch while diagnostics are on.
-  std::shared_ptr<platform::Timer> arrangeTimer;
-  // Drags the first of the (moving, anchor) pairs just left of its anchor, then the rest,
-  // 1.2 s apart; logs the order reached once none is left.
-  void arrangeNext(std::vector<std::pair<std::string, std::string>> pairs);
-  // A named item's frame on the bar: one of ours by its autosave name, or "app:" and another
-  // application's bundle identifier; only its x values are used.
-  std::optional<platform::Rect> arrangeFrame(const std::string& name);
-  void checkMailCountRequest(const std::string& folder);
-  void checkDragRequest(const std::string& folder);
-  void finishArrange();
+  // --- Diagnostic requests and test drags (diagnostics/DiagnosticRequests.h) ---
+  DiagnosticRequests& diagnosticRequests() { return *diagnosticRequests_; }
 
-  // --- Hide notices (AppDelegateHideNotices.cpp) ---
-  // Every message here hangs under the chevron in `declutterPrompt()`; a new one replaces the
-  // one on screen.
-  // Asks for Accessibility before a hide (macOS 27 and later, not trusted); shown even while
-  // the chevron is still moving into the bar.
+  // --- Hide notices (notices/HideNotices.h): the manager's notices, handed on ---
+  HideNotices& hideNotices() { return *hideNotices_; }
   void presentDeclutterAXPrompt();
-  // Shows a notice the manager raised, once per kind until the user chooses Hide again; holds
-  // it while the chevron is not settled in the bar.
   void presentHideNotice(const HideNotice& notice);
-  // Keeps one notice (the higher-ranked) and retries it every second, at most 20 times.
-  void holdHideNotice(const HideNotice& notice);
-  // A hide took effect: an "Icons Stayed Visible" notice on screen is out of date.
   void closeStaleVisibleNotice();
-  // Packing took effect: a packing refusal, shown or held, is out of date.
   void closeStalePackingNotice();
-  // A classic hide would cover our own icons: says so once per run, naming those left of the
-  // separator.
   void warnDeclutterStayedRevealed();
-  void warnDeclutterStayedRevealed(const std::vector<std::string>& labelsLeftOfSeparator);
-  // Whether a status button stands in its screen's menu bar (not still moving into it).
-  static bool anchorFrameSettled(const platform::StatusButton& button);
-
-  // Kinds of hide notice shown since the user last chose Hide.
-  std::set<std::string> shownHideNoticeKinds;
-  // A notice offering the Screen Recording settings was shown since the user last chose Hide.
-  bool screenRecordingNoticeShown = false;
-  // The one notice held until the chevron settles; a pointer so this header needs no more
-  // than the notice's name.
-  std::shared_ptr<const HideNotice> pendingHideNotice;
-  bool hideNoticeRetryScheduled = false;
-  // Retries made since a notice was last shown.
-  int hideNoticeRetries = 0;
-  // The prompt shows a notice that a hide taking effect closes.
-  bool visibleNoticeUp = false;
-  // The prompt shows the packing refusal, which packing taking effect closes.
-  bool packingNoticeUp = false;
-  bool didWarnPlacementUnsafe = false;
 
   // --- State (main thread only) ---
   std::unique_ptr<platform::StatusItem> foldersItem;
@@ -371,163 +256,42 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<TextExpansionController> textExpansionController;
   std::unique_ptr<DodiRerManagerController> dodiRerManager;
   std::unique_ptr<platform::SoftwareUpdater> updaterController;
-  std::map<std::string, double> savedSlotOffsets;
   std::shared_ptr<GlobalHotKey> declutterHotKey;
   std::unique_ptr<QuickSearchController> quickSearchController;
-  std::shared_ptr<platform::Timer> overflowPollTimer;
-  int overflowPollTicks = 0;
   std::unique_ptr<mail::GmailNotifier> notifier;
   std::weak_ptr<SettingsWindowController> settingsWindow;
   std::unique_ptr<AppMenuActions> appMenuActions;
-  std::unique_ptr<platform::Menu> appsMenu;
-  std::unique_ptr<platform::Menu> foldersMenu;
   std::unique_ptr<AppFolderStore> folderStore;
   std::shared_ptr<WindowCoordinator> windowCoordinator;
   std::shared_ptr<WelcomePresenter> welcomePresenter;
   WelcomeFlow::GateDecision welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
-  std::string foldersCurrentURL;
-  std::shared_ptr<platform::Timer> foldersPendingNavigation;
-  bool rehomeCheckPending = false;
-  platform::Date lastRealScreenChange;
-  bool heldActivationReplan = false;
-  std::string lastScreenSignature;
-  std::shared_ptr<platform::Timer> coverReplanTimer;
-  std::shared_ptr<platform::Timer> coverRehideTimer;
 
-  // Hub (made by the menu-bar placement) and its contents.
+  // Hub (made by the menu-bar placement); its contents are a family (hub/HubContents.h).
   std::unique_ptr<DodiRerHubController> dodiRerHub;
-  std::vector<DodiRerHubController::Entry> hubEntries;
-  std::vector<HubFeatureRow> hubFeatureRows;
-  std::map<std::string, std::function<void()>> hubActionsByID;
 
-  // What a right click on an app row of the Apps menu hands to the item actions, and what
-  // putting the listing back reads.
-  struct AppActionRequest {
-    std::string name;
-    std::string url;
-    std::string member;  // bundle identifier, or the path of a member stored as a path
-    std::optional<platform::Uuid> inFolder;
-    bool isRunning = false;
-    platform::WeakRef<platform::Menu> menu;
-  };
-  using AppsTimerTarget = void (AppDelegate::*)(const std::optional<AppActionRequest>&);
+  // --- The Apps menu and the app actions (launchers/AppsMenu.h; AppDelegateItemActions.cpp) ---
+  AppsMenu& appsMenu() { return *appsMenu_; }
+  using AppActionRequest = AppsMenu::AppActionRequest;
+  using PromptAnchor = AppsMenu::PromptAnchor;
+  bool isAppsMenu(const platform::Menu& menu) const;
+  void populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url);
+  // Where a prompt about an app folder hangs: the strip's Apps slot, the Apps item or the hub.
+  std::optional<PromptAnchor> appsPromptAnchor() const;
   // The fixed id of the Utilities pseudo-folder.
   static const platform::Uuid& utilitiesFolderID();
-  // The one deferred menu action waiting for the next pass of the loop.
-  std::shared_ptr<platform::Timer> appsPendingActions;
-  // The Apps menu the hub's entry made last, filled and updated like `appsMenu`.
-  platform::WeakRef<platform::Menu> hubAppsMenu;
-
   AppsPanelSnapshot buildAppsSnapshot() const;
-  // Empties `menu` and fills it with the folders, Utilities, the loose applications and the
-  // closing items.
-  void fillAppsMenu(platform::Menu& menu);
-  std::unique_ptr<platform::MenuItem> buildUtilitiesItem();
-  void populateFolderSubmenu(platform::Menu& menu, const AppFolder& folder, const std::vector<InstalledApp>& installed,
-                             const std::set<std::string>& running);
-  void repopulateFolderSubmenu(platform::Menu& menu, const platform::Uuid& folderID);
-  std::unique_ptr<platform::MenuItem> folderActionItem(const std::string& title, const platform::Uuid& folderID,
-                                                       void (AppDelegate::*action)(platform::MenuItem&));
-  std::unique_ptr<platform::MenuItem> appRowItem(const std::string& name, const std::string& url, const std::string& member,
-                                                 std::optional<platform::Uuid> inFolder, bool isRunning);
-  void scheduleAppsTimer(AppActionRequest request, AppsTimerTarget target);
-  void fireRestoreAppsListing(const std::optional<AppActionRequest>& request);
-  void fireShowAppItemActions(const std::optional<AppActionRequest>& request);
-  void appRowReturn(platform::MenuItem& item);
-  void openItem(platform::MenuItem& item);
-  void renameFolderAction(platform::MenuItem& item);
-  void deleteFolderAction(platform::MenuItem& item);
-  void populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url);
   // The file's workspace icon, copied at 16 x 16 points, not a template.
   static platform::ImageRef menuIcon(const std::string& path);
   platform::ImageRef folderGlyph(const AppFolder& folder) const;
   static platform::ImageRef finderIcon();
-  bool isAppsMenu(const platform::Menu& menu) const;
+
+  // --- Menu delegate: routes the launcher menus' openings and closings (AppDelegateApps.cpp) ---
   void menuNeedsUpdate(platform::Menu& menu) override;
   void menuDidClose(platform::Menu& menu) override;
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
-  struct NamedURL {
-    std::string name;
-    std::string url;
-  };
-  using QuickAccessFolder = NamedURL;
-  struct QuickAccessEntries {
-    std::vector<QuickAccessFolder> favorites;
-    std::vector<QuickAccessFolder> recents;
-  };
-  // The stored favourites and recents that are existing folders, with their shown names.
-  QuickAccessEntries quickAccessEntries() const;
-  void toggleFavorite(const std::string& url);
-  // Nothing while recording is switched off; the stored list stays as it is.
-  void recordFolderRecent(const std::string& url);
-  // The sub-folders, or the other entries, of `folder` in the chosen sort order; empty when it
-  // cannot be read. Packages count as files.
-  std::vector<NamedURL> directoryEntries(const std::string& folder, bool wantDirectories) const;
-  // The Folders menu's header item: the folder's name; choosing it records the folder as recent
-  // and shows it in Finder.
-  std::unique_ptr<platform::MenuItem> makeFolderOpenItem(const std::string& title, const std::string& url);
-  void addQuickAccessSections(platform::Menu& menu);
-  std::unique_ptr<platform::MenuItem> folderRow(const std::string& name, const std::string& url);
-  std::unique_ptr<platform::MenuItem> fileRow(const std::string& name, const std::string& url);
-  // Navigation inside the open menu waits for the loop's next pass; at most one is pending.
-  void scheduleFolderNavigation(const std::string& url);
-  void firePendingNavigation(const std::string& url);
-  void openFileFromMenu(const std::string& url);
-  void openFolderInFinderItem(platform::MenuItem& item);
-  void scheduleFolderItemActions(const std::string& name, const std::string& url, bool isFolder);
-  static platform::Icon starIcon(bool filled);
-  bool isFoldersMenu(const platform::Menu& menu) const;
-  // The Folders menu the hub's entry made last, filled like `foldersMenu`.
-  platform::WeakRef<platform::Menu> hubFoldersMenu;
-  // The Folders menu that opened last; navigation fills it.
-  platform::WeakRef<platform::Menu> foldersMenuShown;
-  // --- Item actions of both launchers (AppDelegateItemActions.cpp) ---
-  // One entry of an app's actions: its icon, whether it closes the menu first (page) or is
-  // confirmed in a submenu (context menu), and what it does.
-  struct AppActionEntry {
-    platform::ImageRef icon;
-    bool flag = false;
-    std::function<void()> action;
-  };
-  // What a context-menu item of the Apps panel carries as its represented object.
-  struct AppActionClosureBox {
-    std::function<void()> run;
-  };
-  void runAppClosureItem(platform::MenuItem& sender);
-  std::vector<AppActionEntry> appActionEntries(const std::string& url, const std::string& member,
-                                               const AppFolder* current, const std::vector<AppFolder>& others,
-                                               bool isRunning, const std::optional<AppActionRequest>& page);
-  struct PromptAnchor {
-    platform::View* button = nullptr;
-    std::optional<platform::Rect> rect;
-  };
-  // The action waiting for the Apps menu to close.
-  std::function<void()> pendingAppAction;
-  // True while the Finder automation question is out.
-  bool askingFinder = false;
 
-  void showAppItemActions(const AppActionRequest& request);
-  void fireShowAppTrashConfirm(const std::optional<AppActionRequest>& request);
-  void showAppTrashConfirm(const AppActionRequest& request);
-  std::unique_ptr<platform::MenuItem> appActionRow(const std::string& title, platform::ImageRef icon,
-                                                   std::function<void()> action);
-  void runAppActionAndClose(std::function<void()> action);
-  void runPendingAppAction();
-  void moveAppToTrash(const std::string& url);
-  std::optional<PromptAnchor> appsPromptAnchor() const;
-  void promptNewFolder(std::function<void(const platform::Uuid&)> then);
-  void finderGetInfo(const std::string& path);
-  void sendGetInfo(const std::string& source);
-  void showFinderControlOff();
-
-  void fireShowItemActions(const std::string& name, const std::string& url, bool isFolder);
-  void showItemActions(const std::string& name, const std::string& url, bool isFolder);
-  std::unique_ptr<platform::MenuItem> actionRow(const std::string& title, platform::ImageRef icon,
-                                                std::function<void()> action);
-  void runFolderActionAndClose(const std::function<void()>& action);
-
-  // How many times the hub's contents were built.
-  int hubRebuildsForTesting = 0;
+  // --- The Folders menu (launchers/FoldersMenu.h; AppDelegateFolders.cpp) ---
+  FoldersMenu& foldersMenu() { return *foldersMenu_; }
 
  private:
   // A callback that runs `body` on the delegate while it lives.
@@ -546,6 +310,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void observeSpacesAndActivations();
   // The hub button when the hub item is visible and has one.
   platform::StatusButton* hubAnchor() const;
+  // Opens the hub's feature `id` under its button.
+  void openHubFeature(const std::string& id, platform::StatusButton& anchor);
   void toggleLauncherPanel(LauncherPanelController& panel, bool apps, platform::View* anchor,
                            std::optional<platform::Rect> rect);
 
@@ -560,5 +326,30 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<AppsPanelController> appsPanel_;
   std::unique_ptr<FoldersPanelController> foldersPanel_;
   std::vector<platform::NotificationCenter::Token> observers_;
-  std::shared_ptr<platform::Timer> rehomeWatchTimer_;
+  // The families, each made by its `make…` function in the file named above.
+  [[nodiscard]] std::unique_ptr<HideNotices> makeHideNotices();
+  [[nodiscard]] std::unique_ptr<OverflowWatch> makeOverflowWatch();
+  [[nodiscard]] std::unique_ptr<OwnIconLayoutMemory> makeLayoutMemory();
+  [[nodiscard]] std::unique_ptr<DiagnosticRequests> makeDiagnosticRequests();
+  [[nodiscard]] std::unique_ptr<OwnIconRehome> makeRehome();
+  [[nodiscard]] std::unique_ptr<FirstArrange> makeFirstArrange();
+  [[nodiscard]] std::unique_ptr<ScreenChanges> makeScreenChanges();
+  [[nodiscard]] std::unique_ptr<FoldersMenu> makeFoldersMenu();
+  [[nodiscard]] std::unique_ptr<AppsMenu> makeAppsMenu();
+  [[nodiscard]] std::unique_ptr<HubContents> makeHubContents();
+  [[nodiscard]] std::unique_ptr<StatusItemPlacement> makePlacement();
+  [[nodiscard]] std::unique_ptr<PileRoomShrink> makePileRoomShrink();
+  std::unique_ptr<HideNotices> hideNotices_;
+  std::unique_ptr<OverflowWatch> overflowWatch_;
+  std::unique_ptr<OwnIconLayoutMemory> layoutMemory_;
+  std::unique_ptr<DiagnosticRequests> diagnosticRequests_;
+  std::unique_ptr<OwnIconRehome> rehome_;
+  std::unique_ptr<FirstArrange> firstArrange_;
+  std::unique_ptr<ScreenChanges> screenChanges_;
+  std::unique_ptr<FoldersMenu> foldersMenu_;
+  std::unique_ptr<AppsMenu> appsMenu_;
+  std::unique_ptr<StatusItemSlots> slots_;
+  std::unique_ptr<HubContents> hubContents_;
+  std::unique_ptr<StatusItemPlacement> placement_;
+  std::unique_ptr<PileRoomShrink> pileRoomShrink_;
 };

@@ -5,7 +5,10 @@
 
 #include "app/AppSettings.h"
 #include "clipboard/ClipboardController.h"
-#include "launch/OwnIconCuratorLogic.h"
+#include "launch/own-icons/FirstArrange.h"
+#include "launch/own-icons/OwnIconCuratorLogic.h"
+#include "launch/notices/HideNotices.h"
+#include "launch/own-icons/PileRoomShrink.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"
@@ -105,13 +108,10 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
   manager->hooks.arrangeBeforeFirstHide = [weak, managerRef = platform::WeakRef<Manager>(manager.get())] {
     const auto self = weak.lock();
     Manager* live = managerRef.get();
-    return self && live && self->arrangeBeforeFirstHideIfWanted(*live);
+    return self && live && self->firstArrange_->arrangeBeforeFirstHideIfWanted(*live);
   };
   // After the user asked for a hide, every kind of notice may show again.
-  manager->hooks.onHidePressed = weakly([](AppDelegate& self) {
-    self.shownHideNoticeKinds.clear();
-    self.screenRecordingNoticeShown = false;
-  });
+  manager->hooks.onHidePressed = weakly([](AppDelegate& self) { self.hideNotices().hidePressed(); });
   manager->hooks.onHideApplied = weakly([](AppDelegate& self) { self.closeStaleVisibleNotice(); });
   manager->hooks.onPackingApplied = weakly([](AppDelegate& self) { self.closeStalePackingNotice(); });
 
@@ -135,26 +135,12 @@ bool AppDelegate::curatorOwnIconsEaten() const {
   return OwnIconCuratorLogic::ownIconEaten(frames, OwnIconCuratorLogic::notchRightEdge(platform::Screens::main()));
 }
 
-bool AppDelegate::shrinkOwnIconsForPileItem(bool shrink) {
-  if (shrink) {
-    if (!lengthsBeforePileRoom.empty()) return true;
-    for (const auto& own : ownStatusItemsForRehome()) {
-      // The chevron stays: the user needs it to get the bar back.
-      if (own.id == kControlID || !own.item->button() || own.item->length() == 0) continue;
-      lengthsBeforePileRoom.push_back(ShrunkOwnItem{own.item->button(), own.item->length()});
-      own.item->setLength(0);
-    }
-    return !lengthsBeforePileRoom.empty();
-  }
-  for (const auto& shrunk : lengthsBeforePileRoom) {
-    platform::StatusButton* button = shrunk.button.get();
-    platform::StatusItem* item = button ? button->statusItem() : nullptr;
-    // An item the user resized meanwhile keeps its new length; one taken off the bar is gone.
-    if (item && item->length() == 0) item->setLength(shrunk.length);
-  }
-  lengthsBeforePileRoom.clear();
-  return true;
+std::unique_ptr<PileRoomShrink> AppDelegate::makePileRoomShrink() {
+  return std::make_unique<PileRoomShrink>(
+      PileRoomShrink::Needs{.ownStatusItems = [this] { return ownStatusItemsForRehome(); }});
 }
+
+bool AppDelegate::shrinkOwnIconsForPileItem(bool shrink) { return pileRoomShrink_->shrink(shrink); }
 
 std::vector<AppDelegate::OwnStatusItem> AppDelegate::ownStatusItemsForRehome() const {
   std::vector<OwnStatusItem> items;

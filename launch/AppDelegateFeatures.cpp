@@ -33,17 +33,10 @@
 #include "search/QuickSearchController.h"
 #include "usage/UsageTrackerController.h"
 
-#include <cstdio>
 #include <set>
 
 namespace {
 
-constexpr platform::TimeInterval kOverflowPollInterval = 3;
-constexpr int kOverflowPollFirings = 40;
-constexpr platform::TimeInterval kActivationSettle = 3;
-// The retry is due exactly when the screens settle, yet the clock's sum can land a hair
-// short of it; without this slack it would hold itself again and again.
-constexpr platform::TimeInterval kActivationSettleSlack = 0.001;
 constexpr platform::TimeInterval kRehomeCheckDelay = 5;
 constexpr const char* kUtilitiesFolder = "/System/Applications/Utilities";
 constexpr const char* kUtilitiesFolderID = "0000FEED-0000-0000-0000-0000000055D1";
@@ -285,50 +278,3 @@ void AppDelegate::startDeclutterSetup() {
   ensureDodiRerManager().reveal(__LINE__);
 }
 
-void AppDelegate::replanOnActivation() {
-  const platform::TimeInterval elapsed = platform::Clock::now() - lastRealScreenChange;
-  if (elapsed >= kActivationSettle - kActivationSettleSlack) {
-    if (dodiRerManager) dodiRerManager->replanCoverIfShown(false, true, false, __FILE__, __LINE__);
-    return;
-  }
-  if (heldActivationReplan) return;
-  heldActivationReplan = true;
-  char seconds[32];
-  std::snprintf(seconds, sizeof seconds, "%.1f", elapsed);
-  DodiRerDiag::line(std::string("WHY app activation held until the screens settle (") + seconds +
-                    " s after a screen change)");
-  platform::MainQueue::asyncAfter(kActivationSettle - elapsed, weakly([](AppDelegate& self) {
-                                    self.heldActivationReplan = false;
-                                    self.replanOnActivation();
-                                  }));
-}
-
-void AppDelegate::startOverflowPolling() {
-  if (AppSettings::shared().flag("settings.overflowNudgeDismissed", false)) return;
-  if (overflowPollTimer) overflowPollTimer->invalidate();
-  overflowPollTicks = 0;
-  overflowPollTimer = platform::Timer::scheduled(
-      kOverflowPollInterval, true, platform::RunLoopMode::common, [weak = weak_from_this()](platform::Timer& timer) {
-        auto self = weak.lock();
-        if (!self) {
-          timer.invalidate();
-          return;
-        }
-        self->overflowPollTicks += 1;
-        self->checkDodiRerOverflow();
-        if (self->overflowPollTicks >= kOverflowPollFirings) {
-          timer.invalidate();
-          self->overflowPollTimer.reset();
-        }
-      });
-}
-
-void AppDelegate::scheduleRehomeCheck(platform::TimeInterval after, bool readChevron) {
-  if (!DodiRerManagerController::isMac27() || rehomeCheckPending) return;
-  rehomeCheckPending = true;
-  startRehomeWatch();
-  platform::MainQueue::asyncAfter(after, weakly([readChevron](AppDelegate& self) {
-                                    self.rehomeCheckPending = false;
-                                    self.rehomeStackedOwnIcons(readChevron);
-                                  }));
-}

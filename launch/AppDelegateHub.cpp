@@ -9,6 +9,10 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/hub/HubContents.h"
+#include "launch/launchers/AppsMenu.h"
+#include "launch/launchers/FoldersMenu.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "mail/controller/GmailController.h"
@@ -26,119 +30,46 @@
 namespace {
 
 constexpr const char* kStripSlot = "Tarnfold.strip";
-constexpr const char* kHubSlot = "Tarnfold.hub";
-constexpr double kStripBesideHub = 28;
-
-// One feature of the hub, in hub order.
-struct HubFeature {
-  const char* id;
-  const char* title;
-  const char* iconKey;
-  const char* inHubKey;
-};
-
-constexpr HubFeature kSearchFeature{"search", "Search", "magnifyingglass", nullptr};
-constexpr HubFeature kHubFeatures[] = {
-    {"apps", "Apps", "square.grid.2x2", "settings.appsInHub"},
-    {"folders", "Folders", "folder", "settings.foldersInHub"},
-    {"clipboard", "Clipboard", "list.clipboard", "settings.clipboardInHub"},
-    {"notes", "Notes", "note.text", "settings.notesInHub"},
-    {"mail", "Mail", "envelope", "settings.gmailInHub"},
-    {"usage", "AI Usage", "gauge", "settings.usageInHub"},
-};
-
-std::string positionKey(const std::string& slot) {
-  return StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName(slot));
-}
 
 }  // namespace
 
-void AppDelegate::rebuildHub() {
-  ++hubRebuildsForTesting;
-  AppSettings& settings = AppSettings::shared();
-  auto featureOn = [&](const std::string& id) {
-    if (id == "apps") return settings.flag("settings.appsEnabled", true);
-    if (id == "folders") return settings.flag("settings.foldersEnabled", true);
-    if (id == "clipboard") return settings.flag("settings.clipboardEnabled", true) && clipboardController != nullptr;
-    if (id == "notes") return settings.flag("settings.notesEnabled", true) && notesController != nullptr;
-    if (id == "mail") return settings.flag("settings.mailEnabled", true) && gmailController != nullptr;
-    if (id == "usage") return settings.usageItemWanted() && usageTracker != nullptr;
-    return false;
+std::unique_ptr<HubContents> AppDelegate::makeHubContents() {
+  HubContents::Needs needs{
+      .running = [this](const std::string& id) {
+        if (id == "clipboard") return clipboardController != nullptr;
+        if (id == "notes") return notesController != nullptr;
+        if (id == "mail") return gmailController != nullptr;
+        if (id == "usage") return usageTracker != nullptr;
+        return false;
+      },
+      .quickSearchRunning = [this] { return quickSearchController != nullptr; },
+      .anchor = [this] { return hubAnchor(); },
+      .open = [this](const std::string& id, platform::StatusButton& anchor) { openHubFeature(id, anchor); },
+      .makeAppsMenu = [this] { return appsMenu_->makeHubMenu(); },
+      .makeFoldersMenu = [this] { return foldersMenu_->makeHubMenu(); },
   };
-  // Each pick finds the hub button afresh and does nothing without it.
-  auto pick = [this](const std::string& id) -> std::function<void()> {
-    return weakly([id](AppDelegate& self) {
-      platform::StatusButton* anchor = self.hubAnchor();
-      if (!anchor) return;
-      if (id == "search") {
-        if (self.quickSearchController) self.quickSearchController->openPanel(anchor);
-      } else if (id == "apps") {
-        self.toggleLauncherPanel(self.appsPanel(), true, anchor, std::nullopt);
-      } else if (id == "folders") {
-        self.toggleLauncherPanel(self.foldersPanel(), false, anchor, std::nullopt);
-      } else if (id == "clipboard") {
-        if (self.clipboardController) self.clipboardController->openPanel(*anchor);
-      } else if (id == "notes") {
-        if (self.notesController) self.notesController->present(anchor);
-      } else if (id == "mail") {
-        if (self.gmailController) self.gmailController->openPopover(anchor);
-      } else if (id == "usage") {
-        if (self.usageTracker) self.usageTracker->openPopover(anchor);
-      }
-    });
-  };
-  auto entryFor = [](const HubFeature& feature, std::function<void()> action) {
-    DodiRerHubController::Entry entry;
-    entry.title = feature.title;
-    entry.action = std::move(action);
-    return entry;
-  };
+  return std::make_unique<HubContents>(std::move(needs));
+}
 
-  std::vector<DodiRerHubController::Entry> entries;
-  std::vector<HubFeatureRow> rows;
-  std::map<std::string, std::function<void()>> actions;
-  for (const HubFeature& feature : kHubFeatures) {
-    if (!featureOn(feature.id) || !settings.flag(feature.inHubKey, false)) continue;
-    entries.push_back(entryFor(feature, pick(feature.id)));
-    if (std::string_view(feature.id) == "apps") {
-      // The hub's Apps menu is made on demand and kept up to date like the Apps menu.
-      std::weak_ptr<AppDelegate> weak = weak_from_this();
-      entries.back().submenu = [weak]() -> std::unique_ptr<platform::Menu> {
-        auto menu = std::make_unique<platform::Menu>();
-        if (auto self = weak.lock()) {
-          menu->setDelegate(self.get());
-          self->hubAppsMenu = menu.get();
-          self->fillAppsMenu(*menu);
-        }
-        return menu;
-      };
-    }
-    if (std::string_view(feature.id) == "folders") {
-      // The hub's Folders menu: a fresh one per rebuild, filled like the Folders menu.
-      std::weak_ptr<AppDelegate> weak = weak_from_this();
-      entries.back().submenu = [weak]() -> std::unique_ptr<platform::Menu> {
-        auto menu = std::make_unique<platform::Menu>();
-        if (auto self = weak.lock()) {
-          menu->setDelegate(self.get());
-          self->hubFoldersMenu = menu.get();
-          self->foldersMenuShown = menu.get();
-          self->showFolder(self->foldersStartURL());
-        }
-        return menu;
-      };
-    }
-    rows.push_back(HubFeatureRow{feature.id, feature.title, std::string(feature.iconKey)});
-    actions[feature.id] = pick(feature.id);
+void AppDelegate::rebuildHub() { hubContents_->rebuild(); }
+
+void AppDelegate::openHubFeature(const std::string& id, platform::StatusButton& button) {
+  platform::StatusButton* anchor = &button;
+  if (id == "search") {
+    if (quickSearchController) quickSearchController->openPanel(anchor);
+  } else if (id == "apps") {
+    toggleLauncherPanel(appsPanel(), true, anchor, std::nullopt);
+  } else if (id == "folders") {
+    toggleLauncherPanel(foldersPanel(), false, anchor, std::nullopt);
+  } else if (id == "clipboard") {
+    if (clipboardController) clipboardController->openPanel(*anchor);
+  } else if (id == "notes") {
+    if (notesController) notesController->present(anchor);
+  } else if (id == "mail") {
+    if (gmailController) gmailController->openPopover(anchor);
+  } else if (id == "usage") {
+    if (usageTracker) usageTracker->openPopover(anchor);
   }
-  // Search joins only a hub that holds something else.
-  if (settings.flag("settings.quickSearchHotkeyEnabled", true) && quickSearchController && !rows.empty()) {
-    entries.insert(entries.begin(), entryFor(kSearchFeature, pick(kSearchFeature.id)));
-    rows.insert(rows.begin(), HubFeatureRow{kSearchFeature.id, kSearchFeature.title, std::string(kSearchFeature.iconKey)});
-    actions[kSearchFeature.id] = pick(kSearchFeature.id);
-  }
-  hubEntries = std::move(entries);
-  hubFeatureRows = std::move(rows);
-  hubActionsByID = std::move(actions);
 }
 
 void AppDelegate::refreshHub() {
@@ -147,7 +78,7 @@ void AppDelegate::refreshHub() {
 }
 
 std::vector<RowsPanelRow> AppDelegate::hubRows() const {
-  return RowProviders::hubPanelRows(hubFeatureRows, updaterController != nullptr);
+  return RowProviders::hubPanelRows(hubContents_->featureRows(), updaterController != nullptr);
 }
 
 void AppDelegate::dispatchHubRow(const RowsPanelRow& row) {
@@ -159,8 +90,9 @@ void AppDelegate::dispatchHubRow(const RowsPanelRow& row) {
       if (!row.kind.url.empty()) (void)platform::Workspace::open(row.kind.url);
       return;
     case RowsPanelRowKind::Case::action: {
-      const auto found = hubActionsByID.find(row.id);
-      if (found == hubActionsByID.end() || !found->second) return;
+      const auto& actions = hubContents_->actionsByID();
+      const auto found = actions.find(row.id);
+      if (found == actions.end() || !found->second) return;
       const auto action = found->second;  // the action may rebuild the map
       action();
       return;
@@ -272,26 +204,7 @@ AppsPanelController& AppDelegate::appsPanel() {
   return *appsPanel_;
 }
 
-void AppDelegate::seedStripSlot() {
-  platform::Defaults& defaults = platform::Defaults::standard();
-  const std::string key = positionKey(kStripSlot);
-  if (defaults.object(key)) return;  // a place the user gave it stays, even 0
-  for (const char* launcher : {"Tarnfold.apps", "Tarnfold.folders"}) {
-    if (const auto saved = savedSlotOffsets.find(launcher); saved != savedSlotOffsets.end()) {
-      defaults.set(key, platform::Value(saved->second));
-      return;
-    }
-  }
-  std::optional<double> hub = defaults.real(positionKey(kHubSlot));
-  if (!hub) {
-    if (const auto saved = savedSlotOffsets.find(kHubSlot); saved != savedSlotOffsets.end()) hub = saved->second;
-  }
-  if (hub && *hub > 0) {
-    defaults.set(key, platform::Value(std::max(*hub - kStripBesideHub, 1.0)));
-    return;
-  }
-  if (const auto fallback = StatusItemPositions::defaultOffset("Tarnfold.apps")) defaults.set(key, platform::Value(*fallback));
-}
+void AppDelegate::seedStripSlot() { slots_->seedStrip(); }
 
 DodiRerStripItem& AppDelegate::ensureDodiRerStrip() {
   if (dodiRerStrip) return *dodiRerStrip;

@@ -10,6 +10,9 @@
 #include "app/StatusItemPositions.h"
 #include "app/WindowCoordinator.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/launchers/AppsMenu.h"
+#include "launch/launchers/FoldersMenu.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
 #include "mail/controller/GmailController.h"
@@ -32,10 +35,6 @@ constexpr const char* kClipboardSlot = "Tarnfold.clipboard";
 constexpr const char* kNotesSlot = "Tarnfold.notes";
 constexpr const char* kUsageSlot = "Tarnfold.usage";
 constexpr double kStatusSymbolPointSize = 15;
-
-std::string slotKey(const std::string& slot) {
-  return StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName(slot));
-}
 
 bool isSecondaryClick(const platform::Event& event) {
   return event.type == platform::EventType::rightMouseUp || event.type == platform::EventType::rightMouseDown ||
@@ -135,22 +134,9 @@ void AppDelegate::applyUsageTracker() {
   refreshHub();
 }
 
-void AppDelegate::restoreSlot(const std::string& slot) {
-  platform::Defaults& defaults = platform::Defaults::standard();
-  const std::string key = slotKey(slot);
-  if (defaults.object(key)) return;  // the system still knows the place
-  std::optional<double> position;
-  if (const auto saved = savedSlotOffsets.find(slot); saved != savedSlotOffsets.end()) {
-    position = saved->second;
-  } else {
-    position = StatusItemPositions::defaultOffset(slot);
-  }
-  if (position) defaults.set(key, platform::Value(*position));
-}
+void AppDelegate::restoreSlot(const std::string& slot) { slots_->restore(slot); }
 
-void AppDelegate::captureSlot(const std::string& slot) {
-  if (const auto position = platform::Defaults::standard().real(slotKey(slot))) savedSlotOffsets[slot] = *position;
-}
+void AppDelegate::captureSlot(const std::string& slot) { slots_->capture(slot); }
 
 void AppDelegate::startFolders() {
   foldersItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
@@ -163,21 +149,16 @@ void AppDelegate::startFolders() {
       self.foldersIconClicked(isSecondaryClick(event));
     }));
   }
-  foldersMenu = std::make_unique<platform::Menu>();
-  foldersMenu->setDelegate(this);
-  foldersMenuShown = foldersMenu.get();
-  showFolder(foldersStartURL());
+  foldersMenu_->makeMenu();
 }
 
 void AppDelegate::stopFolders() {
   if (foldersCommandPanel_ && foldersCommandPanel_->shown) foldersCommandPanel_->close(false);
-  if (foldersPendingNavigation) foldersPendingNavigation->invalidate();
-  foldersPendingNavigation.reset();
+  foldersMenu_->cancelPendingNavigation();
   if (foldersPanel_) foldersPanel_->close(false);
   if (foldersItem) platform::StatusBar::system().removeStatusItem(*foldersItem);
   foldersItem.reset();
-  foldersMenu.reset();
-  foldersCurrentURL = foldersStartURL();
+  foldersMenu_->dropMenu();
 }
 
 void AppDelegate::startApps() {
@@ -191,9 +172,7 @@ void AppDelegate::startApps() {
     }));
   }
   setAppsIcon();
-  appsMenu = std::make_unique<platform::Menu>();
-  appsMenu->setDelegate(this);
-  rebuildAppsMenu();
+  appsMenu_->makeMenu();
 }
 
 void AppDelegate::stopApps() {
@@ -201,7 +180,7 @@ void AppDelegate::stopApps() {
   if (appsPanel_) appsPanel_->close(false);
   if (appsItem) platform::StatusBar::system().removeStatusItem(*appsItem);
   appsItem.reset();
-  appsMenu.reset();
+  appsMenu_->dropMenu();
 }
 
 void AppDelegate::setAppsIcon() {

@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/WindowCoordinator.h"
+#include "launch/own-icons/FirstArrange.h"
 #include "mail/controller/GmailController.h"
 #include "notes/NotesController.h"
 #include "platform/Defaults.h"
@@ -109,7 +110,7 @@ void AppDelegate::presentWelcome() {
     self.openSettings(PreferencesTab::dodiRer);
     self.startDeclutterSetup();
   });
-  presenter->tidyPressed = weakly([](AppDelegate& self) { self.startTidyBelow27WatchIfDue(); });
+  presenter->tidyPressed = weakly([](AppDelegate& self) { self.firstArrange_->startTidyBelow27WatchIfDue(); });
   welcomePresenter = std::move(presenter);
   welcomePresenter->present();
 }

@@ -1,6 +1,8 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowsPanelController.h"
+#include "launch/hub/HubContents.h"
+#include "launch/launchers/AppsMenu.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppRowView.h"
 #include "launchers/AppsPanelController.h"
@@ -54,16 +56,16 @@ class AppDelegateAppsTest : public AppDelegateTest {
 
 TEST_F(AppDelegateAppsTest, TheMenuListsFoldersUtilitiesAndLooseAppsByPlacement) {
   AppDelegate& app = launch();
-  ASSERT_NE(app.appsMenu, nullptr);
-  EXPECT_THAT(titles(*app.appsMenu), ElementsAre("---", "Settings…", "---", "Quit"));
-  EXPECT_EQ(app.appsMenu->item(3)->keyEquivalent(), "q");
+  ASSERT_NE(app.appsMenu().menu(), nullptr);
+  EXPECT_THAT(titles(*app.appsMenu().menu()), ElementsAre("---", "Settings…", "---", "Quit"));
+  EXPECT_EQ(app.appsMenu().menu()->item(3)->keyEquivalent(), "q");
 
   install("/Applications", "Safari", "com.apple.Safari");
   install("/Applications", "apple", "com.example.lower");
   install("/System/Applications", "Apple", "com.example.upper");
   app.rebuildAppsMenu();
   // No folders, no Utilities: the rows come first, without a separator.
-  EXPECT_THAT(titles(*app.appsMenu), ElementsAre("apple", "Apple", "Safari", "---", "Settings…", "---", "Quit"));
+  EXPECT_THAT(titles(*app.appsMenu().menu()), ElementsAre("apple", "Apple", "Safari", "---", "Settings…", "---", "Quit"));
 
   install("/System/Applications/Utilities", "Terminal", "com.apple.Terminal");
   const auto work = app.folderStore->createFolder("Safari");
@@ -81,12 +83,12 @@ TEST_F(AppDelegateAppsTest, TheMenuListsFoldersUtilitiesAndLooseAppsByPlacement)
   for (const Case& c : cases) {
     app.folderStore->setPlacement(c.placement);
     app.rebuildAppsMenu();
-    EXPECT_EQ(titles(*app.appsMenu), c.items);
+    EXPECT_EQ(titles(*app.appsMenu().menu()), c.items);
   }
   // The menu is built afresh whenever it is about to open.
   app.folderStore->deleteFolder(work);
-  app.menuNeedsUpdate(*app.appsMenu);
-  EXPECT_EQ(titles(*app.appsMenu).front(), "apple");
+  app.menuNeedsUpdate(*app.appsMenu().menu());
+  EXPECT_EQ(titles(*app.appsMenu().menu()).front(), "apple");
 }
 
 TEST_F(AppDelegateAppsTest, AFolderSubmenuResolvesItsMembersThroughTheWorkspace) {
@@ -102,12 +104,12 @@ TEST_F(AppDelegateAppsTest, AFolderSubmenuResolvesItsMembersThroughTheWorkspace)
   const auto empty = app.folderStore->createFolder("Empty");
   app.rebuildAppsMenu();
 
-  platform::Menu* mixed = app.appsMenu->item(0)->submenu();
+  platform::Menu* mixed = app.appsMenu().menu()->item(0)->submenu();
   ASSERT_NE(mixed, nullptr);
   // A path member shows the file's name and never the running dot.
   EXPECT_THAT(titles(*mixed), ElementsAre("Safari*", "Foo", "---", "Rename Folder…", "Delete Folder"));
   EXPECT_EQ(std::any_cast<std::string>(mixed->item(3)->representedObject()), folder.uuidString());
-  platform::Menu* none = app.appsMenu->item(1)->submenu();
+  platform::Menu* none = app.appsMenu().menu()->item(1)->submenu();
   EXPECT_THAT(titles(*none), ElementsAre("(Empty - Right-Click An App To Add It)", "---", "Rename Folder…", "Delete Folder"));
   EXPECT_FALSE(none->item(0)->isEnabled());
   (void)empty;
@@ -133,24 +135,24 @@ TEST_F(AppDelegateAppsTest, OnlyTheLastRightClickRunsAndClosingTheMenuDropsIt) {
   platform::Menu first;
   platform::Menu second;
   using Request = AppDelegate::AppActionRequest;
-  app.scheduleAppsTimer(Request{"A", "/a.app", "a", folder, false, &first}, &AppDelegate::fireRestoreAppsListing);
-  app.scheduleAppsTimer(Request{"B", "/b.app", "b", folder, false, &second}, &AppDelegate::fireRestoreAppsListing);
+  app.appsMenu().scheduleAppsTimer(Request{"A", "/a.app", "a", folder, false, &first}, &AppsMenu::fireRestoreAppsListing);
+  app.appsMenu().scheduleAppsTimer(Request{"B", "/b.app", "b", folder, false, &second}, &AppsMenu::fireRestoreAppsListing);
   driver.advance(0.01);
   EXPECT_EQ(first.numberOfItems(), 0u);
   EXPECT_THAT(titles(second), ElementsAre("(Empty - Right-Click An App To Add It)", "---", "Rename Folder…", "Delete Folder"));
-  EXPECT_EQ(app.appsPendingActions, nullptr);
+  EXPECT_EQ(app.appsMenu().pendingActions(), nullptr);
 
   platform::Menu third;
-  app.scheduleAppsTimer(Request{"C", "/c.app", "c", folder, false, &third}, &AppDelegate::fireRestoreAppsListing);
-  app.menuDidClose(*app.appsMenu);
+  app.appsMenu().scheduleAppsTimer(Request{"C", "/c.app", "c", folder, false, &third}, &AppsMenu::fireRestoreAppsListing);
+  app.menuDidClose(*app.appsMenu().menu());
   driver.advance(0.01);
   EXPECT_EQ(third.numberOfItems(), 0u);
 
   // A folder gone meanwhile: the whole menu is built again.
   app.folderStore->deleteFolder(folder);
-  app.appsMenu->removeAllItems();
-  app.fireRestoreAppsListing(Request{"D", "/d.app", "d", folder, false, &third});
-  EXPECT_THAT(titles(*app.appsMenu), ElementsAre("---", "Settings…", "---", "Quit"));
+  app.appsMenu().menu()->removeAllItems();
+  app.appsMenu().fireRestoreAppsListing(Request{"D", "/d.app", "d", folder, false, &third});
+  EXPECT_THAT(titles(*app.appsMenu().menu()), ElementsAre("---", "Settings…", "---", "Quit"));
 }
 
 TEST_F(AppDelegateAppsTest, TheSnapshotListsUtilitiesOnceAndAsTheLastFolder) {
@@ -181,18 +183,18 @@ TEST_F(AppDelegateAppsTest, ARightClickOnARowDefersItsPageAndKeepsTheMenuOpen) {
   install("/Applications", "Safari", "com.apple.Safari");
   install("/Applications", "Notes", "com.apple.Notes");
   app.rebuildAppsMenu();
-  AppRowView* notes = rowNamed(*app.appsMenu, "Notes");
-  AppRowView* safari = rowNamed(*app.appsMenu, "Safari");
+  AppRowView* notes = rowNamed(*app.appsMenu().menu(), "Notes");
+  AppRowView* safari = rowNamed(*app.appsMenu().menu(), "Safari");
   ASSERT_TRUE(notes && safari);
   notes->rightMouseUp(platform::Event{});
-  const auto firstTimer = app.appsPendingActions;
+  const auto firstTimer = app.appsMenu().pendingActions();
   safari->rightMouseUp(platform::Event{});
-  ASSERT_NE(app.appsPendingActions, nullptr);
-  EXPECT_NE(app.appsPendingActions, firstTimer);
+  ASSERT_NE(app.appsMenu().pendingActions(), nullptr);
+  EXPECT_NE(app.appsMenu().pendingActions(), firstTimer);
   EXPECT_FALSE(firstTimer->isValid());
-  EXPECT_FALSE(app.appsMenu->trackingWillEnd());
+  EXPECT_FALSE(app.appsMenu().menu()->trackingWillEnd());
   driver.advance(0.01);
-  EXPECT_EQ(app.appsPendingActions, nullptr);
+  EXPECT_EQ(app.appsMenu().pendingActions(), nullptr);
   EXPECT_FALSE(happened("open app " + platform::SystemLocations::path("/Applications/Safari.app")));
 }
 
@@ -200,8 +202,8 @@ TEST_F(AppDelegateAppsTest, TheHubsAppsEntryCarriesTheSameMenu) {
   set("settings.appsInHub", true);
   AppDelegate& app = launch();
   install("/Applications", "Safari", "com.apple.Safari");
-  const auto entry = std::ranges::find(app.hubEntries, std::string("Apps"), &DodiRerHubController::Entry::title);
-  ASSERT_NE(entry, app.hubEntries.end());
+  const auto entry = std::ranges::find(app.hubContents().entries(), std::string("Apps"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubContents().entries().end());
   ASSERT_TRUE(entry->submenu);
   const auto menu = entry->submenu();
   EXPECT_THAT(titles(*menu), ElementsAre("Safari", "---", "Settings…", "---", "Quit"));

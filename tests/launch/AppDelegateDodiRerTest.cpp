@@ -2,6 +2,9 @@
 
 #include "app/FolderPromptPopover.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/notices/HideNotices.h"
+#include "launch/own-icons/FirstArrange.h"
+#include "launch/own-icons/PileRoomShrink.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "notes/NotesController.h"
 #include "platform/Button.h"
@@ -309,17 +312,17 @@ TEST_F(AppDelegateDodiRerTest, ShrinkingForAPileItemSparesTheChevronAndGivesBack
       EXPECT_EQ(own.item->length(), 0) << own.id;
     }
   }
-  const std::size_t remembered = app.lengthsBeforePileRoom.size();
+  const std::size_t remembered = app.pileRoomShrink().lengthsBefore().size();
   EXPECT_EQ(remembered, before.size() - 1);
 
   // A second shrink while shrunk remembers nothing new, even a length changed meanwhile.
   clipboard.setLength(30);
   EXPECT_TRUE(app.shrinkOwnIconsForPileItem(true));
-  EXPECT_EQ(app.lengthsBeforePileRoom.size(), remembered);
+  EXPECT_EQ(app.pileRoomShrink().lengthsBefore().size(), remembered);
   EXPECT_EQ(clipboard.length(), 30);
 
   EXPECT_TRUE(app.dodiRerManager->hooks.shrinkOwnIcons(false));
-  EXPECT_THAT(app.lengthsBeforePileRoom, IsEmpty());
+  EXPECT_THAT(app.pileRoomShrink().lengthsBefore(), IsEmpty());
   EXPECT_EQ(clipboard.length(), 30);  // resized while shrunk: left alone
   EXPECT_EQ(notes.length(), notesLength);
   for (const auto& own : app.ownStatusItemsForRehome()) {
@@ -350,21 +353,21 @@ TEST_F(AppDelegateDodiRerTest, OnlyTheChevronLeavesNothingToShrink) {
     if (own.id != "DodiRerManager.control") own.item->setVisible(false);
   }
   EXPECT_FALSE(app.shrinkOwnIconsForPileItem(true));
-  EXPECT_THAT(app.lengthsBeforePileRoom, IsEmpty());
+  EXPECT_THAT(app.pileRoomShrink().lengthsBefore(), IsEmpty());
 }
 
 // The Hide command lets every kind of notice show again, and asks the delegate first whether it
 // arranges our icons instead; without trust it does not.
 TEST_F(AppDelegateDodiRerTest, TheHideCommandClearsTheShownNoticesAndAsksForAnArrangement) {
   AppDelegate& app = launchOn27();
-  app.shownHideNoticeKinds = {"coverRefused", "photoHideNeedsGrant"};
-  app.screenRecordingNoticeShown = true;
+  app.hideNotices().setShownKindsForTesting({"coverRefused", "photoHideNeedsGrant"});
+  app.hideNotices().setScreenRecordingNoticeShownForTesting(true);
   app.dodiRerManager->hooks.onHidePressed();
-  EXPECT_THAT(app.shownHideNoticeKinds, IsEmpty());
-  EXPECT_FALSE(app.screenRecordingNoticeShown);
+  EXPECT_THAT(app.hideNotices().shownKinds(), IsEmpty());
+  EXPECT_FALSE(app.hideNotices().screenRecordingNoticeShown());
 
   EXPECT_FALSE(app.dodiRerManager->hooks.arrangeBeforeFirstHide());
-  EXPECT_FALSE(app.firstHideArrangedThisRun);
+  EXPECT_FALSE(app.firstArrange().firstHideArrangedThisRun());
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/OwnIconRehome.h"
+#include "launch/placement/StatusItemPlacement.h"
+#include "launch/screens/ScreenChanges.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -38,7 +44,7 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   const int clipboardInstalls = clipboard->hotKeyInstallsForTesting();
   const int notesInstalls = notes->hotKeyInstallsForTesting();
   const auto searchRequests = app.quickSearchController->requestCountForTesting();
-  const auto placements = app.placementGeneration;
+  const auto placements = app.placement().generation();
 
   // The clipboard hot key: only that hot key is registered again.
   settings().onClipboardHotKeyChange();
@@ -52,7 +58,7 @@ TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   EXPECT_EQ(app.clipboardController, nullptr);
   EXPECT_EQ(app.notesController.get(), notes);
   EXPECT_THAT(ownItemsOnBar(), Not(Contains("Tarnfold.clipboard")));
-  EXPECT_EQ(app.placementGeneration, placements + 1);
+  EXPECT_EQ(app.placement().generation(), placements + 1);
 
   // Applying the same switches again creates and removes nothing.
   platform::StatusItem* apps = app.appsItem.get();
@@ -72,7 +78,7 @@ TEST_F(AppDelegateTest, ASwitchedOffItemComesBackWhereTheUserPutIt) {
 
   set("settings.clipboardEnabled", false);
   settings().onFeaturesChange();
-  EXPECT_EQ(app.savedSlotOffsets["Tarnfold.clipboard"], *place);
+  EXPECT_EQ(app.slots().savedOffsets().at("Tarnfold.clipboard"), *place);
   defaults().remove(key);  // the system forgets a removed item's place
 
   set("settings.clipboardEnabled", true);
@@ -83,7 +89,7 @@ TEST_F(AppDelegateTest, ASwitchedOffItemComesBackWhereTheUserPutIt) {
   EXPECT_EQ(back->minX(), moved->minX());
 
   // While the system still holds a place, a captured one never overwrites it.
-  app.savedSlotOffsets["Tarnfold.clipboard"] = 12;
+  app.slots().setSavedOffsetForTesting("Tarnfold.clipboard", 12);
   app.restoreSlot("Tarnfold.clipboard");
   EXPECT_EQ(defaults().real(key), *place);
 }
@@ -130,25 +136,25 @@ TEST_F(AppDelegateTest, TheStripIsRebuiltOnlyWhenItsGapChanges) {
 
 TEST_F(AppDelegateTest, TheFullBarPollFiresFortyTimesThreeSecondsApart) {
   AppDelegate& app = launch();
-  ASSERT_NE(app.overflowPollTimer, nullptr);
+  ASSERT_NE(app.overflowWatch().pollTimer(), nullptr);
   driver.advance(2.5);
-  EXPECT_EQ(app.overflowPollTicks, 0);
+  EXPECT_EQ(app.overflowWatch().pollTicks(), 0);
   driver.advance(0.5);
-  EXPECT_EQ(app.overflowPollTicks, 1);
+  EXPECT_EQ(app.overflowWatch().pollTicks(), 1);
   driver.advance(3 * 38);
-  EXPECT_EQ(app.overflowPollTicks, 39);
-  ASSERT_NE(app.overflowPollTimer, nullptr);
+  EXPECT_EQ(app.overflowWatch().pollTicks(), 39);
+  ASSERT_NE(app.overflowWatch().pollTimer(), nullptr);
   driver.advance(3);
-  EXPECT_EQ(app.overflowPollTicks, 40);
-  EXPECT_EQ(app.overflowPollTimer, nullptr);
+  EXPECT_EQ(app.overflowWatch().pollTicks(), 40);
+  EXPECT_EQ(app.overflowWatch().pollTimer(), nullptr);
   driver.advance(30);
-  EXPECT_EQ(app.overflowChecksForTesting, 41) << "the 40 polls and the launch placement's own check";
+  EXPECT_EQ(app.overflowWatch().checksForTesting(), 41) << "the 40 polls and the launch placement's own check";
 }
 
 TEST_F(AppDelegateTest, NoFullBarPollOnceTheNudgeWasDismissed) {
   set("settings.overflowNudgeDismissed", true);
   AppDelegate& app = launch();
-  EXPECT_EQ(app.overflowPollTimer, nullptr);
+  EXPECT_EQ(app.overflowWatch().pollTimer(), nullptr);
 }
 
 TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeCheck) {
@@ -157,28 +163,28 @@ TEST_F(AppDelegateTest, BeforeMacOS27NoSpaceOrActivationObserversAndNoRehomeChec
   AppDelegate& app = launch();
   driver.runUntilIdle();
   // Were activations observed, this one would be held and logged: the screens just changed.
-  app.lastRealScreenChange = platform::Clock::now();
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now());
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   driver.advance(10);
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("SPACE change")));
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), Not(HasSubstr("WHY app activation held")));
-  EXPECT_FALSE(app.heldActivationReplan);
-  EXPECT_EQ(app.arrangeTimer, nullptr) << "no re-home watch before macOS 27";
-  EXPECT_FALSE(app.rehomeCheckPending);
+  EXPECT_FALSE(app.screenChanges().activationReplanHeld());
+  EXPECT_EQ(app.diagnosticRequests().watchTimer(), nullptr) << "no re-home watch before macOS 27";
+  EXPECT_FALSE(app.rehome().checkPending());
 }
 
 TEST_F(AppDelegateTest, OnMacOS27SpacesReplanAndTheOwnIconOrderIsCheckedAfterFiveSeconds) {
   driver.setOSVersion(27);
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& app = launch();
-  EXPECT_NE(app.arrangeTimer, nullptr) << "the re-home watch started with the request-file watch";
+  EXPECT_NE(app.diagnosticRequests().watchTimer(), nullptr) << "the re-home watch started with the request-file watch";
   platform::NotificationCenter::shared().post(platform::Spaces::kActiveSpaceDidChangeNotification);
   EXPECT_THAT(readFile(home() + kDiagnosticsLog), HasSubstr("SPACE change - collapsed false, cover not up"));
   driver.advance(4.9);
-  EXPECT_TRUE(app.rehomeCheckPending);
+  EXPECT_TRUE(app.rehome().checkPending());
   driver.advance(0.1);
-  EXPECT_FALSE(app.rehomeCheckPending);
+  EXPECT_FALSE(app.rehome().checkPending());
 }
 
 TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensSettle) {
@@ -197,10 +203,10 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.runUntilIdle();
   DodiRerCoverController& cover = *manager.cover;
   cover.lastInputsForTesting().reset();
-  app.lastRealScreenChange = platform::Clock::now() - 1.2;
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 1.2);
 
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
-  EXPECT_TRUE(app.heldActivationReplan);
+  EXPECT_TRUE(app.screenChanges().activationReplanHeld());
   const auto heldLines = [&] {
     const std::string log = readFile(home() + kDiagnosticsLog);
     int count = 0;
@@ -220,7 +226,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   driver.advance(0.02);
   EXPECT_TRUE(cover.lastInputs());
   EXPECT_TRUE(cover.shownRegion());
-  EXPECT_FALSE(app.heldActivationReplan);
+  EXPECT_FALSE(app.screenChanges().activationReplanHeld());
   cover.lastInputsForTesting().reset();
   driver.advance(5);
   EXPECT_FALSE(cover.lastInputs());

@@ -1,5 +1,7 @@
 #include "tests/launch/AppDelegateFixture.h"
 
+#include "launch/hub/HubContents.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launchers/FolderRowView.h"
 #include "platform/Event.h"
 #include "platform/Files.h"
@@ -72,8 +74,8 @@ TEST_F(AppDelegateFoldersMenuTest, TheRootHasQuickAccessAndClosingItemsAFolderBe
   file("notes.txt");
   set("settings.foldersFavorites", platform::ValueArray{platform::Value(home() + "/Work")});
   AppDelegate& app = launch();
-  ASSERT_NE(app.foldersMenu, nullptr);
-  platform::Menu& menu = *app.foldersMenu;
+  ASSERT_NE(app.foldersMenu().menu(), nullptr);
+  platform::Menu& menu = *app.foldersMenu().menu();
   app.menuNeedsUpdate(menu);
   EXPECT_THAT(titles(menu), ElementsAre(homeName(), "---", "~Favorites", "Work ›", "---", "Empty ›", "Library ›", "Work ›",
                                         "---", "notes.txt", "---", "Settings…", "Quit"));
@@ -110,52 +112,52 @@ TEST_F(AppDelegateFoldersMenuTest, TheRootHasQuickAccessAndClosingItemsAFolderBe
 TEST_F(AppDelegateFoldersMenuTest, NavigationReplacesItemsInPlaceAndBackFromSlashReturnsToTheStart) {
   folder("Work/Inner");
   AppDelegate& app = launch();
-  platform::Menu& menu = *app.foldersMenu;
+  platform::Menu& menu = *app.foldersMenu().menu();
   app.menuNeedsUpdate(menu);
 
   row(menu, "Work")->mouseUp(click(1));
-  EXPECT_NE(app.foldersPendingNavigation, nullptr);
+  EXPECT_NE(app.foldersMenu().pendingNavigation(), nullptr);
   EXPECT_EQ(titles(menu).front(), homeName());  // not before the loop's next pass
   driver.advance(0.01);
-  EXPECT_EQ(app.foldersPendingNavigation, nullptr);
+  EXPECT_EQ(app.foldersMenu().pendingNavigation(), nullptr);
   EXPECT_THAT(titles(menu), ElementsAre("‹ Back", "Work", "---", "Inner ›"));
-  EXPECT_EQ(app.foldersCurrentURL, home() + "/Work");
+  EXPECT_EQ(app.foldersMenu().currentURL(), home() + "/Work");
   EXPECT_EQ(AppSettings::shared().foldersRecents().front(), home() + "/Work");
 
   // The second click of a double click does nothing.
   row(menu, "Inner")->mouseUp(click(2));
-  EXPECT_EQ(app.foldersPendingNavigation, nullptr);
+  EXPECT_EQ(app.foldersMenu().pendingNavigation(), nullptr);
 
   row(menu, "Back")->mouseUp(click(1));
   driver.advance(0.01);
-  EXPECT_EQ(app.foldersCurrentURL, home());
+  EXPECT_EQ(app.foldersMenu().currentURL(), home());
   EXPECT_EQ(titles(menu).front(), homeName());
 
   app.showFolder("/");
   EXPECT_EQ(titles(menu).front(), "‹ Back");
   row(menu, "Back")->mouseUp(click(1));
   driver.advance(0.01);
-  EXPECT_EQ(app.foldersCurrentURL, home());
+  EXPECT_EQ(app.foldersMenu().currentURL(), home());
 
   // Closing the menu drops a navigation not yet shown; opening it again starts at the start.
   app.showFolder(home() + "/Work");
   row(menu, "Inner")->mouseUp(click(1));
   app.menuDidClose(menu);
-  EXPECT_EQ(app.foldersPendingNavigation, nullptr);
+  EXPECT_EQ(app.foldersMenu().pendingNavigation(), nullptr);
   driver.advance(0.01);
-  EXPECT_EQ(app.foldersCurrentURL, home() + "/Work");
+  EXPECT_EQ(app.foldersMenu().currentURL(), home() + "/Work");
   app.menuNeedsUpdate(menu);
-  EXPECT_EQ(app.foldersCurrentURL, home());
+  EXPECT_EQ(app.foldersMenu().currentURL(), home());
 }
 
 TEST_F(AppDelegateFoldersMenuTest, FilesOpenThroughTheWorkspaceAndAreNeverRecent) {
   file("notes.txt");
   AppDelegate& app = launch();
-  platform::Menu& menu = *app.foldersMenu;
+  platform::Menu& menu = *app.foldersMenu().menu();
   app.menuNeedsUpdate(menu);
-  app.scheduleFolderNavigation(home());
+  app.foldersMenu().scheduleFolderNavigation(home());
   row(menu, "notes.txt")->mouseUp(click(1));
-  EXPECT_EQ(app.foldersPendingNavigation, nullptr);
+  EXPECT_EQ(app.foldersMenu().pendingNavigation(), nullptr);
   const auto& seen = driver.happenings();
   EXPECT_TRUE(std::ranges::any_of(seen, [&](const std::string& h) { return h.find(home() + "/notes.txt") != std::string::npos; }));
   EXPECT_TRUE(AppSettings::shared().foldersRecents().empty());
@@ -169,19 +171,19 @@ TEST_F(AppDelegateFoldersMenuTest, TheHubsFoldersEntryCarriesAMenuThatNavigatesI
   folder("Work");
   set("settings.foldersInHub", true);
   AppDelegate& app = launch();
-  const auto entry = std::ranges::find(app.hubEntries, std::string("Folders"), &DodiRerHubController::Entry::title);
-  ASSERT_NE(entry, app.hubEntries.end());
+  const auto entry = std::ranges::find(app.hubContents().entries(), std::string("Folders"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubContents().entries().end());
   ASSERT_TRUE(entry->submenu);
   const auto menu = entry->submenu();
   EXPECT_EQ(menu->delegate(), &app);
-  EXPECT_TRUE(app.isFoldersMenu(*menu));
+  EXPECT_TRUE(app.foldersMenu().isFoldersMenu(*menu));
   EXPECT_EQ(titles(*menu).front(), homeName());
   row(*menu, "Work")->mouseUp(click(1));
   driver.advance(0.01);
   EXPECT_THAT(titles(*menu), ElementsAre("‹ Back", "Work", "---", "~(Empty Or Unreadable)"));
   // The status item's menu, opened next, is filled in its own place.
-  app.menuNeedsUpdate(*app.foldersMenu);
-  EXPECT_EQ(titles(*app.foldersMenu).front(), homeName());
+  app.menuNeedsUpdate(*app.foldersMenu().menu());
+  EXPECT_EQ(titles(*app.foldersMenu().menu()).front(), homeName());
   EXPECT_EQ(titles(*menu).front(), "‹ Back");
 }
 
@@ -191,7 +193,7 @@ TEST_F(AppDelegateFoldersMenuTest, RowsKeepTheirWidthWithinLimitsAndStarsAreTemp
   const FolderRowView longRow(std::string(200, 'W'), nullptr, FolderRowView::Accessory::none, {}, {});
   EXPECT_EQ(longRow.frame().width(), 380);
   for (const bool filled : {true, false}) {
-    const platform::Icon star = AppDelegate::starIcon(filled);
+    const platform::Icon star = FoldersMenu::starIcon(filled);
     EXPECT_TRUE(star.isTemplate);
     EXPECT_NE(star.image, nullptr);
   }

@@ -1,5 +1,6 @@
 #include "tests/launch/AppDelegateFixture.h"
 
+#include "launch/launchers/FoldersMenu.h"
 #include "platform/Files.h"
 
 #include <sys/stat.h>
@@ -22,7 +23,7 @@ class AppDelegateFoldersTest : public AppDelegateTest {
   static void setList(const std::string& key, const Paths& paths) {
     set(key, platform::ValueArray(paths.begin(), paths.end()));
   }
-  static std::vector<std::string> names(const std::vector<AppDelegate::QuickAccessFolder>& list) {
+  static std::vector<std::string> names(const std::vector<FoldersMenu::QuickAccessFolder>& list) {
     std::vector<std::string> out;
     for (const auto& entry : list) out.push_back(entry.name);
     return out;
@@ -43,31 +44,31 @@ TEST_F(AppDelegateFoldersTest, QuickAccessShowsExistingFoldersOnlyAndKeepsTheSto
   recents.push_back(music);
   setList("settings.foldersRecents", recents);
 
-  auto entries = app.quickAccessEntries();
+  auto entries = app.foldersMenu().quickAccessEntries();
   EXPECT_THAT(names(entries.favorites), ::testing::ElementsAre("Home", "Work"));
   EXPECT_EQ(entries.favorites[1].url, work + "/");
   EXPECT_THAT(names(entries.recents), ::testing::ElementsAre("/"));  // "Work" is a favourite
   EXPECT_EQ(AppSettings::shared().foldersFavorites(), favorites);
 
   set("settings.foldersTrackRecents", false);
-  EXPECT_TRUE(app.quickAccessEntries().recents.empty());
-  app.recordFolderRecent(music);
+  EXPECT_TRUE(app.foldersMenu().quickAccessEntries().recents.empty());
+  app.foldersMenu().recordFolderRecent(music);
   EXPECT_EQ(AppSettings::shared().foldersRecents(), recents);
 
   set("settings.foldersTrackRecents", true);
-  app.recordFolderRecent(home() + "/./Music/../Music");
+  app.foldersMenu().recordFolderRecent(home() + "/./Music/../Music");
   EXPECT_EQ(AppSettings::shared().foldersRecents().front(), music);
   EXPECT_EQ(AppSettings::shared().foldersRecents().size(), 8u);
-  EXPECT_THAT(names(app.quickAccessEntries().recents), ::testing::ElementsAre("Music", "/"));
+  EXPECT_THAT(names(app.foldersMenu().quickAccessEntries().recents), ::testing::ElementsAre("Music", "/"));
 }
 
 TEST_F(AppDelegateFoldersTest, TogglingAFavouriteStoresTheList) {
   AppDelegate& app = launch();
   const std::string work = folder("Work");
   setList("settings.foldersFavorites", {work + "/"});
-  app.toggleFavorite(work);
+  app.foldersMenu().toggleFavorite(work);
   EXPECT_TRUE(AppSettings::shared().foldersFavorites().empty());
-  app.toggleFavorite(work + "/");
+  app.foldersMenu().toggleFavorite(work + "/");
   EXPECT_EQ(AppSettings::shared().foldersFavorites(), (Paths{work}));
 }
 
@@ -82,27 +83,27 @@ TEST_F(AppDelegateFoldersTest, ListingsSplitFoldersFromFilesAndPackages) {
            {"small.txt", "x"}, {"big.txt", "xxxxxxxx"}, {".hidden", "h"}}) {
     ASSERT_TRUE(platform::Files::writeAtomically(root + "/" + name, bytes, 0644).has_value());
   }
-  const auto named = [](const std::vector<AppDelegate::NamedURL>& list) {
+  const auto named = [](const std::vector<FoldersMenu::NamedURL>& list) {
     std::vector<std::string> out;
     for (const auto& entry : list) out.push_back(entry.name);
     return out;
   };
-  EXPECT_THAT(named(app.directoryEntries(root, true)), ::testing::ElementsAre("Alpha", "beta"));
-  EXPECT_THAT(named(app.directoryEntries(root, false)), ::testing::ElementsAre("big.txt", "small.txt", "Tool.app"));
-  EXPECT_EQ(app.directoryEntries(root + "/", true).front().url, root + "/Alpha");
+  EXPECT_THAT(named(app.foldersMenu().directoryEntries(root, true)), ::testing::ElementsAre("Alpha", "beta"));
+  EXPECT_THAT(named(app.foldersMenu().directoryEntries(root, false)), ::testing::ElementsAre("big.txt", "small.txt", "Tool.app"));
+  EXPECT_EQ(app.foldersMenu().directoryEntries(root + "/", true).front().url, root + "/Alpha");
 
   set("settings.foldersSortOrder", "size");
-  EXPECT_THAT(named(app.directoryEntries(root, false)), ::testing::ElementsAre("big.txt", "small.txt", "Tool.app"));
+  EXPECT_THAT(named(app.foldersMenu().directoryEntries(root, false)), ::testing::ElementsAre("big.txt", "small.txt", "Tool.app"));
   set("settings.foldersShowHidden", true);
-  EXPECT_THAT(named(app.directoryEntries(root, true)), ::testing::ElementsAre(".cache", "Alpha", "beta"));
-  EXPECT_EQ(app.directoryEntries(root, false).size(), 4u);
+  EXPECT_THAT(named(app.foldersMenu().directoryEntries(root, true)), ::testing::ElementsAre(".cache", "Alpha", "beta"));
+  EXPECT_EQ(app.foldersMenu().directoryEntries(root, false).size(), 4u);
 
-  EXPECT_TRUE(app.directoryEntries(root + "/missing", true).empty());
+  EXPECT_TRUE(app.foldersMenu().directoryEntries(root + "/missing", true).empty());
   if (::geteuid() != 0) {
     const std::string locked = folder("Locked");
     folder("Locked/inner");
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
-    EXPECT_TRUE(app.directoryEntries(locked, true).empty());
+    EXPECT_TRUE(app.foldersMenu().directoryEntries(locked, true).empty());
     ::chmod(locked.c_str(), 0755);
   }
 }

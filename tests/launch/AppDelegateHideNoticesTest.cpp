@@ -1,7 +1,9 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
-#include "launch/HideNoticeLogic.h"
+#include "launch/notices/HideNoticeLogic.h"
+#include "launch/notices/HideNotices.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "platform/Button.h"
 #include "platform/Paths.h"
@@ -45,8 +47,8 @@ class AppDelegateHideNoticesTest : public AppDelegateTest {
   // What choosing Hide does to the notices; the manager's hide-pressed callback is not wired
   // to the delegate here, so the test does its part.
   static void chooseHide(AppDelegate& app) {
-    app.shownHideNoticeKinds.clear();
-    app.screenRecordingNoticeShown = false;
+    app.hideNotices().setShownKindsForTesting({});
+    app.hideNotices().setScreenRecordingNoticeShownForTesting(false);
   }
   // Puts the chevron's window `below` points under its screen's top, as while it moves in.
   static void moveChevronDown(Manager& manager, double below) {
@@ -105,7 +107,7 @@ TEST_F(AppDelegateHideNoticesTest, AHideNoticeShowsUnderTheChevronOncePerKind) {
   manager.hooks.onHideNotice(HideNotice::launchRestoreGaveUp(4));
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(prompt().content.messageLabel->stringValue(), hideNoticeText(HideNotice::launchRestoreGaveUp(4)));
-  EXPECT_EQ(app.shownHideNoticeKinds, (std::set<std::string>{"coverRefused", "launchRestoreGaveUp"}));
+  EXPECT_EQ(app.hideNotices().shownKinds(), (std::set<std::string>{"coverRefused", "launchRestoreGaveUp"}));
 }
 
 // The confirm of a Screen Recording notice asks for the permission and then opens its page;
@@ -166,7 +168,7 @@ TEST_F(AppDelegateHideNoticesTest, EachKindShowsOnceUntilTheUserChoosesHide) {
       manager.hooks.onHideNotice(notice);
       EXPECT_FALSE(prompt().popover.isShown());
     }
-    EXPECT_EQ(app.shownHideNoticeKinds.size(), every.size());
+    EXPECT_EQ(app.hideNotices().shownKinds().size(), every.size());
     chooseHide(app);
   }
 }
@@ -179,15 +181,15 @@ TEST_F(AppDelegateHideNoticesTest, APackingRefusalIsAScreenRecordingNoticeOnlyFo
   manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
   EXPECT_EQ(promptTitle(), "Icons Are Hidden, Not Packed");
   EXPECT_EQ(prompt().content.confirmButton->title(), "OK");
-  EXPECT_FALSE(app.screenRecordingNoticeShown);
-  EXPECT_TRUE(app.packingNoticeUp);
-  EXPECT_FALSE(app.visibleNoticeUp);
+  EXPECT_FALSE(app.hideNotices().screenRecordingNoticeShown());
+  EXPECT_TRUE(app.hideNotices().packingNoticeUp());
+  EXPECT_FALSE(app.hideNotices().visibleNoticeUp());
 
   chooseHide(app);
   manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::capture(CaptureGap::notGranted())));
   EXPECT_EQ(promptTitle(), "Screen Recording Needed");
   EXPECT_EQ(prompt().content.confirmButton->title(), "Open Screen Recording Settings…");
-  EXPECT_TRUE(app.screenRecordingNoticeShown);
+  EXPECT_TRUE(app.hideNotices().screenRecordingNoticeShown());
 }
 
 // Once Screen Recording was asked for, the shield's own ask is not shown; after Hide it is.
@@ -200,7 +202,7 @@ TEST_F(AppDelegateHideNoticesTest, AfterAScreenRecordingNoticeTheShieldsAskIsDro
 
   manager.hooks.onHideNotice(HideNotice::overflowShieldNeedsGrant());
   EXPECT_FALSE(prompt().popover.isShown());
-  EXPECT_FALSE(app.shownHideNoticeKinds.contains("overflowShieldNeedsGrant"));
+  EXPECT_FALSE(app.hideNotices().shownKinds().contains("overflowShieldNeedsGrant"));
   EXPECT_EQ(count(diagnostics(),
                   "NOTICE overflowShieldNeedsGrant not shown - Screen Recording was already asked for\n"),
             1u);
@@ -218,13 +220,13 @@ TEST_F(AppDelegateHideNoticesTest, EveryNoticeAsksForARehomeCheck) {
   Manager& manager = *app.dodiRerManager;
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   driver.advance(5);
-  ASSERT_FALSE(app.rehomeCheckPending);
+  ASSERT_FALSE(app.rehome().checkPending());
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());  // already shown: dropped
-  EXPECT_TRUE(app.rehomeCheckPending);
+  EXPECT_TRUE(app.rehome().checkPending());
   driver.advance(0.19);
-  EXPECT_TRUE(app.rehomeCheckPending);
+  EXPECT_TRUE(app.rehome().checkPending());
   driver.advance(0.01);
-  EXPECT_FALSE(app.rehomeCheckPending);
+  EXPECT_FALSE(app.rehome().checkPending());
 }
 
 // The test the notices make before anchoring under the chevron: its top within 40 pt of the
@@ -233,11 +235,11 @@ TEST_F(AppDelegateHideNoticesTest, TheChevronIsSettled39PointsBelowTheTopNot41) 
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   platform::StatusButton& chevron = *manager.controlItem->button();
-  EXPECT_TRUE(AppDelegate::anchorFrameSettled(chevron));
+  EXPECT_TRUE(HideNotices::anchorFrameSettled(chevron));
   moveChevronDown(manager, 39);
-  EXPECT_TRUE(AppDelegate::anchorFrameSettled(chevron));
+  EXPECT_TRUE(HideNotices::anchorFrameSettled(chevron));
   moveChevronDown(manager, 41);
-  EXPECT_FALSE(AppDelegate::anchorFrameSettled(chevron));
+  EXPECT_FALSE(HideNotices::anchorFrameSettled(chevron));
 }
 
 // A notice that meets a chevron still moving into the bar is held, retried every second, and
@@ -248,14 +250,14 @@ TEST_F(AppDelegateHideNoticesTest, ANoticeWaitsForTheChevronToSettle) {
   moveChevronDown(manager, 41);
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   EXPECT_FALSE(prompt().popover.isShown());
-  EXPECT_TRUE(app.shownHideNoticeKinds.empty());
-  ASSERT_NE(app.pendingHideNotice, nullptr);
-  EXPECT_TRUE(app.hideNoticeRetryScheduled);
+  EXPECT_TRUE(app.hideNotices().shownKinds().empty());
+  ASSERT_NE(app.hideNotices().pendingNotice(), nullptr);
+  EXPECT_TRUE(app.hideNotices().retryScheduled());
 
   driver.advance(1.0);  // still below the bar
-  EXPECT_EQ(app.hideNoticeRetries, 1);
+  EXPECT_EQ(app.hideNotices().retries(), 1);
   EXPECT_FALSE(prompt().popover.isShown());
-  ASSERT_NE(app.pendingHideNotice, nullptr);
+  ASSERT_NE(app.hideNotices().pendingNotice(), nullptr);
 
   settleChevron(manager);
   driver.advance(0.99);
@@ -263,9 +265,9 @@ TEST_F(AppDelegateHideNoticesTest, ANoticeWaitsForTheChevronToSettle) {
   driver.advance(0.01);
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(promptTitle(), "Screen Recording Needed");
-  EXPECT_EQ(app.pendingHideNotice, nullptr);
-  EXPECT_EQ(app.hideNoticeRetries, 0);
-  EXPECT_TRUE(app.shownHideNoticeKinds.contains("photoHideNeedsGrant"));
+  EXPECT_EQ(app.hideNotices().pendingNotice(), nullptr);
+  EXPECT_EQ(app.hideNotices().retries(), 0);
+  EXPECT_TRUE(app.hideNotices().shownKinds().contains("photoHideNeedsGrant"));
 }
 
 // The retry holds the delegate weakly: once it is gone, the retry does nothing.
@@ -273,7 +275,7 @@ TEST_F(AppDelegateHideNoticesTest, AHeldNoticesRetryDoesNothingOnceTheDelegateIs
   AppDelegate& app = launchOn27();
   moveChevronDown(*app.dodiRerManager, 41);
   app.dodiRerManager->hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
-  ASSERT_TRUE(app.hideNoticeRetryScheduled);
+  ASSERT_TRUE(app.hideNotices().retryScheduled());
   const std::weak_ptr<AppDelegate> gone = delegate;
   delegate.reset();
   ASSERT_TRUE(gone.expired());
@@ -290,16 +292,16 @@ TEST_F(AppDelegateHideNoticesTest, AHeldNoticeGivesWayOnlyToAHigherRank) {
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());                                // rank 3 replaces it
   manager.hooks.onHideNotice(HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()));       // rank 2 does not
   manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));             // rank 3 does not
-  ASSERT_NE(app.pendingHideNotice, nullptr);
-  EXPECT_EQ(*app.pendingHideNotice, HideNotice::photoHideNeedsGrant());
+  ASSERT_NE(app.hideNotices().pendingNotice(), nullptr);
+  EXPECT_EQ(*app.hideNotices().pendingNotice(), HideNotice::photoHideNeedsGrant());
 
   settleChevron(manager);
   driver.advance(1.0);
   ASSERT_TRUE(prompt().popover.isShown());
   EXPECT_EQ(promptTitle(), "Screen Recording Needed");
-  EXPECT_EQ(app.shownHideNoticeKinds, std::set<std::string>{"photoHideNeedsGrant"});
+  EXPECT_EQ(app.hideNotices().shownKinds(), std::set<std::string>{"photoHideNeedsGrant"});
   driver.advance(5);
-  EXPECT_EQ(app.shownHideNoticeKinds, std::set<std::string>{"photoHideNeedsGrant"});
+  EXPECT_EQ(app.hideNotices().shownKinds(), std::set<std::string>{"photoHideNeedsGrant"});
 }
 
 // Twenty fruitless retries give up; until a notice is shown again, one meeting an unsettled
@@ -310,16 +312,16 @@ TEST_F(AppDelegateHideNoticesTest, AfterTwentyFruitlessRetriesTheNextNoticeIsDro
   moveChevronDown(manager, 41);
   manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
   driver.advance(19);
-  EXPECT_EQ(app.hideNoticeRetries, 19);
-  EXPECT_NE(app.pendingHideNotice, nullptr);
+  EXPECT_EQ(app.hideNotices().retries(), 19);
+  EXPECT_NE(app.hideNotices().pendingNotice(), nullptr);
   driver.advance(1);
-  EXPECT_EQ(app.hideNoticeRetries, 20);
-  EXPECT_EQ(app.pendingHideNotice, nullptr);
-  EXPECT_FALSE(app.hideNoticeRetryScheduled);
+  EXPECT_EQ(app.hideNotices().retries(), 20);
+  EXPECT_EQ(app.hideNotices().pendingNotice(), nullptr);
+  EXPECT_FALSE(app.hideNotices().retryScheduled());
 
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
-  EXPECT_EQ(app.pendingHideNotice, nullptr);
-  EXPECT_FALSE(app.hideNoticeRetryScheduled);
+  EXPECT_EQ(app.hideNotices().pendingNotice(), nullptr);
+  EXPECT_FALSE(app.hideNotices().retryScheduled());
   driver.advance(30);
   EXPECT_FALSE(prompt().popover.isShown());
 
@@ -327,10 +329,10 @@ TEST_F(AppDelegateHideNoticesTest, AfterTwentyFruitlessRetriesTheNextNoticeIsDro
   settleChevron(manager);
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   EXPECT_TRUE(prompt().popover.isShown());
-  EXPECT_EQ(app.hideNoticeRetries, 0);
+  EXPECT_EQ(app.hideNotices().retries(), 0);
   moveChevronDown(manager, 41);
   manager.hooks.onHideNotice(HideNotice::launchRestoreGaveUp(6));
-  EXPECT_NE(app.pendingHideNotice, nullptr);
+  EXPECT_NE(app.hideNotices().pendingNotice(), nullptr);
 }
 
 // "Icons Stayed Visible" closes when a hide takes effect and may show again; a notice that
@@ -340,10 +342,10 @@ TEST_F(AppDelegateHideNoticesTest, AStaleVisibleNoticeClosesAndMayShowAgain) {
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   manager.hooks.onHideNotice(HideNotice::launchRestoreGaveUp(6));
-  ASSERT_TRUE(app.visibleNoticeUp);
+  ASSERT_TRUE(app.hideNotices().visibleNoticeUp());
   app.closeStaleVisibleNotice();
   EXPECT_FALSE(prompt().popover.isShown());
-  EXPECT_FALSE(app.visibleNoticeUp);
+  EXPECT_FALSE(app.hideNotices().visibleNoticeUp());
   EXPECT_EQ(count(diagnostics(), "NOTICE closed - the bar is hidden again\n"), 1u);
   app.closeStaleVisibleNotice();  // nothing up: no second line
   EXPECT_EQ(count(diagnostics(), "NOTICE closed - the bar is hidden again\n"), 1u);
@@ -353,11 +355,11 @@ TEST_F(AppDelegateHideNoticesTest, AStaleVisibleNoticeClosesAndMayShowAgain) {
 
   manager.hooks.onHideNotice(HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()));
   ASSERT_EQ(promptTitle(), "Icons Are Still Packed");
-  EXPECT_FALSE(app.visibleNoticeUp);
+  EXPECT_FALSE(app.hideNotices().visibleNoticeUp());
   app.closeStaleVisibleNotice();
   app.closeStalePackingNotice();
   EXPECT_TRUE(prompt().popover.isShown());
-  EXPECT_TRUE(app.shownHideNoticeKinds.contains("launchRestoreGaveUp"));
+  EXPECT_TRUE(app.hideNotices().shownKinds().contains("launchRestoreGaveUp"));
 }
 
 // The packing refusal closes when packing takes effect; one still held is discarded.
@@ -369,14 +371,14 @@ TEST_F(AppDelegateHideNoticesTest, AStalePackingNoticeClosesOrIsDiscardedWhileHe
   ASSERT_TRUE(prompt().popover.isShown());
   app.closeStalePackingNotice();
   EXPECT_FALSE(prompt().popover.isShown());
-  EXPECT_FALSE(app.shownHideNoticeKinds.contains("tightRefused"));
+  EXPECT_FALSE(app.hideNotices().shownKinds().contains("tightRefused"));
   EXPECT_EQ(count(diagnostics(), "NOTICE closed - the icons are packed again\n"), 1u);
 
   moveChevronDown(manager, 41);
   manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
-  ASSERT_NE(app.pendingHideNotice, nullptr);
+  ASSERT_NE(app.hideNotices().pendingNotice(), nullptr);
   app.closeStalePackingNotice();
-  EXPECT_EQ(app.pendingHideNotice, nullptr);
+  EXPECT_EQ(app.hideNotices().pendingNotice(), nullptr);
   settleChevron(manager);
   driver.advance(2);
   EXPECT_FALSE(prompt().popover.isShown());
@@ -385,7 +387,7 @@ TEST_F(AppDelegateHideNoticesTest, AStalePackingNoticeClosesOrIsDiscardedWhileHe
   moveChevronDown(manager, 41);
   manager.hooks.onHideNotice(HideNotice::overflowShieldGaveUp(3));
   app.closeStalePackingNotice();
-  EXPECT_NE(app.pendingHideNotice, nullptr);
+  EXPECT_NE(app.hideNotices().pendingNotice(), nullptr);
 }
 
 // The placement warning shows once per run; a call that meets an unsettled chevron leaves it
@@ -394,20 +396,20 @@ TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningShowsOncePerRunUnderASettl
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   moveChevronDown(manager, 41);
-  app.warnDeclutterStayedRevealed({"the hub"});
+  app.hideNotices().warnDeclutterStayedRevealed({"the hub"});
   EXPECT_FALSE(prompt().popover.isShown());
-  EXPECT_FALSE(app.didWarnPlacementUnsafe);
-  EXPECT_EQ(app.pendingHideNotice, nullptr);
+  EXPECT_FALSE(app.hideNotices().didWarnPlacementUnsafe());
+  EXPECT_EQ(app.hideNotices().pendingNotice(), nullptr);
 
   manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));  // held meanwhile
   settleChevron(manager);
   driver.advance(1);
-  ASSERT_TRUE(app.visibleNoticeUp);
+  ASSERT_TRUE(app.hideNotices().visibleNoticeUp());
   const pid_t editor = frontEditor();
   driver.desktop().clearHappenings();
-  app.warnDeclutterStayedRevealed({"the ‹ control", "the hub"});
+  app.hideNotices().warnDeclutterStayedRevealed({"the ‹ control", "the hub"});
   ASSERT_TRUE(prompt().popover.isShown());
-  EXPECT_TRUE(app.didWarnPlacementUnsafe);
+  EXPECT_TRUE(app.hideNotices().didWarnPlacementUnsafe());
   EXPECT_EQ(promptTitle(), "Icons Stayed Visible");
   EXPECT_EQ(promptText(), HideNoticeLogic::placementWarningText({"the ‹ control", "the hub"}));
   EXPECT_EQ(prompt().content.confirmButton->title(), "OK");
@@ -416,12 +418,12 @@ TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningShowsOncePerRunUnderASettl
   EXPECT_FALSE(happened("activate self"));
   EXPECT_EQ(prompt().frontPidBehindPassive, editor);
   // Not closed by a hide that takes effect.
-  EXPECT_FALSE(app.visibleNoticeUp);
+  EXPECT_FALSE(app.hideNotices().visibleNoticeUp());
   app.closeStaleVisibleNotice();
   EXPECT_TRUE(prompt().popover.isShown());
 
   prompt().content.confirm();
-  app.warnDeclutterStayedRevealed({"the hub"});
+  app.hideNotices().warnDeclutterStayedRevealed({"the hub"});
   EXPECT_FALSE(prompt().popover.isShown());
 }
 
@@ -439,7 +441,7 @@ TEST_F(AppDelegateHideNoticesTest, TheAccessibilityPromptShowsEvenUnderAnUnsettl
   AppDelegate& app = launchOn27();
   Manager& manager = *app.dodiRerManager;
   manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
-  ASSERT_TRUE(app.visibleNoticeUp);
+  ASSERT_TRUE(app.hideNotices().visibleNoticeUp());
   moveChevronDown(manager, 41);
   driver.setAccessibilityTrusted(false);
   frontEditor();
@@ -455,7 +457,7 @@ TEST_F(AppDelegateHideNoticesTest, TheAccessibilityPromptShowsEvenUnderAnUnsettl
   EXPECT_EQ(prompt().content.cancelButton->title(), "Later");
   EXPECT_FALSE(prompt().confirmBringsAppForward);
   EXPECT_TRUE(platform::SharedApplication::isActive());
-  EXPECT_FALSE(app.visibleNoticeUp);
+  EXPECT_FALSE(app.hideNotices().visibleNoticeUp());
   EXPECT_FALSE(manager.collapsed());
 
   prompt().content.confirm();

@@ -5,6 +5,8 @@
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
 #include "clipboard/ClipboardPanelController.h"
+#include "launch/hub/HubContents.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "platform/RunLoop.h"
@@ -44,8 +46,8 @@ RowsPanelRow actionRow(const std::string& id) { return RowsPanelRow{id, id, {}, 
 
 TEST_F(AppDelegateTest, WithNothingInTheHubThereAreNoFeatureRowsAndNoHubItem) {
   AppDelegate& app = launch();
-  EXPECT_THAT(app.hubFeatureRows, IsEmpty());
-  EXPECT_THAT(app.hubEntries, IsEmpty());
+  EXPECT_THAT(app.hubContents().featureRows(), IsEmpty());
+  EXPECT_THAT(app.hubContents().entries(), IsEmpty());
   EXPECT_EQ(app.dodiRerHub, nullptr);
   EXPECT_THAT(idsOf(app.hubRows()), ElementsAre("rows.settings", "rows.updates", "rows.quit"));
 }
@@ -57,19 +59,19 @@ TEST_F(AppDelegateTest, TheHubListsSearchFirstThenItsFeaturesInHubOrder) {
   set("settings.mailEnabled", false);  // in the hub, but no controller: no row
   AppDelegate& app = launch();
   driver.advance(0.2);  // the hub forms in the placement's second phase
-  EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAre("search", "apps", "clipboard"));
-  EXPECT_EQ(app.hubEntries.size(), 3u);
+  EXPECT_THAT(idsOf(app.hubContents().featureRows()), ElementsAre("search", "apps", "clipboard"));
+  EXPECT_EQ(app.hubContents().entries().size(), 3u);
   EXPECT_THAT(idsOf(app.hubRows()),
               ElementsAre("search", "apps", "clipboard", "rows.separator", "rows.settings", "rows.updates", "rows.quit"));
-  EXPECT_EQ(app.hubFeatureRows[2].title, "Clipboard");
-  EXPECT_EQ(app.hubFeatureRows[2].iconKey, "list.clipboard");
+  EXPECT_EQ(app.hubContents().featureRows()[2].title, "Clipboard");
+  EXPECT_EQ(app.hubContents().featureRows()[2].iconKey, "list.clipboard");
   EXPECT_THAT(ownItemsOnBar(), Contains(StatusItemPositions::liveName("Tarnfold.hub")));
 
   // Search alone never makes a hub.
   set("settings.clipboardInHub", false);
   set("settings.appsInHub", false);
   app.rebuildHub();
-  EXPECT_THAT(app.hubFeatureRows, IsEmpty());
+  EXPECT_THAT(app.hubContents().featureRows(), IsEmpty());
 }
 
 TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
@@ -154,10 +156,10 @@ TEST_P(StripSeedTest, SeedsTheStripBeforeItIsMade) {
   const std::string stripKey = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName("Tarnfold.strip"));
   const std::string hubKey = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName("Tarnfold.hub"));
   if (c.stripKey) set(stripKey, *c.stripKey);
-  if (c.savedApps) app.savedSlotOffsets["Tarnfold.apps"] = *c.savedApps;
-  if (c.savedFolders) app.savedSlotOffsets["Tarnfold.folders"] = *c.savedFolders;
+  if (c.savedApps) app.slots().setSavedOffsetForTesting("Tarnfold.apps", *c.savedApps);
+  if (c.savedFolders) app.slots().setSavedOffsetForTesting("Tarnfold.folders", *c.savedFolders);
   if (c.hubKey) set(hubKey, *c.hubKey);
-  if (c.savedHub) app.savedSlotOffsets["Tarnfold.hub"] = *c.savedHub;
+  if (c.savedHub) app.slots().setSavedOffsetForTesting("Tarnfold.hub", *c.savedHub);
   app.seedStripSlot();
   EXPECT_EQ(defaults().real(stripKey), c.seeded);
 }
@@ -273,10 +275,10 @@ TEST_P(AppDelegateStartUpHubTest, BuildsTheHubAtEachStartUpStep) {
   for (const auto& [key, on] : c.flags) set(key, on);
   AppDelegate& app = launch();
   driver.advance(0.2);
-  EXPECT_EQ(app.hubRebuildsForTesting, c.rebuilds);
-  EXPECT_THAT(idsOf(app.hubFeatureRows), ElementsAreArray(c.rows));
-  EXPECT_EQ(app.hubEntries.size(), c.rows.size());
-  EXPECT_EQ(app.hubActionsByID.size(), c.rows.size());
+  EXPECT_EQ(app.hubContents().rebuildsForTesting(), c.rebuilds);
+  EXPECT_THAT(idsOf(app.hubContents().featureRows()), ElementsAreArray(c.rows));
+  EXPECT_EQ(app.hubContents().entries().size(), c.rows.size());
+  EXPECT_EQ(app.hubContents().actionsByID().size(), c.rows.size());
   EXPECT_EQ(app.dodiRerHub != nullptr, !c.rows.empty());
   EXPECT_THAT(featureItemsOnBar(), ElementsAreArray(c.bar));
   EXPECT_THAT(ownItemsOnBar(), IsSupersetOf({"DodiRerManager.control", "DodiRerManager.separator"}));

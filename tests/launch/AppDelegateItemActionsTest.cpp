@@ -1,6 +1,9 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
+#include "launch/hub/HubContents.h"
+#include "launch/launchers/AppsMenu.h"
+#include "launch/launchers/FoldersMenu.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppRowView.h"
 #include "launchers/AppsPanelController.h"
@@ -104,7 +107,7 @@ TEST_F(AppDelegateItemActionsTest, TheFoldersMenuTurnsIntoAnActionsPageAndItsAct
   driver.setOpenHandlers("/", {"/Apps/Zed.app", "/Apps/atom.app", "/Apps/Zed.app"}, std::string("/Apps/Zed.app"));
   set("settings.foldersFavorites", platform::Value(platform::ValueArray{platform::Value(home() + "/Work")}));
   AppDelegate& app = launch();
-  platform::Menu& menu = *app.foldersMenu;
+  platform::Menu& menu = *app.foldersMenu().menu();
   app.menuNeedsUpdate(menu);
   const std::string listing = titles(menu).front();
 
@@ -157,7 +160,7 @@ TEST_F(AppActionsPageTest, AnActionFromAFolderSubmenuClosesTheWholeMenuThenRuns)
   const auto art = app.folderStore->createFolder("Art");
   app.folderStore->addMember("com.apple.Safari", web);
   driver.launchApp("com.apple.Safari", "Safari");
-  platform::Menu& menu = *app.appsMenu;
+  platform::Menu& menu = *app.appsMenu().menu();
   std::vector<std::string> page;
   bool storeUnchangedWhileOpen = false;
   whileTracking(menu, {
@@ -173,7 +176,7 @@ TEST_F(AppActionsPageTest, AnActionFromAFolderSubmenuClosesTheWholeMenuThenRuns)
                                 "Hide", "Quit", "---", "Move To Trash", "---", "Manage Folders…"));
   EXPECT_FALSE(menu.isTracking());
   EXPECT_TRUE(storeUnchangedWhileOpen);
-  EXPECT_TRUE(app.pendingAppAction);
+  EXPECT_TRUE(app.appsMenu().pendingAppAction());
   driver.advance(0.01);
   EXPECT_TRUE(app.folderStore->folder(web)->members.empty());
   EXPECT_THAT(app.folderStore->folder(art)->members, ElementsAre("com.apple.Safari"));
@@ -182,8 +185,8 @@ TEST_F(AppActionsPageTest, AnActionFromAFolderSubmenuClosesTheWholeMenuThenRuns)
 TEST_F(AppActionsPageTest, TheHubsAppsMenuComesBackFromAnActionsPageAndAfterItsFolderIsDeleted) {
   set("settings.appsInHub", true);
   AppDelegate& app = launch();
-  const auto entry = std::ranges::find(app.hubEntries, std::string("Apps"), &DodiRerHubController::Entry::title);
-  ASSERT_NE(entry, app.hubEntries.end());
+  const auto entry = std::ranges::find(app.hubContents().entries(), std::string("Apps"), &DodiRerHubController::Entry::title);
+  ASSERT_NE(entry, app.hubContents().entries().end());
 
   // Back on the page of a top-level row brings back the listing the page replaced.
   std::unique_ptr<platform::Menu> hubMenu = entry->submenu();
@@ -223,8 +226,8 @@ TEST_F(AppActionsPageTest, TheHubsAppsMenuComesBackFromAnActionsPageAndAfterItsF
 TEST_F(AppActionsPageTest, OnlyTheLastOfTwoActionsRuns) {
   AppDelegate& app = launch();
   std::vector<std::string> ran;
-  app.runAppActionAndClose([&] { ran.push_back("first"); });
-  app.runAppActionAndClose([&] { ran.push_back("second"); });
+  app.appsMenu().runAppActionAndClose([&] { ran.push_back("first"); });
+  app.appsMenu().runAppActionAndClose([&] { ran.push_back("second"); });
   EXPECT_TRUE(ran.empty());
   driver.advance(0.01);
   EXPECT_THAT(ran, ElementsAre("second"));
@@ -236,7 +239,7 @@ TEST_F(AppActionsPageTest, TheTrashPageGoesBackToTheActionsAndOnlyItsRowMoves) {
   app.folderStore->addMember("com.apple.Safari", web);
   platform::Menu menu;
   const AppDelegate::AppActionRequest request{"Safari", safari, "com.apple.Safari", web, false, &menu};
-  app.showAppItemActions(request);
+  app.appsMenu().showAppItemActions(request);
   EXPECT_EQ(titles(menu).size(), 14u);  // not running: no Hide or Quit
   row(menu, "Move To Trash")->mouseUp(click());
   driver.advance(0.01);
@@ -257,7 +260,7 @@ TEST_F(AppActionsPageTest, TheTrashPageGoesBackToTheActionsAndOnlyItsRowMoves) {
 
   // A folder deleted meanwhile: the page treats the app as in no folder.
   app.folderStore->deleteFolder(web);
-  app.showAppItemActions(request);
+  app.appsMenu().showAppItemActions(request);
   EXPECT_EQ(titles(menu)[8], "Move To A New Folder…");
 }
 
@@ -286,7 +289,7 @@ TEST_F(AppActionsPageTest, ThePanelsContextMenuTakesTheFirstFolderAndConfirmsThe
 
   // An item without a box does nothing.
   platform::MenuItem bare("x");
-  app.runAppClosureItem(bare);
+  app.appsMenu().runAppClosureItem(bare);
   ASSERT_TRUE(confirm->performActionForItem(0));
   EXPECT_TRUE(platform::Files::exists(home() + "/.Trash/Safari.app"));
 }
@@ -297,13 +300,13 @@ TEST_F(AppActionsPageTest, PromptsCreateRenameAndDeleteOnlyWithAValidAnswer) {
   EXPECT_EQ(app.appsPromptAnchor()->button, static_cast<platform::View*>(app.appsItem->button()));
   FolderPromptPopover& prompt = app.folderPrompt();
   std::vector<platform::Uuid> created;
-  app.promptNewFolder([&](const platform::Uuid& id) { created.push_back(id); });
+  app.appsMenu().promptNewFolder([&](const platform::Uuid& id) { created.push_back(id); });
   EXPECT_EQ(prompt.content.titleLabel->stringValue(), "Move To A New Folder");
   EXPECT_EQ(prompt.content.messageLabel->stringValue(), "Name this folder.");
   prompt.content.field->setStringValue("   ");
   prompt.content.confirm();
   EXPECT_TRUE(app.folderStore->folders().empty());
-  app.promptNewFolder([&](const platform::Uuid& id) { created.push_back(id); });
+  app.appsMenu().promptNewFolder([&](const platform::Uuid& id) { created.push_back(id); });
   prompt.content.field->setStringValue(" Dev ");
   prompt.content.confirm();
   ASSERT_EQ(created.size(), 1u);
@@ -313,12 +316,12 @@ TEST_F(AppActionsPageTest, PromptsCreateRenameAndDeleteOnlyWithAValidAnswer) {
   for (const std::any& represented : {std::any{}, std::any{std::string("not-a-uuid")},
                                       std::any{platform::Uuid::random().uuidString()}}) {
     item.setRepresentedObject(represented);
-    app.renameFolderAction(item);
-    app.deleteFolderAction(item);
+    app.appsMenu().renameFolderAction(item);
+    app.appsMenu().deleteFolderAction(item);
     EXPECT_FALSE(prompt.popover.isShown());
   }
   item.setRepresentedObject(created[0].uuidString());
-  app.renameFolderAction(item);
+  app.appsMenu().renameFolderAction(item);
   EXPECT_EQ(prompt.content.titleLabel->stringValue(), "Rename Folder");
   EXPECT_EQ(prompt.content.messageLabel->stringValue(), "New name for \u201CDev\u201D.");
   EXPECT_EQ(prompt.content.field->stringValue(), "Dev");
@@ -326,7 +329,7 @@ TEST_F(AppActionsPageTest, PromptsCreateRenameAndDeleteOnlyWithAValidAnswer) {
   prompt.content.confirm();
   EXPECT_EQ(app.folderStore->folder(created[0])->name, "Code");
 
-  app.deleteFolderAction(item);
+  app.appsMenu().deleteFolderAction(item);
   EXPECT_EQ(prompt.content.titleLabel->stringValue(), "Delete folder \u201CCode\u201D?");
   EXPECT_EQ(prompt.content.confirmButton->title(), "Delete");
   EXPECT_EQ(prompt.content.confirmButton->bezelColor(), platform::DynamicColor(platform::NamedColor::systemRed));
@@ -362,23 +365,23 @@ TEST_F(GetInfoTest, EachAutomationStateLeadsToTheScriptOrTheAlert) {
   AppDelegate& app = launch();
   sim::ScriptWorld& world = driver.scriptWorld();
   world.setConsent("com.apple.finder", sim::AutomationConsent::granted);
-  app.finderGetInfo("/Applications/Say \"Hi\".app");
+  app.appsMenu().finderGetInfo("/Applications/Say \"Hi\".app");
   ASSERT_EQ(scripts(), 1u);
   EXPECT_NE(world.scripts()[0].find("POSIX file \"/Applications/Say \\\"Hi\\\".app\" as alias"), std::string::npos);
   EXPECT_EQ(diagnostics().find("GETINFO"), std::string::npos);
 
   world.forceStatus("com.apple.finder", platform::ScriptRunner::kTargetNotRunning);
-  app.finderGetInfo("/x");
+  app.appsMenu().finderGetInfo("/x");
   EXPECT_NE(diagnostics().find("GETINFO Finder automation notesNotRunning"), std::string::npos);
   EXPECT_EQ(scripts(), 2u);
 
   world.forceStatus("com.apple.finder", platform::ScriptRunner::kAutomationDenied);
   sim::Desktop::shared().queueAlertAnswer(1);  // Cancel
-  app.finderGetInfo("/x");
+  app.appsMenu().finderGetInfo("/x");
   EXPECT_TRUE(happened("alert Finder Control Is Off"));
   EXPECT_EQ(scripts(), 2u);
   EXPECT_TRUE(seen("open url x-apple.systempreferences").empty());
-  app.finderGetInfo("/x");  // "Open System Settings…"
+  app.appsMenu().finderGetInfo("/x");  // "Open System Settings…"
   EXPECT_EQ(seen("open url x-apple.systempreferences:com.apple.preference.security?Privacy_Automation").size(), 1u);
   const auto& alert = sim::Desktop::shared().shownAlerts().back();
   EXPECT_THAT(alert.buttons, ElementsAre("Open System Settings…", "Cancel"));
@@ -389,7 +392,7 @@ TEST_F(GetInfoTest, FinderShowsTheItemsInformationWindow) {
   AppDelegate& app = launch();
   driver.scriptWorld().setConsent("com.apple.finder", sim::AutomationConsent::granted);
   (void)writeFile("Apps/Say \"Hi\" \\ Bye.app/Contents/Info.plist", "");
-  app.finderGetInfo(home() + "/Apps/Say \"Hi\" \\ Bye.app");
+  app.appsMenu().finderGetInfo(home() + "/Apps/Say \"Hi\" \\ Bye.app");
   std::vector<std::string> finderWindows;
   for (const auto& window : platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly)) {
     if (window.bundleIdentifier == "com.apple.finder") finderWindows.push_back(window.name);
@@ -398,7 +401,7 @@ TEST_F(GetInfoTest, FinderShowsTheItemsInformationWindow) {
   EXPECT_EQ(platform::Workspace::frontmostApplication()->bundleIdentifier, "com.apple.finder");
 
   // An item that is gone: Finder answers with an error and shows nothing more.
-  app.finderGetInfo(home() + "/Gone.app");
+  app.appsMenu().finderGetInfo(home() + "/Gone.app");
   EXPECT_EQ(std::ranges::count_if(platform::WindowServer::windowList(platform::WindowListOption::onScreenOnly),
                                   [](const auto& window) { return window.bundleIdentifier == "com.apple.finder"; }),
             1);
@@ -409,11 +412,11 @@ TEST_F(GetInfoTest, WhileTheQuestionIsOutASecondRequestIsDropped) {
   sim::ScriptWorld& world = driver.scriptWorld();
   world.setConsent("com.apple.finder", sim::AutomationConsent::notAsked);
   world.setAnswer("com.apple.finder", sim::AutomationAnswer{true, 3});
-  app.finderGetInfo("/first");
-  EXPECT_TRUE(app.askingFinder);
-  app.finderGetInfo("/second");
+  app.appsMenu().finderGetInfo("/first");
+  EXPECT_TRUE(app.appsMenu().askingFinder());
+  app.appsMenu().finderGetInfo("/second");
   driver.advance(5);
-  EXPECT_FALSE(app.askingFinder);
+  EXPECT_FALSE(app.appsMenu().askingFinder());
   ASSERT_EQ(scripts(), 1u);
   EXPECT_NE(world.scripts()[0].find("/first"), std::string::npos);
   const std::string log = diagnostics();

@@ -3,6 +3,9 @@
 
 #include "tests/launch/AppDelegateFixture.h"
 
+#include "launch/overflow/OverflowWatch.h"
+#include "launch/own-icons/OwnIconRehome.h"
+#include "launch/screens/ScreenChanges.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
@@ -50,7 +53,7 @@ TEST_F(AppDelegateScreenChangeTest, AChangedSignatureSettlesTheManagerAndArmsBot
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
   EXPECT_EQ(logged("SCREENS changed  "), 1);
-  EXPECT_DOUBLE_EQ(delegate->lastRealScreenChange, platform::Clock::now());
+  EXPECT_DOUBLE_EQ(delegate->screenChanges().lastRealChange(), platform::Clock::now());
   EXPECT_DOUBLE_EQ(manager.screensSettleAt, platform::Clock::now() + 3);
 
   // A second change 0.2 s later: one run of each timer, timed from it.
@@ -81,7 +84,7 @@ TEST_F(AppDelegateScreenChangeTest, TheSameScreensAgainChangeNothing) {
 
   EXPECT_EQ(logged("SCREENS changed"), 0);
   EXPECT_EQ(manager.screensSettleAt, settle);
-  EXPECT_EQ(delegate->coverReplanTimer, nullptr);
+  EXPECT_EQ(delegate->screenChanges().coverReplanTimer(), nullptr);
   EXPECT_EQ(logged("SWEEP screens changed"), 0);
 }
 
@@ -115,9 +118,8 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
   ScreenChangeSteps burstOfThreeChanges(DodiRerManagerController& manager) {
     manager.ensureCover();
     // Only the checks the changes ask for.
-    if (delegate->overflowPollTimer) delegate->overflowPollTimer->invalidate();
-    delegate->overflowPollTimer.reset();
-    const int checksBefore = delegate->overflowChecksForTesting;
+    delegate->overflowWatch().stopPolling();
+    const int checksBefore = delegate->overflowWatch().checksForTesting();
     const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
     driver.advance(0);
     driver.advance(0.1);
@@ -128,13 +130,13 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
     driver.advance(0);
     EXPECT_EQ(logged("SCREENS changed  "), 3);
     EXPECT_GE(logged("SCREENS changed  " + AppDelegate::screenSignature()), 1);
-    EXPECT_EQ(delegate->lastScreenSignature, AppDelegate::screenSignature());
+    EXPECT_EQ(delegate->screenChanges().lastSignature(), AppDelegate::screenSignature());
 
     manager.hideReveal().retries().setFallbackRetriesForTesting(3);
     driver.advance(0.34);
     EXPECT_EQ(manager.hideReveal().retries().fallbackRetries(), 3)
         << "nothing re-planned before 0.35 s after the last change";
-    EXPECT_EQ(delegate->overflowChecksForTesting, checksBefore);
+    EXPECT_EQ(delegate->overflowWatch().checksForTesting(), checksBefore);
     driver.advance(0.02);
     ScreenChangeSteps steps;
     steps.replanned = manager.hideReveal().retries().fallbackRetries() == 0;
@@ -142,7 +144,7 @@ class ScreenChangeStepsTest : public AppDelegateScreenChangeTest,
     EXPECT_EQ(logged("SWEEP screens changed"), 0);
     driver.advance(10);
     steps.pins = logged("PIN cover not pinned - panel ");
-    steps.overflowChecks = delegate->overflowChecksForTesting - checksBefore;
+    steps.overflowChecks = delegate->overflowWatch().checksForTesting() - checksBefore;
     steps.sweeps = logged("SWEEP screens changed with the sweep down - raising it");
     return steps;
   }
@@ -176,12 +178,12 @@ TEST_F(AppDelegateScreenChangeTest, AChangeDuringARehomeRunAbandonsIt) {
   hiddenOn27();
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
-  EXPECT_FALSE(delegate->rehomeAbandoned) << "no run under way";
+  EXPECT_FALSE(delegate->rehome().abandoned()) << "no run under way";
 
-  delegate->rehomeRunning = true;
+  delegate->rehome().setRunningForTesting(true);
   driver.removeDisplay(side);
   driver.advance(0);
-  EXPECT_TRUE(delegate->rehomeAbandoned);
+  EXPECT_TRUE(delegate->rehome().abandoned());
 }
 
 TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoSecondsLater) {
@@ -203,18 +205,18 @@ TEST_F(AppDelegateScreenChangeTest, AnActivationOneSecondAfterAChangeReplansTwoS
   driver.advance(1);
   cover.lastInputsForTesting().reset();
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
-  EXPECT_TRUE(delegate->heldActivationReplan);
+  EXPECT_TRUE(delegate->screenChanges().activationReplanHeld());
   EXPECT_EQ(logged("WHY app activation held until the screens settle (1.0 s after a screen change)"), 1);
   driver.advance(0.5);
   platform::NotificationCenter::shared().post(platform::Workspace::kDidActivateApplicationNotification);
   EXPECT_EQ(logged("WHY app activation held"), 1) << "a second activation meanwhile adds nothing";
 
   driver.advance(changedAt + 3 - platform::Clock::now() - 0.01);
-  EXPECT_TRUE(delegate->heldActivationReplan) << "still held just before the screens settle";
+  EXPECT_TRUE(delegate->screenChanges().activationReplanHeld()) << "still held just before the screens settle";
   cover.lastInputsForTesting().reset();
   driver.advance(0.02);
   EXPECT_TRUE(cover.lastInputs()) << "re-planned 3 s after the change";
-  EXPECT_FALSE(delegate->heldActivationReplan);
+  EXPECT_FALSE(delegate->screenChanges().activationReplanHeld());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "launch/ArrangeRequestLogic.h"
+#include "launch/diagnostics/ArrangeRequestLogic.h"
 
 #include "tests/support/TestWorld.h"
 

@@ -3,6 +3,8 @@
 
 #include "tests/launch/AppDelegateFixture.h"
 
+#include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/colour/BarFilm.h"
 #include "menu-bar/cover/DodiRerCoverController.h"
@@ -47,7 +49,7 @@ class ArrangeRequestTest : public AppDelegateTest {
   }
   // One tick of the request watch.
   void look() {
-    delegate->checkArrangeFile();
+    delegate->diagnosticRequests().checkArrangeFile();
     driver.runUntilIdle();
   }
   // Our visible item's frame on the bar by its base name.
@@ -151,7 +153,7 @@ TEST_F(ArrangeRequestTest, WithDiagnosticsOffNoRequestHasAnyEffect) {
   EXPECT_TRUE(present("LOOK"));
   EXPECT_TRUE(present("DRAG"));
   EXPECT_EQ(app.gmailController->testUnreadCount, std::nullopt);
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
   EXPECT_FALSE(present("cover.log"));
 }
 
@@ -174,7 +176,7 @@ TEST_F(ArrangeRequestTest, RequestsOfTheWrongStandingAreLeftAlone) {
   EXPECT_TRUE(present("DRAG"));
   EXPECT_TRUE(present("LOOK"));
   EXPECT_EQ(app.gmailController->testUnreadCount, std::nullopt);
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
   EXPECT_EQ(own(moving)->minX(), before);
 
   ASSERT_EQ(::unlink(path("DRAG").c_str()), 0);
@@ -193,7 +195,7 @@ TEST_F(ArrangeRequestTest, ADragRequestWithoutPairsIsUsedUpAndNothingMoves) {
   look();
   driver.advance(5);
   EXPECT_FALSE(present("DRAG"));
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
   EXPECT_EQ(logged("ARRANGE"), 0);
   EXPECT_EQ(own(moving)->minX(), before);
 }
@@ -211,11 +213,11 @@ TEST_F(ArrangeRequestTest, ADragRequestWaitsForThirtySecondsWithoutInput) {
   driver.advance(19.9);  // 29.9 s after the last key
   look();
   EXPECT_TRUE(present("DRAG"));
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
   driver.advance(0.2);
-  app.checkArrangeFile();
+  app.diagnosticRequests().checkArrangeFile();
   EXPECT_FALSE(present("DRAG"));
-  EXPECT_TRUE(app.arranging);
+  EXPECT_TRUE(app.diagnosticRequests().arranging());
   EXPECT_EQ(logged("ARRANGE 1 Command-drag(s) after 30 s idle: [(\"" + moving + "\", \"" + anchor + "\")]"), 1);
 }
 
@@ -224,10 +226,10 @@ TEST_F(ArrangeRequestTest, ADragRequestWaitsWhileOurIconsAreBeingPutBack) {
   const auto [moving, anchor] = rightmostAndLeftmost();
   driver.advance(40);
   request("DRAG", moving + " " + anchor + "\n");
-  app.rehomeRunning = true;
+  app.rehome().setRunningForTesting(true);
   look();
   EXPECT_TRUE(present("DRAG"));
-  app.rehomeRunning = false;
+  app.rehome().setRunningForTesting(false);
   look();
   EXPECT_FALSE(present("DRAG"));
 }
@@ -241,7 +243,7 @@ TEST_F(ArrangeRequestTest, DragsRunInOrderSkippingItemsWithoutAFrame) {
   const platform::Rect to = *own(anchor);
   driver.advance(40);
   request("DRAG", "Tarnfold.nothing " + anchor + "\n" + moving + " " + anchor + "\napp:com.example.gone " + moving + "\n");
-  app.checkArrangeFile();
+  app.diagnosticRequests().checkArrangeFile();
   EXPECT_EQ(logged("ARRANGE 3 Command-drag(s) after "), 1);
 
   driver.advance(2.49);
@@ -260,12 +262,12 @@ TEST_F(ArrangeRequestTest, DragsRunInOrderSkippingItemsWithoutAFrame) {
   EXPECT_EQ(logged("ARRANGE app:com.example.gone"), 0);
   driver.advance(0.04);
   EXPECT_EQ(logged("ARRANGE app:com.example.gone -> " + moving + ": no frame for one of them - skipped"), 1);
-  EXPECT_TRUE(app.arranging);
+  EXPECT_TRUE(app.diagnosticRequests().arranging());
   driver.advance(0.95);
   EXPECT_EQ(logged("ARRANGE done"), 0);
   driver.advance(0.1);
   EXPECT_EQ(logged("ARRANGE done - order now "), 1);
-  EXPECT_FALSE(app.arranging);
+  EXPECT_FALSE(app.diagnosticRequests().arranging());
 }
 
 TEST_F(ArrangeRequestTest, AnotherApplicationsItemIsFoundThroughAccessibility) {
@@ -273,12 +275,12 @@ TEST_F(ArrangeRequestTest, AnotherApplicationsItemIsFoundThroughAccessibility) {
   const pid_t crowd = driver.launchApp("Crowd", 2);
   driver.runUntilIdle();
   const auto items = driver.itemsOf(crowd);
-  const auto frame = app.arrangeFrame("app:com.example.crowd");
+  const auto frame = app.diagnosticRequests().arrangeFrame("app:com.example.crowd");
   ASSERT_TRUE(frame.has_value());
   EXPECT_TRUE(frame->minX() == placedFrame(items.front())->minX() || frame->minX() == placedFrame(items.back())->minX())
       << "one of its items, read from its extras bar";
-  EXPECT_FALSE(app.arrangeFrame("app:com.example.absent").has_value());
-  EXPECT_FALSE(app.arrangeFrame("Tarnfold.nothing").has_value());
+  EXPECT_FALSE(app.diagnosticRequests().arrangeFrame("app:com.example.absent").has_value());
+  EXPECT_FALSE(app.diagnosticRequests().arrangeFrame("Tarnfold.nothing").has_value());
 }
 
 // A hidden bar is shown for the drags; at the end it is hidden again only when hiding is armed.
@@ -294,7 +296,7 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
     driver.advance(40);
     manager.hideReveal().setCollapsedForTesting(true);
     request("DRAG", moving + " " + anchor + "\n");
-    app.checkArrangeFile();
+    app.diagnosticRequests().checkArrangeFile();
     EXPECT_DOUBLE_EQ(manager.hideReveal().userRevealedAt(), platform::Clock::now());
     EXPECT_EQ(logged("REVEAL called from line"), 1);
     driver.advance(2.6);  // the drag blocks for about 1.3 s

@@ -1,4 +1,4 @@
-#include "launch/DodiRerDiagLookText.h"
+#include "launch/diagnostics/DodiRerDiagLookText.h"
 
 #include "app/DodiRerDiag.h"
 #include "platform/Menu.h"

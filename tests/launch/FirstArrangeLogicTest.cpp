@@ -1,4 +1,4 @@
-#include "launch/FirstArrangeLogic.h"
+#include "launch/own-icons/FirstArrangeLogic.h"
 
 #include <gmock/gmock.h>
 

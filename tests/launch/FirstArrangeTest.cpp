@@ -4,6 +4,8 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "clipboard/ClipboardController.h"
+#include "launch/own-icons/FirstArrange.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideSettings.h"
 #include "notes/NotesController.h"
@@ -51,8 +53,8 @@ class FirstArrangeTest : public AppDelegateTest {
   int hideCommands() const { return logged("EVENT Hide Icons Left Of"); }
 
   std::vector<OwnIconRehomePlan::Icon> icons() { return delegate->rehomeIcons(delegate->ownStatusItemsForRehome()); }
-  bool startPass() { return delegate->startFirstArrangeIfWanted(delegate->ownStatusItemsForRehome(), icons(), manager()); }
-  void notePass() { delegate->noteIconsWantingArrange(icons(), manager()); }
+  bool startPass() { return delegate->firstArrange().startFirstArrangeIfWanted(delegate->ownStatusItemsForRehome(), icons(), manager()); }
+  void notePass() { delegate->firstArrange().noteIconsWantingArrange(icons(), manager()); }
 
   static std::optional<std::int64_t> owed() { return defaults().integer(kTidyKey); }
   static std::optional<bool> pending() { return defaults().boolean(kPendingKey); }
@@ -89,14 +91,14 @@ TEST_F(FirstArrangeTest, TheTidyHideRunsTheHideCommandOncePerRunAndCountsDown) {
   set(kTidyKey, 3);
   const int before = hideCommands();
 
-  EXPECT_TRUE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_TRUE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 2);
   EXPECT_EQ(hideCommands(), before + 1);
-  EXPECT_TRUE(delegate->tidyTriedThisRun);
+  EXPECT_TRUE(delegate->firstArrange().tidyTriedThisRun());
 
   // Once per run: the next pass leaves the count for the next launch.
   manager().hideReveal().setCollapsedForTesting(false);
-  EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 2);
   EXPECT_EQ(hideCommands(), before + 1);
 }
@@ -106,16 +108,16 @@ TEST_F(FirstArrangeTest, TheTidyHideWaitsWhileTheArrangementIsUndecidedOrDue) {
   set(kTidyKey, 3);
   defaults().remove(kPendingKey);
   const int before = hideCommands();
-  EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   set(kPendingKey, true);
-  EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 3);
   EXPECT_EQ(hideCommands(), before);
 
   // Without trust nothing is hidden either.
   set(kPendingKey, false);
   driver.setAccessibilityTrusted(false);
-  EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+  EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
   EXPECT_EQ(owed(), 3);
 }
 
@@ -135,10 +137,10 @@ TEST_F(FirstArrangeTest, ABarHiddenAlreadyForgetsTheOwedTidyWithoutHiding) {
     manager().hideReveal().setCollapsedForTesting(c.collapsed);
     set(HideSettings::kArmedKey, c.armed);
     const int before = hideCommands();
-    EXPECT_FALSE(delegate->tidyAfterWelcomeIfDue(manager()));
+    EXPECT_FALSE(delegate->firstArrange().tidyAfterWelcomeIfDue(manager()));
     EXPECT_EQ(owed(), std::nullopt);
     EXPECT_EQ(hideCommands(), before);
-    EXPECT_FALSE(delegate->tidyTriedThisRun);
+    EXPECT_FALSE(delegate->firstArrange().tidyTriedThisRun());
   }
 }
 
@@ -152,8 +154,8 @@ TEST_F(FirstArrangeTest, ACopyThatHidBeforeDecidesNoArrangementOnItsFirstPass) {
 
   EXPECT_FALSE(startPass());
   EXPECT_EQ(pending(), false);
-  EXPECT_EQ(delegate->rehomeFirstTarget, std::nullopt);
-  EXPECT_FALSE(delegate->rehomeRunning);
+  EXPECT_EQ(delegate->rehome().firstTarget(), std::nullopt);
+  EXPECT_FALSE(delegate->rehome().running());
 }
 
 TEST_F(FirstArrangeTest, ADueArrangementWithNobodyRightOfUsIsDroppedWithItsLine) {
@@ -170,7 +172,7 @@ TEST_F(FirstArrangeTest, ADueArrangementWithNobodyRightOfUsIsDroppedWithItsLine)
   EXPECT_FALSE(startPass());
   EXPECT_EQ(pending(), false);
   EXPECT_EQ(logged("REHOME first arrange: no one else's icon sits right of ours"), 1);
-  EXPECT_FALSE(delegate->rehomeRunning);
+  EXPECT_FALSE(delegate->rehome().running());
 }
 
 TEST_F(FirstArrangeTest, ADueArrangementWaitsForTrustAndForTheBarToShowUnlessNewAppsAskedForIt) {
@@ -186,7 +188,7 @@ TEST_F(FirstArrangeTest, ADueArrangementWaitsForTrustAndForTheBarToShowUnlessNew
   EXPECT_EQ(pending(), true) << "nothing was read yet";
   EXPECT_EQ(logged("REHOME first arrange"), 0);
 
-  delegate->arrangeUnderHide = true;
+  delegate->firstArrange().setArrangeUnderHideForTesting(true);
   EXPECT_FALSE(startPass());
   EXPECT_EQ(logged("REHOME first arrange: no one else's icon sits right of ours"), 1);
 }
@@ -199,8 +201,8 @@ TEST_F(FirstArrangeTest, Below27NoArrangementIsDecidedNorLookedFor) {
   EXPECT_FALSE(startPass());
   notePass();
   EXPECT_EQ(pending(), std::nullopt);
-  EXPECT_THAT(delegate->arrangeOwnersSeen, ::testing::IsEmpty());
-  EXPECT_FALSE(delegate->arrangeBeforeFirstHideIfWanted(manager()));
+  EXPECT_THAT(delegate->firstArrange().arrangeOwnersSeen(), ::testing::IsEmpty());
+  EXPECT_FALSE(delegate->firstArrange().arrangeBeforeFirstHideIfWanted(manager()));
 }
 
 // --- New applications ---
@@ -210,23 +212,23 @@ TEST_F(FirstArrangeTest, EveryRunningApplicationIsNewOnTheFirstPassAndALaunchOpe
   driver.launchApp("com.example.first", "First");
   driver.runUntilIdle();
   notePass();
-  EXPECT_THAT(delegate->arrangeOwnersSeen, ::testing::Contains("com.example.first"));
-  EXPECT_EQ(delegate->arrangeLooksLeft, 4) << "within 8 s of launch no look is taken";
+  EXPECT_THAT(delegate->firstArrange().arrangeOwnersSeen(), ::testing::Contains("com.example.first"));
+  EXPECT_EQ(delegate->firstArrange().arrangeLooksLeft(), 4) << "within 8 s of launch no look is taken";
 
   driver.advance(8);
   notePass();
-  EXPECT_EQ(delegate->arrangeLooksLeft, 3);
+  EXPECT_EQ(delegate->firstArrange().arrangeLooksLeft(), 3);
   notePass();
   notePass();
   notePass();
   notePass();
-  EXPECT_EQ(delegate->arrangeLooksLeft, 0);
-  EXPECT_EQ(delegate->arrangeLooksYes, 0);
+  EXPECT_EQ(delegate->firstArrange().arrangeLooksLeft(), 0);
+  EXPECT_EQ(delegate->firstArrange().arrangeLooksYes(), 0);
 
   driver.launchApp("com.example.second", "Second");
   driver.runUntilIdle();
   notePass();
-  EXPECT_EQ(delegate->arrangeLooksLeft, 3) << "a new application opens four looks, and this pass took one";
+  EXPECT_EQ(delegate->firstArrange().arrangeLooksLeft(), 3) << "a new application opens four looks, and this pass took one";
 }
 
 // --- The watch before macOS 27 ---
@@ -235,42 +237,42 @@ TEST_F(FirstArrangeTest, Below27TheWatchHidesAtTheSixthLookWhenHidingTurnsSafeAt
   launchOn(15);
   dragNotesLeftOfSeparator();
   set(kTidyKey, 3);
-  delegate->startTidyBelow27WatchIfDue();
-  ASSERT_NE(delegate->tidyBelow27Timer, nullptr);
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
+  ASSERT_NE(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   const int before = hideCommands();
 
   driver.advance(4);
-  EXPECT_EQ(delegate->tidyBelow27Looks, 4);
-  EXPECT_EQ(delegate->tidyBelow27SafeInARow, 0);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 4);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27SafeInARow(), 0);
   dragNotesBackRightOfSeparator();
   driver.advance(1);
-  EXPECT_EQ(delegate->tidyBelow27SafeInARow, 1);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27SafeInARow(), 1);
   EXPECT_EQ(hideCommands(), before);
 
   driver.advance(1);
-  EXPECT_EQ(delegate->tidyBelow27Looks, 6);
-  EXPECT_EQ(delegate->tidyBelow27Timer, nullptr);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 6);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(hideCommands(), before + 1);
   EXPECT_EQ(owed(), 2);
   driver.runUntilIdle();
   EXPECT_TRUE(manager().collapsed()) << "the separator hides the icons left of it";
 
   driver.advance(5);
-  EXPECT_EQ(delegate->tidyBelow27Looks, 6) << "the watch stopped";
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 6) << "the watch stopped";
 }
 
 TEST_F(FirstArrangeTest, Below27AWatchThatNeverFindsHidingSafeGivesUpAfterThirtyLooksWithItsLine) {
   launchOn(15);
   dragNotesLeftOfSeparator();
   set(kTidyKey, 3);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
 
   driver.advance(29);
-  EXPECT_NE(delegate->tidyBelow27Timer, nullptr);
+  EXPECT_NE(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(logged(kWaitingLine), 0);
   driver.advance(1);
-  EXPECT_EQ(delegate->tidyBelow27Looks, 30);
-  EXPECT_EQ(delegate->tidyBelow27Timer, nullptr);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 30);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(logged(kWaitingLine), 1);
   EXPECT_EQ(owed(), 3) << "the owed hide waits for a later start";
 
@@ -279,28 +281,28 @@ TEST_F(FirstArrangeTest, Below27AWatchThatNeverFindsHidingSafeGivesUpAfterThirty
   EXPECT_FALSE(manager().collapsed());
 
   // A later start looks afresh.
-  delegate->startTidyBelow27WatchIfDue();
-  ASSERT_NE(delegate->tidyBelow27Timer, nullptr);
-  EXPECT_EQ(delegate->tidyBelow27Looks, 0);
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
+  ASSERT_NE(delegate->firstArrange().tidyBelow27Timer(), nullptr);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 0);
 }
 
 TEST_F(FirstArrangeTest, Below27LooksWithoutTrustDoNotCount) {
   launchOn(15);
   set(kTidyKey, 1);
-  delegate->startTidyBelow27WatchIfDue();
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
   driver.advance(1);
-  EXPECT_EQ(delegate->tidyBelow27SafeInARow, 1);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27SafeInARow(), 1);
 
   driver.setAccessibilityTrusted(false);
   driver.advance(40);
-  EXPECT_EQ(delegate->tidyBelow27Looks, 1);
-  EXPECT_EQ(delegate->tidyBelow27SafeInARow, 0);
-  EXPECT_NE(delegate->tidyBelow27Timer, nullptr) << "it keeps ticking until trust comes";
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 1);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27SafeInARow(), 0);
+  EXPECT_NE(delegate->firstArrange().tidyBelow27Timer(), nullptr) << "it keeps ticking until trust comes";
 
   const int before = hideCommands();
   driver.setAccessibilityTrusted(true);
   driver.advance(2);
-  EXPECT_EQ(delegate->tidyBelow27Timer, nullptr);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(hideCommands(), before + 1);
   EXPECT_EQ(owed(), 0);
 }
@@ -308,33 +310,33 @@ TEST_F(FirstArrangeTest, Below27LooksWithoutTrustDoNotCount) {
 TEST_F(FirstArrangeTest, Below27TheWatchStartsOnlyWhenAHideIsOwedAndHidingIsNotSetUp) {
   launchOn(15);
   defaults().remove(kTidyKey);
-  delegate->startTidyBelow27WatchIfDue();
-  EXPECT_EQ(delegate->tidyBelow27Timer, nullptr);
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
 
   set(kTidyKey, 3);
   set(HideSettings::kArmedKey, true);
-  delegate->startTidyBelow27WatchIfDue();
-  EXPECT_EQ(delegate->tidyBelow27Timer, nullptr);
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(owed(), std::nullopt) << "a hide that is set up already owes nothing";
 
   // One watch at a time: a second start leaves the running one and its looks.
   set(kTidyKey, 3);
   set(HideSettings::kArmedKey, false);
   dragNotesLeftOfSeparator();
-  delegate->startTidyBelow27WatchIfDue();
-  const auto watch = delegate->tidyBelow27Timer;
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
+  const auto watch = delegate->firstArrange().tidyBelow27Timer();
   ASSERT_NE(watch, nullptr);
   driver.advance(3);
-  delegate->startTidyBelow27WatchIfDue();
-  EXPECT_EQ(delegate->tidyBelow27Timer, watch);
-  EXPECT_EQ(delegate->tidyBelow27Looks, 3);
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), watch);
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Looks(), 3);
 }
 
 TEST_F(FirstArrangeTest, OnMacOS27TheWatchNeverStarts) {
   launchOn(27);
   set(kTidyKey, 3);
-  delegate->startTidyBelow27WatchIfDue();
-  EXPECT_EQ(delegate->tidyBelow27Timer, nullptr);
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
+  EXPECT_EQ(delegate->firstArrange().tidyBelow27Timer(), nullptr);
   EXPECT_EQ(owed(), 3);
 }
 
@@ -343,8 +345,8 @@ TEST_F(FirstArrangeTest, TheWatchOutlivesNoDelegate) {
   launchOn(15);
   set(kTidyKey, 1);
   dragNotesLeftOfSeparator();
-  delegate->startTidyBelow27WatchIfDue();
-  const std::weak_ptr<platform::Timer> watch = delegate->tidyBelow27Timer;
+  delegate->firstArrange().startTidyBelow27WatchIfDue();
+  const std::weak_ptr<platform::Timer> watch = delegate->firstArrange().tidyBelow27Timer();
   delegate.reset();
   driver.advance(2);
   const auto timer = watch.lock();

@@ -1,4 +1,4 @@
-#include "launch/HideNoticeLogic.h"
+#include "launch/notices/HideNoticeLogic.h"
 
 #include "menu-bar/manager/HideNotice.h"
 

@@ -4,7 +4,8 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
-#include "launch/OverflowOfferLogic.h"
+#include "launch/overflow/OverflowOfferLogic.h"
+#include "launch/overflow/OverflowWatch.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "platform/Button.h"
 #include "platform/Screen.h"
@@ -103,8 +104,7 @@ class OverflowCheckTest : public AppDelegateTest {
   }
   // The poll stopped, so that only the checks a test asks for run.
   void stopThePoll() {
-    if (delegate->overflowPollTimer) delegate->overflowPollTimer->invalidate();
-    delegate->overflowPollTimer.reset();
+    delegate->overflowWatch().stopPolling();
   }
   static double notchRightEdge() { return platform::Screens::main()->notchRightEdge.value_or(0); }
   std::optional<AppDelegate::OwnButtonFrame> ownButton(const std::string& label) const {
@@ -138,9 +138,9 @@ TEST_F(OverflowCheckTest, WithFoldersBehindTheNotchThePollOffersOnceUnderTheRigh
   driver.advance(3);  // the poll's first look
 
   ASSERT_TRUE(offerShown());
-  EXPECT_TRUE(app.didSuggestOverflow);
+  EXPECT_TRUE(app.overflowWatch().didSuggest());
   EXPECT_TRUE(dismissedKey()) << "written as the offer shows, before any answer";
-  EXPECT_EQ(app.overflowPollTimer, nullptr) << "the poll ends with the offer";
+  EXPECT_EQ(app.overflowWatch().pollTimer(), nullptr) << "the poll ends with the offer";
   EXPECT_EQ(prompt().content.titleLabel->stringValue(), "Menu Bar Full");
   EXPECT_EQ(prompt().content.messageLabel->stringValue(),
             "1 menu-bar icon is hidden behind the notch. Collapse the launcher features under one hub icon to free up "
@@ -157,7 +157,7 @@ TEST_F(OverflowCheckTest, WithFoldersBehindTheNotchThePollOffersOnceUnderTheRigh
   // The offer is made once per run, even when the key is cleared behind its back.
   prompt().popover.close();
   set(kDismissedKey, false);
-  app.checkDodiRerOverflow();
+  app.overflowWatch().check();
   EXPECT_FALSE(offerShown());
 }
 
@@ -181,7 +181,7 @@ TEST_F(OverflowCheckTest, CollapseIntoHubFoldsEveryLauncherAndReappliesTheFeatur
   EXPECT_EQ(featureChanges, 1);
   EXPECT_FALSE(offerShown());
   EXPECT_TRUE(dismissedKey());
-  EXPECT_TRUE(app.didSuggestOverflow);
+  EXPECT_TRUE(app.overflowWatch().didSuggest());
 }
 
 TEST_F(OverflowCheckTest, NotNowIsFinalEvenAcrossARelaunch) {
@@ -198,12 +198,12 @@ TEST_F(OverflowCheckTest, NotNowIsFinalEvenAcrossARelaunch) {
   resetProcessState();
   AppDelegate& again = launch();
   driver.runUntilIdle();
-  EXPECT_EQ(again.overflowPollTimer, nullptr);
-  again.checkDodiRerOverflow();
-  again.scheduleOverflowCheck();
+  EXPECT_EQ(again.overflowWatch().pollTimer(), nullptr);
+  again.overflowWatch().check();
+  again.overflowWatch().scheduleCheck();
   driver.advance(130);
-  EXPECT_EQ(again.overflowChecksForTesting, 0);
-  EXPECT_FALSE(again.didSuggestOverflow);
+  EXPECT_EQ(again.overflowWatch().checksForTesting(), 0);
+  EXPECT_FALSE(again.overflowWatch().didSuggest());
   EXPECT_FALSE(offerShown());
 }
 
@@ -237,9 +237,9 @@ TEST_F(OverflowCheckTest, TheOfferWaitsUntilFoldingWouldFreeRoom) {
     ASSERT_NE(anchor, nullptr);
     const std::vector<AppDelegate::OwnButtonFrame> pairs = {{"the ‹ control", anchor, Rect::make(1300, 0, 22, 24)}};
 
-    app.suggestCollapseIfWarranted(DodiRerOverflowStatus{true, 1}, pairs, 810);
+    app.overflowWatch().suggestCollapseIfWarranted(DodiRerOverflowStatus{true, 1}, pairs, 810);
 
-    EXPECT_EQ(app.didSuggestOverflow, c.offered);
+    EXPECT_EQ(app.overflowWatch().didSuggest(), c.offered);
     EXPECT_EQ(dismissedKey(), c.offered) << "the key is written only with an offer";
     if (prompt().popover.isShown()) prompt().popover.close();
     delegate.reset();
@@ -255,7 +255,7 @@ TEST_F(OverflowCheckTest, NothingHiddenOrNoNotchMeansNoOffer) {
   driver.runUntilIdle();
   for (const auto& own : app.ownedButtonFrames()) ASSERT_GT(own.frame.midX(), notchRightEdge()) << own.label;
   driver.advance(3 * 40);
-  EXPECT_EQ(app.overflowChecksForTesting, 41) << "the 40 polls and the launch placement's own check";
+  EXPECT_EQ(app.overflowWatch().checksForTesting(), 41) << "the 40 polls and the launch placement's own check";
   EXPECT_FALSE(offerShown());
   EXPECT_FALSE(dismissedKey());
 
@@ -269,27 +269,27 @@ TEST_F(OverflowCheckTest, NothingHiddenOrNoNotchMeansNoOffer) {
   const auto folders = ownButton("Folders");
   ASSERT_TRUE(folders);
   ASSERT_LT(folders->frame.midX(), 0) << "Folders is off the bar's left end";
-  plain.checkDodiRerOverflow();
+  plain.overflowWatch().check();
   EXPECT_FALSE(offerShown());
-  EXPECT_FALSE(plain.didSuggestOverflow);
+  EXPECT_FALSE(plain.overflowWatch().didSuggest());
 }
 
 TEST_F(OverflowCheckTest, TheDebouncedCheckRunsOnce035SecondsAfterTheLastAsk) {
   AppDelegate& app = launchWithFoldersBehindTheNotch();
   stopThePoll();
   // The notch's own change may have asked for a check already: this test asks by itself.
-  if (app.overflowCheckTimer) app.overflowCheckTimer->invalidate();
-  app.scheduleOverflowCheck();
+  if (app.overflowWatch().checkTimer()) app.overflowWatch().checkTimer()->invalidate();
+  app.overflowWatch().scheduleCheck();
   driver.advance(0.2);
-  app.scheduleOverflowCheck();  // replaces the pending one
+  app.overflowWatch().scheduleCheck();  // replaces the pending one
   driver.advance(0.34);
-  EXPECT_EQ(app.overflowChecksForTesting, 0);
+  EXPECT_EQ(app.overflowWatch().checksForTesting(), 0);
   EXPECT_FALSE(offerShown());
   driver.advance(0.02);
-  EXPECT_EQ(app.overflowChecksForTesting, 1);
+  EXPECT_EQ(app.overflowWatch().checksForTesting(), 1);
   EXPECT_TRUE(offerShown());
   driver.advance(5);
-  EXPECT_EQ(app.overflowChecksForTesting, 1);
+  EXPECT_EQ(app.overflowWatch().checksForTesting(), 1);
 }
 
 TEST_F(OverflowCheckTest, AfterThePollEndedAScreenChangeStillChecksOnce) {
@@ -297,17 +297,17 @@ TEST_F(OverflowCheckTest, AfterThePollEndedAScreenChangeStillChecksOnce) {
   driver.setNotch(1, 180, 33);
   AppDelegate& app = launch();
   driver.advance(3 * 40 + 10);
-  ASSERT_EQ(app.overflowPollTimer, nullptr);
-  ASSERT_EQ(app.overflowChecksForTesting, 41) << "the 40 polls and the launch placement's own check";
+  ASSERT_EQ(app.overflowWatch().pollTimer(), nullptr);
+  ASSERT_EQ(app.overflowWatch().checksForTesting(), 41) << "the 40 polls and the launch placement's own check";
 
   // The notch grows over our icons as a second display comes: one new set of screens.
   growNotchOverFolders();
   driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
   driver.advance(0.34);
-  EXPECT_EQ(app.overflowChecksForTesting, 41);
+  EXPECT_EQ(app.overflowWatch().checksForTesting(), 41);
   driver.advance(0.02);
-  EXPECT_EQ(app.overflowChecksForTesting, 42);
+  EXPECT_EQ(app.overflowWatch().checksForTesting(), 42);
   EXPECT_TRUE(offerShown());
 }
 

@@ -1,4 +1,4 @@
-#include "launch/OwnIconCuratorLogic.h"
+#include "launch/own-icons/OwnIconCuratorLogic.h"
 
 #include <gmock/gmock.h>
 

@@ -4,7 +4,9 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
-#include "launch/OwnIconLayoutLogic.h"
+#include "launch/own-icons/OwnIconLayoutLogic.h"
+#include "launch/own-icons/OwnIconLayoutMemory.h"
+#include "launch/screens/ScreenChanges.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Clock.h"
 #include "platform/Screen.h"
@@ -63,16 +65,16 @@ TEST_F(OwnIconLayoutMemoryTest, AnOrderIsStoredWhenTheNextPassSeesItAgain) {
   const List changed = {kControl, "Tarnfold.usage"};
   const List other = {"Tarnfold.hub", kControl};
 
-  app.learnOwnIconOrder(changed, remembered);
+  app.layoutMemory().learnOwnIconOrder(changed, remembered);
   EXPECT_EQ(stored(OwnIconLayoutLogic::kOwnIconOrderKey), List{}) << "seen once: waits";
-  app.learnOwnIconOrder(other, remembered);
-  app.learnOwnIconOrder(changed, remembered);
+  app.layoutMemory().learnOwnIconOrder(other, remembered);
+  app.layoutMemory().learnOwnIconOrder(changed, remembered);
   EXPECT_EQ(stored(OwnIconLayoutLogic::kOwnIconOrderKey), List{}) << "an order that keeps changing waits on";
 
-  app.learnOwnIconOrder(changed, remembered);
+  app.layoutMemory().learnOwnIconOrder(changed, remembered);
   EXPECT_EQ(stored(OwnIconLayoutLogic::kOwnIconOrderKey), changed);
   EXPECT_EQ(loggedLines("REHOME learned his order [\"DodiRerManager.control\", \"Tarnfold.usage\"]"), 1);
-  EXPECT_TRUE(app.orderSeen.empty());
+  EXPECT_TRUE(app.layoutMemory().orderSeen().empty());
 }
 
 TEST_F(OwnIconLayoutMemoryTest, NothingShowingOrTheRememberedOrderClearsTheWaitingOne) {
@@ -80,13 +82,13 @@ TEST_F(OwnIconLayoutMemoryTest, NothingShowingOrTheRememberedOrderClearsTheWaiti
   const List remembered = {"Tarnfold.usage", kControl};
   const List changed = {kControl, "Tarnfold.usage"};
   for (const List& clearing : {List{}, remembered}) {
-    app.learnOwnIconOrder(changed, remembered);
-    ASSERT_EQ(app.orderSeen, changed);
-    app.learnOwnIconOrder(clearing, remembered);
-    EXPECT_TRUE(app.orderSeen.empty());
-    app.learnOwnIconOrder(changed, remembered);
+    app.layoutMemory().learnOwnIconOrder(changed, remembered);
+    ASSERT_EQ(app.layoutMemory().orderSeen(), changed);
+    app.layoutMemory().learnOwnIconOrder(clearing, remembered);
+    EXPECT_TRUE(app.layoutMemory().orderSeen().empty());
+    app.layoutMemory().learnOwnIconOrder(changed, remembered);
     EXPECT_EQ(stored(OwnIconLayoutLogic::kOwnIconOrderKey), List{}) << "counted afresh";
-    app.orderSeen.clear();
+    app.layoutMemory().setOrderSeenForTesting({});
   }
   EXPECT_EQ(loggedLines("REHOME learned his order"), 0);
 }
@@ -95,9 +97,9 @@ TEST_F(OwnIconLayoutMemoryTest, NothingShowingOrTheRememberedOrderClearsTheWaiti
 
 TEST_F(OwnIconLayoutMemoryTest, TheCurrentLayoutStartsAtTheChevronAndListsEveryForeignItem) {
   AppDelegate& app = launchedOn27();
-  EXPECT_EQ(app.currentFullLayout({{"Tarnfold.hub", 0, 22}}, 0), std::nullopt) << "no chevron, no layout";
+  EXPECT_EQ(app.layoutMemory().currentFullLayout({{"Tarnfold.hub", 0, 22}}, 0), std::nullopt) << "no chevron, no layout";
 
-  const auto all = app.currentFullLayout(chevronAtLeftEnd(), 0);
+  const auto all = app.layoutMemory().currentFullLayout(chevronAtLeftEnd(), 0);
   ASSERT_TRUE(all);
   ASSERT_FALSE(all->foreign.empty());
   EXPECT_EQ(all->layout.front(), kControl);
@@ -107,11 +109,11 @@ TEST_F(OwnIconLayoutMemoryTest, TheCurrentLayoutStartsAtTheChevronAndListsEveryF
   // The chevron right of the leftmost foreign icon: that icon leaves the layout, not the list.
   const auto leftmost = *std::min_element(all->foreign.begin(), all->foreign.end(),
                                           [](const auto& a, const auto& b) { return a.minX < b.minX; });
-  const auto fromThere = app.currentFullLayout({{kControl, leftmost.minX + 1.5, leftmost.minX + 20}}, 0);
+  const auto fromThere = app.layoutMemory().currentFullLayout({{kControl, leftmost.minX + 1.5, leftmost.minX + 20}}, 0);
   ASSERT_TRUE(fromThere);
   EXPECT_EQ(fromThere->foreign, all->foreign);
   EXPECT_EQ(std::count(fromThere->layout.begin(), fromThere->layout.end(), leftmost.key), 0);
-  const auto halfAPoint = app.currentFullLayout({{kControl, leftmost.minX + 0.5, leftmost.minX + 20}}, 0);
+  const auto halfAPoint = app.layoutMemory().currentFullLayout({{kControl, leftmost.minX + 0.5, leftmost.minX + 20}}, 0);
   ASSERT_TRUE(halfAPoint);
   EXPECT_EQ(halfAPoint->layout.front(), leftmost.key);
 }
@@ -126,63 +128,61 @@ TEST_F(OwnIconLayoutMemoryTest, AChangedLayoutIsStoredOnlyWhenLearnedAgainTwenty
     SCOPED_TRACE(c.secondRead);
     // Forget everything learned so far.
     defaults().remove(OwnIconLayoutLogic::kFullLayoutKey);
-    app.fullLayoutCandidate.reset();
-    app.fullLayoutReadAt = platform::kDistantPast;
-    app.fullLayoutSignature.clear();
+    app.layoutMemory().forgetFullLayoutForTesting();
     const int linesBefore = loggedLines("REHOME learned his layout right of the arrow [\"DodiRerManager.control\", ");
 
     const platform::Date start = platform::Clock::now();
-    app.learnFullLayout(chevronAtLeftEnd());
-    EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, start);
-    ASSERT_TRUE(app.fullLayoutCandidate);
+    app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
+    EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), start);
+    ASSERT_TRUE(app.layoutMemory().fullLayoutCandidate());
     driver.advance(c.secondRead);
-    app.learnFullLayout(chevronAtLeftEnd());
-    EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, platform::Clock::now());
+    app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
+    EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), platform::Clock::now());
     const List layout = stored(OwnIconLayoutLogic::kFullLayoutKey);
     EXPECT_EQ(!layout.empty(), c.stored);
     EXPECT_EQ(loggedLines("REHOME learned his layout right of the arrow [\"DodiRerManager.control\", ") - linesBefore,
               c.stored ? 1 : 0);
     if (c.stored) {
-      EXPECT_EQ(layout, app.currentFullLayout(chevronAtLeftEnd(), 0)->layout);
-      EXPECT_FALSE(app.fullLayoutCandidate);
+      EXPECT_EQ(layout, app.layoutMemory().currentFullLayout(chevronAtLeftEnd(), 0)->layout);
+      EXPECT_FALSE(app.layoutMemory().fullLayoutCandidate());
     }
   }
 }
 
 TEST_F(OwnIconLayoutMemoryTest, ReadsComeAtMostEveryTenSecondsAndAStillArrangementRestsTwoMinutes) {
   AppDelegate& app = launchedOn27();
-  app.learnFullLayout(chevronAtLeftEnd());
-  const platform::Date first = app.fullLayoutReadAt;
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
+  const platform::Date first = app.layoutMemory().fullLayoutReadAt();
   driver.advance(9.5);
-  app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, first) << "a candidate waits, but not sooner than 10 s";
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), first) << "a candidate waits, but not sooner than 10 s";
   driver.advance(0.5);
-  app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, first + 10);
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), first + 10);
   driver.advance(10);
-  app.learnFullLayout(chevronAtLeftEnd());
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
   ASSERT_FALSE(stored(OwnIconLayoutLogic::kFullLayoutKey).empty());
-  const platform::Date storedAt = app.fullLayoutReadAt;
+  const platform::Date storedAt = app.layoutMemory().fullLayoutReadAt();
 
   driver.advance(120);
-  app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, storedAt) << "unmoved icons, a read 120 s old is recent enough";
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), storedAt) << "unmoved icons, a read 120 s old is recent enough";
   driver.advance(0.5);
-  app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, storedAt + 120.5);
-  EXPECT_FALSE(app.fullLayoutCandidate) << "the same layout again";
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), storedAt + 120.5);
+  EXPECT_FALSE(app.layoutMemory().fullLayoutCandidate()) << "the same layout again";
 
   // Moved icons read again after 10 s.
   driver.advance(10);
-  app.learnFullLayout(chevronAtLeftEnd(false));
-  EXPECT_DOUBLE_EQ(app.fullLayoutReadAt, platform::Clock::now());
-  EXPECT_EQ(app.fullLayoutSignature, (List{"DodiRerManager.control,"}));
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd(false));
+  EXPECT_DOUBLE_EQ(app.layoutMemory().fullLayoutReadAt(), platform::Clock::now());
+  EXPECT_EQ(app.layoutMemory().fullLayoutSignature(), (List{"DodiRerManager.control,"}));
 }
 
 TEST_F(OwnIconLayoutMemoryTest, ALayoutThatKeepsChangingIsNeverStored) {
   AppDelegate& app = launchedOn27();
   for (int pass = 0; pass < 8; ++pass) {
-    app.learnFullLayout(chevronAtLeftEnd(pass % 2 == 0));
+    app.layoutMemory().learnFullLayout(chevronAtLeftEnd(pass % 2 == 0));
     driver.advance(15);
   }
   EXPECT_EQ(stored(OwnIconLayoutLogic::kFullLayoutKey), List{});
@@ -191,7 +191,7 @@ TEST_F(OwnIconLayoutMemoryTest, ALayoutThatKeepsChangingIsNeverStored) {
 
 TEST_F(OwnIconLayoutMemoryTest, RememberedForeignKeysStayOnlyWhileTheirIconIsOffTheBar) {
   AppDelegate& app = launchedOn27();
-  const auto all = app.currentFullLayout(chevronAtLeftEnd(), 0);
+  const auto all = app.layoutMemory().currentFullLayout(chevronAtLeftEnd(), 0);
   ASSERT_TRUE(all);
   const auto leftmost = *std::min_element(all->foreign.begin(), all->foreign.end(),
                                           [](const auto& a, const auto& b) { return a.minX < b.minX; });
@@ -199,9 +199,9 @@ TEST_F(OwnIconLayoutMemoryTest, RememberedForeignKeysStayOnlyWhileTheirIconIsOff
   defaults().set(OwnIconLayoutLogic::kFullLayoutKey,
                  platform::Value(platform::ValueArray{kControl, "app:com.example.gone", leftmost.key, "Tarnfold.gone"}));
 
-  app.learnFullLayout(icons);
+  app.layoutMemory().learnFullLayout(icons);
   driver.advance(20);
-  app.learnFullLayout(icons);
+  app.layoutMemory().learnFullLayout(icons);
 
   const List layout = stored(OwnIconLayoutLogic::kFullLayoutKey);
   ASSERT_GE(layout.size(), 2u);
@@ -213,16 +213,16 @@ TEST_F(OwnIconLayoutMemoryTest, RememberedForeignKeysStayOnlyWhileTheirIconIsOff
 
 TEST_F(OwnIconLayoutMemoryTest, NothingIsReadWithoutTheChevronOrWithAStoredLayoutOfTheWrongType) {
   AppDelegate& app = launchedOn27();
-  app.learnFullLayout({{"Tarnfold.hub", 0, 22}});
-  EXPECT_EQ(app.fullLayoutReadAt, platform::kDistantPast);
-  EXPECT_FALSE(app.fullLayoutCandidate);
+  app.layoutMemory().learnFullLayout({{"Tarnfold.hub", 0, 22}});
+  EXPECT_EQ(app.layoutMemory().fullLayoutReadAt(), platform::kDistantPast);
+  EXPECT_FALSE(app.layoutMemory().fullLayoutCandidate());
 
   // A string where the list belongs reads as nothing stored, and is replaced by a real list.
   defaults().set(OwnIconLayoutLogic::kFullLayoutKey, platform::Value("not a list"));
-  app.learnFullLayout(chevronAtLeftEnd());
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
   driver.advance(20);
-  app.learnFullLayout(chevronAtLeftEnd());
-  EXPECT_EQ(stored(OwnIconLayoutLogic::kFullLayoutKey), app.currentFullLayout(chevronAtLeftEnd(), 0)->layout);
+  app.layoutMemory().learnFullLayout(chevronAtLeftEnd());
+  EXPECT_EQ(stored(OwnIconLayoutLogic::kFullLayoutKey), app.layoutMemory().currentFullLayout(chevronAtLeftEnd(), 0)->layout);
 }
 
 // --- Shared reads ---
@@ -283,7 +283,7 @@ TEST_F(OwnIconLayoutMemoryTest, RehomeIconsReadsTheShownItemsInTheGivenOrder) {
 TEST_F(OwnIconLayoutMemoryTest, TheScreenSignatureFollowsTheScreens) {
   driver.setNotch(1, 180, 33);
   AppDelegate& app = launchedOn27();
-  EXPECT_EQ(app.lastScreenSignature, AppDelegate::screenSignature());
+  EXPECT_EQ(app.screenChanges().lastSignature(), AppDelegate::screenSignature());
   const std::string one = AppDelegate::screenSignature();
   EXPECT_EQ(one.find('|'), std::string::npos);
   driver.addDisplay(Rect::make(-1280, 100, 1280, 800), 1, "Side");

@@ -1,4 +1,4 @@
-#include "launch/OwnIconRehomeLogic.h"
+#include "launch/own-icons/OwnIconRehomeLogic.h"
 
 #include <gmock/gmock.h>
 

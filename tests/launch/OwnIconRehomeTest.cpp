@@ -4,6 +4,11 @@
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
+#include "launch/diagnostics/DiagnosticRequests.h"
+#include "launch/own-icons/FirstArrange.h"
+#include "launch/own-icons/OwnIconLayoutMemory.h"
+#include "launch/own-icons/OwnIconRehome.h"
+#include "launch/screens/ScreenChanges.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/sweep/DodiRerSweep.h"
@@ -46,10 +51,10 @@ class OwnIconRehomeTest : public AppDelegateTest {
     if (delegate->dodiRerManager && delegate->dodiRerManager->sweepDriver().spacer()) {
       delegate->dodiRerManager->sweepDriver().spacer()->down("test");
     }
-    delegate->rehomeLaunchedAt = platform::Clock::now() - 200;
+    delegate->rehome().setLaunchedAtForTesting(platform::Clock::now() - 200);
     // New applications' icons would ask for a first arrangement; these tests watch the re-home.
-    delegate->arrangesThisRun = 2;
-    delegate->lastRealScreenChange = platform::kDistantPast;
+    delegate->firstArrange().setArrangesThisRunForTesting(2);
+    delegate->screenChanges().setLastRealChangeForTesting(platform::kDistantPast);
     return *delegate;
   }
   std::string log() const { return readFile(home() + kDiagnosticsLog); }
@@ -96,11 +101,11 @@ class OwnIconRehomeTest : public AppDelegateTest {
 
 TEST_F(OwnIconRehomeTest, TheWatchAndTheRequestFileWatchAreMadeOnceOn27) {
   AppDelegate& app = settledOn27();
-  const auto timer = app.arrangeTimer;
+  const auto timer = app.diagnosticRequests().watchTimer();
   ASSERT_NE(timer, nullptr) << "diagnostics are on";
   app.startRehomeWatch();
   app.startRehomeWatch();
-  EXPECT_EQ(app.arrangeTimer, timer);
+  EXPECT_EQ(app.diagnosticRequests().watchTimer(), timer);
   EXPECT_EQ(timer->interval(), 2.0);
 }
 
@@ -108,7 +113,7 @@ TEST_F(OwnIconRehomeTest, WithoutDiagnosticsThereIsNoRequestFileWatchAndBefore27
   driver.setOSVersion(27);
   AppDelegate& app = launch();
   driver.runUntilIdle();
-  EXPECT_EQ(app.arrangeTimer, nullptr);
+  EXPECT_EQ(app.diagnosticRequests().watchTimer(), nullptr);
 
   delegate.reset();
   resetProcessState();
@@ -116,7 +121,7 @@ TEST_F(OwnIconRehomeTest, WithoutDiagnosticsThereIsNoRequestFileWatchAndBefore27
   writeFile("Library/Logs/Quorvel-diag/ON", "");
   AppDelegate& old = launch();
   old.startRehomeWatch();
-  EXPECT_EQ(old.arrangeTimer, nullptr);
+  EXPECT_EQ(old.diagnosticRequests().watchTimer(), nullptr);
 }
 
 TEST_F(OwnIconRehomeTest, AnIdleWatchPassSendsNoAccessibilityMessage) {
@@ -124,27 +129,27 @@ TEST_F(OwnIconRehomeTest, AnIdleWatchPassSendsNoAccessibilityMessage) {
   driver.launchApp("Weather", 2);
   driver.runUntilIdle();
   // Within the launch window nothing is learned; our icons stand together and in order.
-  app.rehomeLaunchedAt = platform::Clock::now();
+  app.rehome().setLaunchedAtForTesting(platform::Clock::now());
   set("Tarnfold.fullLayout", platform::ValueArray{"app:com.example.weather", "Tarnfold.notes", "Tarnfold.usage"});
   const std::size_t before = axMessages();
   app.rehomeStackedOwnIcons(false);
   EXPECT_EQ(axMessages(), before);
-  EXPECT_TRUE(app.rehomeStackSeen.empty());
-  EXPECT_FALSE(app.rehomeRunning);
+  EXPECT_TRUE(app.rehome().stackSeen().empty());
+  EXPECT_FALSE(app.rehome().running());
 }
 
 TEST_F(OwnIconRehomeTest, NothingIsReadWithin15SecondsOfAScreenChange) {
   AppDelegate& app = settledOn27();
   usageInThePile();
-  app.rehomeStackSeen = {"stale"};
-  app.lastRealScreenChange = platform::Clock::now() - 14;
+  app.rehome().setStackSeenForTesting({"stale"});
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 14);
   app.rehomeStackedOwnIcons(true);
-  EXPECT_TRUE(app.rehomeStackSeen.empty());
+  EXPECT_TRUE(app.rehome().stackSeen().empty());
   EXPECT_EQ(logged("REHOME watch: piled"), 0);
 
-  app.lastRealScreenChange = platform::Clock::now() - 15;
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 15);
   app.rehomeStackedOwnIcons(true);
-  EXPECT_EQ(app.rehomeStackSeen, (std::set<std::string>{"Tarnfold.usage"}));
+  EXPECT_EQ(app.rehome().stackSeen(), (std::set<std::string>{"Tarnfold.usage"}));
   EXPECT_EQ(logged(R"(REHOME watch: piled ["Tarnfold.usage"] cut off [] sweep down icons )"), 1) << log();
 }
 
@@ -156,7 +161,7 @@ TEST_F(OwnIconRehomeTest, APiledIconIsMovedBackAfterTheSecondSighting) {
 
   // The first sighting only waits for a second one.
   app.rehomeStackedOwnIcons(true);
-  EXPECT_FALSE(app.rehomeRunning);
+  EXPECT_FALSE(app.rehome().running());
   EXPECT_EQ(logged("REHOME start run"), 0);
   driver.advance(1.99);
   EXPECT_EQ(logged("REHOME start run"), 0);
@@ -166,8 +171,8 @@ TEST_F(OwnIconRehomeTest, APiledIconIsMovedBackAfterTheSecondSighting) {
   driver.advance(30);
 
   EXPECT_EQ(logged("REHOME finished: done"), 1) << log();
-  EXPECT_FALSE(app.rehomeRunning);
-  EXPECT_EQ(app.rehomeRuns, 1);
+  EXPECT_FALSE(app.rehome().running());
+  EXPECT_EQ(app.rehome().runs(), 1);
   EXPECT_EQ(own("Tarnfold.usage")->autosaveName(), "Tarnfold.usage.1");
   const auto usage = icon("Tarnfold.usage");
   ASSERT_TRUE(usage);
@@ -188,7 +193,7 @@ TEST_F(OwnIconRehomeTest, AnIconBelowTheBarIsPiledOnlyWhileThePileIsOpen) {
   const Rect frame = notes->frame();
   notes->setFrame(frame.offsetBy(0, -41));
   app.rehomeStackedOwnIcons(false);
-  EXPECT_TRUE(app.rehomeStackSeen.empty()) << log();
+  EXPECT_TRUE(app.rehome().stackSeen().empty()) << log();
   notes->setFrame(frame);
 
   // Open pile: the usage icon shows in its row, far left of the bar's own area.
@@ -197,27 +202,27 @@ TEST_F(OwnIconRehomeTest, AnIconBelowTheBarIsPiledOnlyWhileThePileIsOpen) {
   driver.runUntilIdle();
   ASSERT_LE(own("Tarnfold.usage")->window()->frame().maxY(), frame.minY());
   app.rehomeStackedOwnIcons(false);
-  EXPECT_EQ(app.rehomeStackSeen, (std::set<std::string>{"Tarnfold.usage"})) << log();
+  EXPECT_EQ(app.rehome().stackSeen(), (std::set<std::string>{"Tarnfold.usage"})) << log();
 }
 
 TEST_F(OwnIconRehomeTest, AChangedTargetSetOnTheSecondLookStartsNoRun) {
   AppDelegate& app = settledOn27();
   usageInThePile();
-  app.rehomeStackSeen = {"Tarnfold.notes"};
+  app.rehome().setStackSeenForTesting({"Tarnfold.notes"});
   app.rehomeStackedOwnIcons(true);
-  EXPECT_FALSE(app.rehomeRunning);
-  EXPECT_EQ(app.rehomeStackSeen, (std::set<std::string>{"Tarnfold.usage"}));
+  EXPECT_FALSE(app.rehome().running());
+  EXPECT_EQ(app.rehome().stackSeen(), (std::set<std::string>{"Tarnfold.usage"}));
 }
 
 TEST_F(OwnIconRehomeTest, ChecksStopAfterTheSixthRunOrRefusal) {
   AppDelegate& app = settledOn27();
   usageInThePile();
-  app.rehomeRuns = 6;
+  app.rehome().setRunsForTesting(6);
   checkTwice();
   EXPECT_EQ(logged("REHOME watch: piled"), 0);
-  EXPECT_FALSE(app.rehomeRunning);
+  EXPECT_FALSE(app.rehome().running());
 
-  app.rehomeRuns = 5;
+  app.rehome().setRunsForTesting(5);
   checkTwice();
   EXPECT_EQ(logged("REHOME start run 6:"), 1);
 }
@@ -229,8 +234,8 @@ TEST_F(OwnIconRehomeTest, NoRunWhileTheSweepIsUpAndAnIconIsPiled) {
   app.dodiRerManager->sweepDriver().spacer()->stateForTesting().isUp = true;
   checkTwice();
   EXPECT_EQ(logged(R"(REHOME watch: piled ["Tarnfold.usage"] cut off [] sweep up icons)"), 1);
-  EXPECT_TRUE(app.rehomeStackSeen.empty());
-  EXPECT_FALSE(app.rehomeRunning);
+  EXPECT_TRUE(app.rehome().stackSeen().empty());
+  EXPECT_FALSE(app.rehome().running());
 }
 
 TEST_F(OwnIconRehomeTest, EveryIconPiledIsRefusedAndCounted) {
@@ -248,27 +253,27 @@ TEST_F(OwnIconRehomeTest, EveryIconPiledIsRefusedAndCounted) {
   driver.runUntilIdle();
   checkTwice();
   EXPECT_EQ(logged("REHOME refused: every icon of ours is in Apple's pile ([\""), 1) << log();
-  EXPECT_EQ(app.rehomeRuns, 1);
-  EXPECT_FALSE(app.rehomeRunning);
+  EXPECT_EQ(app.rehome().runs(), 1);
+  EXPECT_FALSE(app.rehome().running());
 }
 
 TEST_F(OwnIconRehomeTest, OurIconsOnOtherBarsAreNotReadAndSaidOnce) {
   AppDelegate& app = settledOn27();
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1280, 800), 2, "Side");
   driver.advance(0);
-  app.lastRealScreenChange = platform::kDistantPast;
+  app.screenChanges().setLastRealChangeForTesting(platform::kDistantPast);
 
   // One of our windows on the side display's bar, the rest on the main one.
   platform::Window* notes = own("Tarnfold.notes")->window();
   const Rect mainFrame = notes->frame();
   notes->setFrame(Rect::make(2000, mainFrame.minY() - 100, mainFrame.width(), mainFrame.height()));
-  app.rehomeStackSeen = {"stale"};
-  app.orderSeen = {"Tarnfold.notes"};
+  app.rehome().setStackSeenForTesting({"stale"});
+  app.layoutMemory().setOrderSeenForTesting({"Tarnfold.notes"});
   app.rehomeStackedOwnIcons(false);
   app.rehomeStackedOwnIcons(false);
   EXPECT_EQ(logged("REHOME watch: our icons are on 2 bars at once (moving between screens) - nothing read"), 1);
-  EXPECT_TRUE(app.rehomeStackSeen.empty());
-  EXPECT_TRUE(app.orderSeen.empty());
+  EXPECT_TRUE(app.rehome().stackSeen().empty());
+  EXPECT_TRUE(app.layoutMemory().orderSeen().empty());
 
   // All of them on the side bar.
   driver.setActiveBarDisplay(side);
@@ -281,8 +286,8 @@ TEST_F(OwnIconRehomeTest, OurIconsOnOtherBarsAreNotReadAndSaidOnce) {
   driver.setActiveBarDisplay(std::nullopt);
   driver.runUntilIdle();
   app.rehomeStackedOwnIcons(false);
-  EXPECT_FALSE(app.rehomeSplitLogged);
-  EXPECT_FALSE(app.rehomeAwayLogged);
+  EXPECT_FALSE(app.rehome().splitLogged());
+  EXPECT_FALSE(app.rehome().awayLogged());
   driver.setActiveBarDisplay(side);
   driver.runUntilIdle();
   app.rehomeStackedOwnIcons(false);
@@ -293,7 +298,7 @@ TEST_F(OwnIconRehomeTest, AnIconWithoutAWindowIsRefusedAndGetsItsOldNameBack) {
   AppDelegate& app = settledOn27();
   usageInThePile();
   checkTwice();
-  ASSERT_TRUE(app.rehomeRunning);
+  ASSERT_TRUE(app.rehome().running());
   platform::StatusItem* usage = own("Tarnfold.usage");
   ASSERT_EQ(usage->autosaveName(), "Tarnfold.usage.1");
   // Before its landing check it stops reporting a width.
@@ -307,19 +312,19 @@ TEST_F(OwnIconRehomeTest, AnIconWithoutAWindowIsRefusedAndGetsItsOldNameBack) {
   EXPECT_EQ(usage->autosaveName(), "Tarnfold.usage");
   EXPECT_EQ(defaults().integer("Quorvel Status Item Generation Tarnfold.usage").value_or(-1), 0);
   EXPECT_TRUE(usage->isVisible());
-  EXPECT_FALSE(app.rehomeRunning);
+  EXPECT_FALSE(app.rehome().running());
 }
 
 TEST_F(OwnIconRehomeTest, AScreenChangeMidRunEndsItAtTheNextLandingCheck) {
   AppDelegate& app = settledOn27();
   usageInThePile();
   checkTwice();
-  ASSERT_TRUE(app.rehomeRunning);
-  app.rehomeAbandoned = true;  // as the screen-change handler marks it
+  ASSERT_TRUE(app.rehome().running());
+  app.rehome().setAbandonedForTesting(true);  // as the screen-change handler marks it
   driver.advance(0.35);
   EXPECT_EQ(logged("REHOME finished: screens changed mid-run"), 1);
-  EXPECT_FALSE(app.rehomeRunning);
-  EXPECT_FALSE(app.rehomeAbandoned);
+  EXPECT_FALSE(app.rehome().running());
+  EXPECT_FALSE(app.rehome().abandoned());
   EXPECT_EQ(logged("REHOME Tarnfold.usage placement "), 0);
   EXPECT_EQ(own("Tarnfold.usage")->autosaveName(), "Tarnfold.usage.1") << "keeps its new name";
 }
@@ -333,18 +338,18 @@ TEST_F(OwnIconRehomeTest, TheEndOfARunTellsTheManagerAndAFirstArrangeForgetsTheM
 
   defaults().remove("Tarnfold.firstArrangePending");
   manager.hideReveal().retries().setFallbackRetriesForTesting(3);
-  app.rehomeRunning = true;
-  app.rehomeFinished("done");
+  app.rehome().setRunningForTesting(true);
+  app.rehome().finished("done");
   EXPECT_EQ(manager.hideReveal().retries().fallbackRetries(), 0);
   EXPECT_TRUE(defaults().array("Tarnfold.ownIconOrder")) << "an ordinary run forgets nothing";
   EXPECT_FALSE(defaults().object("Tarnfold.firstArrangePending"));
 
-  app.rehomeRunning = true;
-  app.rehomeFirstTarget = 1200;
-  app.arrangeUnderHide = true;
-  app.rehomeFinished("done");
-  EXPECT_FALSE(app.rehomeFirstTarget);
-  EXPECT_FALSE(app.arrangeUnderHide);
+  app.rehome().setRunningForTesting(true);
+  app.rehome().setFirstTargetForTesting(1200);
+  app.firstArrange().setArrangeUnderHideForTesting(true);
+  app.rehome().finished("done");
+  EXPECT_FALSE(app.rehome().firstTarget());
+  EXPECT_FALSE(app.firstArrange().arrangeUnderHide());
   EXPECT_EQ(defaults().boolean("Tarnfold.firstArrangePending"), false);
   EXPECT_FALSE(defaults().object("Tarnfold.ownIconOrder"));
   EXPECT_FALSE(defaults().object("Tarnfold.fullLayout"));
@@ -356,12 +361,12 @@ TEST_F(OwnIconRehomeTest, StartPlacementsOutOfTheBandUseTheSeed) {
   AppDelegate& app = settledOn27();
   for (const double stored : {0.5, 2500.0}) {
     set("NSStatusItem Preferred Position " + StatusItemPositions::liveName("Tarnfold.notes"), stored);
-    app.rehomeRunning = true;
-    app.rehomeNext({{"Tarnfold.notes", own("Tarnfold.notes")}}, {"Tarnfold.usage"});
+    app.rehome().setRunningForTesting(true);
+    app.rehome().next({{"Tarnfold.notes", own("Tarnfold.notes")}}, {"Tarnfold.usage"});
     const std::string name = own("Tarnfold.notes")->autosaveName();
     EXPECT_EQ(defaults().real("NSStatusItem Preferred Position " + name), 400) << stored;
     driver.advance(30);
-    EXPECT_FALSE(app.rehomeRunning);
+    EXPECT_FALSE(app.rehome().running());
   }
 }
 
@@ -384,10 +389,10 @@ TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
   driver.runUntilIdle();
 
   // 60 s after a screen change it is not trusted: moved back.
-  app.lastRealScreenChange = platform::Clock::now() - 60;
+  app.screenChanges().setLastRealChangeForTesting(platform::Clock::now() - 60);
   app.rehomeStackedOwnIcons(false);
   EXPECT_EQ(logged(R"(cut off ["Tarnfold.notes"] sweep down)"), 1) << log();
-  EXPECT_EQ(app.rehomeStackSeen, (std::set<std::string>{"Tarnfold.notes"}));
+  EXPECT_EQ(app.rehome().stackSeen(), (std::set<std::string>{"Tarnfold.notes"}));
 
   // After the user revealed the hidden icons it is his: kept, nothing to move.
   app.dodiRerManager->hideReveal().setUserRevealedAt(platform::Clock::now());
@@ -395,12 +400,12 @@ TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
   EXPECT_EQ(logged(R"(REHOME kept his layout: someone else's icon sits between ["Tarnfold.notes"] and the rest of ours)"),
             1);
   EXPECT_EQ(defaults().array("Tarnfold.rehomeKeptCutOff"), (platform::ValueArray{"Tarnfold.notes"}));
-  EXPECT_FALSE(app.rehomeRunning);
+  EXPECT_FALSE(app.rehome().running());
 
   // Kept across later checks, even untrusted ones, without a second line.
   app.dodiRerManager->hideReveal().setUserRevealedAt(platform::kDistantPast);
   checkTwice(false);
-  EXPECT_FALSE(app.rehomeRunning);
+  EXPECT_FALSE(app.rehome().running());
   EXPECT_EQ(logged("REHOME kept his layout"), 1);
 }
 

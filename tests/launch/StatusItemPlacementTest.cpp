@@ -5,6 +5,7 @@
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "notes/NotesController.h"
@@ -72,7 +73,7 @@ TEST_F(StatusItemPlacementTest, IntoTheHubAtOnceAndBackAfterTheSecondPhaseInItsO
 
   moveIntoHub("settings.foldersInHub", true);
   EXPECT_FALSE(foldersShowing()) << "an item leaving the bar goes at once";
-  EXPECT_EQ(app.savedSlotOffsets.at("Tarnfold.folders"), place);
+  EXPECT_EQ(app.slots().savedOffsets().at("Tarnfold.folders"), place);
   driver.advance(0.19);
   EXPECT_EQ(app.dodiRerHub, nullptr) << "the hub waits for the second phase";
   driver.advance(0.02);
@@ -93,7 +94,7 @@ TEST_F(StatusItemPlacementTest, IntoTheHubAtOnceAndBackAfterTheSecondPhaseInItsO
   // The hub stays made, out of sight, its place kept.
   ASSERT_NE(app.dodiRerHub, nullptr);
   EXPECT_FALSE(hubShowing());
-  EXPECT_TRUE(app.savedSlotOffsets.contains("Tarnfold.hub"));
+  EXPECT_TRUE(app.slots().savedOffsets().contains("Tarnfold.hub"));
   EXPECT_EQ(app.dodiRerStrip, nullptr) << "the placement never makes a strip item";
 }
 

@@ -3,7 +3,7 @@
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDiagLook.h"
 #include "launch/AppDelegate.h"
-#include "launch/DodiRerDiagLookText.h"
+#include "launch/diagnostics/DodiRerDiagLookText.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"

@@ -2,6 +2,7 @@
 
 #include "app/FolderPromptPopover.h"
 #include "launch/AppDelegate.h"
+#include "launch/notices/HideNotices.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "platform/MainQueue.h"
@@ -38,7 +39,7 @@ constexpr const char* kNoticeUsage =
 std::string promptState(AppDelegate& app) {
   FolderPromptPopover& prompt = app.declutterPrompt();
   if (prompt.popover.isShown()) return "showing \"" + prompt.content.titleLabel->stringValue() + "\"";
-  if (app.pendingHideNotice) return "held until the chevron settles in the bar";
+  if (app.hideNotices().pendingNotice()) return "held until the chevron settles in the bar";
   return "nothing showing";
 }
 

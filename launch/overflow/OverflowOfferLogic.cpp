@@ -1,4 +1,4 @@
-#include "launch/OverflowOfferLogic.h"
+#include "launch/overflow/OverflowOfferLogic.h"
 
 namespace OverflowOfferLogic {
 

@@ -1,7 +1,7 @@
 // The RENDER_TEXT look: pictures of the welcome cards and sample hide notices, and the chevron
 // menu's titles. It draws views of settings/ and texts of menu-bar/, so it sits with the launch,
 // above every feature, though it belongs to DodiRerDiagLook.
-#include "launch/DodiRerDiagLookText.h"
+#include "launch/diagnostics/DodiRerDiagLookText.h"
 
 #include "app/DodiRerDiag.h"
 #include "app/DodiRerDiagLook.h"

@@ -1,4 +1,4 @@
-#include "launch/OwnIconLayoutLogic.h"
+#include "launch/own-icons/OwnIconLayoutLogic.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "launch/OwnIconRehomeLogic.h"
+#include "launch/own-icons/OwnIconRehomeLogic.h"
 
-#include "launch/OwnIconLayoutLogic.h"
+#include "launch/own-icons/OwnIconLayoutLogic.h"
 
 #include <algorithm>
 #include <cmath>
