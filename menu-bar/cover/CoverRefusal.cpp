@@ -11,11 +11,13 @@
 
 namespace {
 
+// Shortest form that reads back the same, in plain decimal digits (never an exponent).
 std::string scaleText(double scale) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, scale);
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, scale, std::chars_format::fixed);
+  if (result.ec != std::errc{}) return "0.0";
   std::string text(buffer, result.ptr);
-  if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+  if (text.find_first_of(".n") == std::string::npos) text += ".0";
   return text;
 }
 

@@ -30,6 +30,11 @@ TEST(CoverRefusalText, FillGapsAndScales) {
   EXPECT_EQ(coverRefusalText(CoverRefusal::fill(CoverFillGap::notTwoX(1))),
             "This display runs at 1.0x, which Quorvel has not measured.");
   EXPECT_EQ(coverFillGapText(CoverFillGap::notTwoX(1.5)), "This display runs at 1.5x, which Quorvel has not measured.");
+  // Plain decimals even where the shortest text would use an exponent.
+  EXPECT_EQ(coverFillGapText(CoverFillGap::notTwoX(0.0001)),
+            "This display runs at 0.0001x, which Quorvel has not measured.");
+  EXPECT_EQ(coverFillGapText(CoverFillGap::notTwoX(1e20)),
+            "This display runs at 100000000000000000000.0x, which Quorvel has not measured.");
   EXPECT_EQ(coverFillGapText(CoverFillGap::noWallpaperSource("Sky.heic")),
             "Quorvel cannot read the pixels of this wallpaper (Sky.heic) without Screen Recording, so it cannot match "
             "the bar exactly.");
