@@ -244,30 +244,33 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void closeStalePackingNotice();
   void warnDeclutterStayedRevealed();
 
-  // --- State (main thread only) ---
-  std::unique_ptr<platform::StatusItem> foldersItem;
-  std::unique_ptr<platform::StatusItem> appsItem;
-  std::unique_ptr<DodiRerStripItem> dodiRerStrip;
-  std::unique_ptr<mail::GmailController> gmailController;
-  std::unique_ptr<usage::UsageTrackerController> usageTracker;
-  bool usageTrackerActive = false;
-  std::unique_ptr<ClipboardController> clipboardController;
-  std::unique_ptr<NotesController> notesController;
-  std::unique_ptr<TextExpansionController> textExpansionController;
-  std::unique_ptr<DodiRerManagerController> dodiRerManager;
-  std::unique_ptr<platform::SoftwareUpdater> updaterController;
-  std::shared_ptr<GlobalHotKey> declutterHotKey;
-  std::unique_ptr<QuickSearchController> quickSearchController;
-  std::unique_ptr<mail::GmailNotifier> notifier;
-  std::weak_ptr<SettingsWindowController> settingsWindow;
-  std::unique_ptr<AppMenuActions> appMenuActions;
-  std::unique_ptr<AppFolderStore> folderStore;
-  std::shared_ptr<WindowCoordinator> windowCoordinator;
-  std::shared_ptr<WelcomePresenter> welcomePresenter;
-  WelcomeFlow::GateDecision welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
-
-  // Hub (made by the menu-bar placement); its contents are a family (hub/HubContents.h).
-  std::unique_ptr<DodiRerHubController> dodiRerHub;
+  // --- Feature controllers and items, read by the console and the tests; the console drives
+  // the controllers it returns non-const ---
+  const platform::StatusItem* foldersItem() const { return foldersItem_.get(); }
+  const platform::StatusItem* appsItem() const { return appsItem_.get(); }
+  const DodiRerStripItem* dodiRerStrip() const { return dodiRerStrip_.get(); }
+  // Takes the strip item off the bar; its panels hold their anchor weakly.
+  void takeDodiRerStripOff();
+  mail::GmailController* gmailController() { return gmailController_.get(); }
+  usage::UsageTrackerController* usageTracker() { return usageTracker_.get(); }
+  bool usageTrackerActive() const { return usageTrackerActive_; }
+  ClipboardController* clipboardController() { return clipboardController_.get(); }
+  NotesController* notesController() { return notesController_.get(); }
+  const TextExpansionController* textExpansionController() const { return textExpansionController_.get(); }
+  DodiRerManagerController* dodiRerManager() { return dodiRerManager_.get(); }
+  const DodiRerManagerController* dodiRerManager() const { return dodiRerManager_.get(); }
+  const GlobalHotKey* declutterHotKey() const { return declutterHotKey_.get(); }
+  QuickSearchController* quickSearchController() { return quickSearchController_.get(); }
+  const mail::GmailNotifier* notifier() const { return notifier_.get(); }
+  std::weak_ptr<SettingsWindowController> settingsWindow() const { return settingsWindow_; }
+  AppFolderStore* folderStore() { return folderStore_.get(); }
+  const WindowCoordinator* windowCoordinator() const { return windowCoordinator_.get(); }
+  const WelcomePresenter* welcomePresenter() const { return welcomePresenter_.get(); }
+  WelcomeFlow::GateDecision welcomeGateDecision() const { return welcomeGateDecision_; }
+  const DodiRerHubController* dodiRerHub() const { return dodiRerHub_.get(); }
+  void setDodiRerHubForTesting(std::unique_ptr<DodiRerHubController> hub);
+  void setDodiRerManagerForTesting(std::unique_ptr<DodiRerManagerController> manager);
+  void removeDeclutterHotKeyForTesting();
 
   // --- The Apps menu and the app actions (launchers/AppsMenu.h; AppDelegateItemActions.cpp) ---
   AppsMenu& appsMenu() { return *appsMenu_; }
@@ -294,6 +297,31 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   FoldersMenu& foldersMenu() { return *foldersMenu_; }
 
  private:
+  // --- State (main thread only) ---
+  std::unique_ptr<platform::StatusItem> foldersItem_;
+  std::unique_ptr<platform::StatusItem> appsItem_;
+  std::unique_ptr<DodiRerStripItem> dodiRerStrip_;
+  std::unique_ptr<mail::GmailController> gmailController_;
+  std::unique_ptr<usage::UsageTrackerController> usageTracker_;
+  bool usageTrackerActive_ = false;
+  std::unique_ptr<ClipboardController> clipboardController_;
+  std::unique_ptr<NotesController> notesController_;
+  std::unique_ptr<TextExpansionController> textExpansionController_;
+  std::unique_ptr<DodiRerManagerController> dodiRerManager_;
+  std::unique_ptr<platform::SoftwareUpdater> updaterController_;
+  std::shared_ptr<GlobalHotKey> declutterHotKey_;
+  std::unique_ptr<QuickSearchController> quickSearchController_;
+  std::unique_ptr<mail::GmailNotifier> notifier_;
+  std::weak_ptr<SettingsWindowController> settingsWindow_;
+  std::unique_ptr<AppMenuActions> appMenuActions_;
+  std::unique_ptr<AppFolderStore> folderStore_;
+  std::shared_ptr<WindowCoordinator> windowCoordinator_;
+  std::shared_ptr<WelcomePresenter> welcomePresenter_;
+  WelcomeFlow::GateDecision welcomeGateDecision_ = WelcomeFlow::GateDecision::alreadyShown;
+
+  // Hub (made by the menu-bar placement); its contents are a family (hub/HubContents.h).
+  std::unique_ptr<DodiRerHubController> dodiRerHub_;
+
   // A callback that runs `body` on the delegate while it lives.
   template <class Body>
   auto weakly(Body body) {

@@ -11,8 +11,8 @@ std::unique_ptr<HideNotices> AppDelegate::makeHideNotices() {
   HideNotices::Needs needs{
       .prompt = [this]() -> FolderPromptPopover& { return declutterPrompt(); },
       .chevron = [this]() -> platform::StatusButton* {
-        if (!dodiRerManager || !dodiRerManager->controlItem) return nullptr;
-        return dodiRerManager->controlItem->button();
+        if (!dodiRerManager_ || !dodiRerManager_->controlItem) return nullptr;
+        return dodiRerManager_->controlItem->button();
       },
       .ensuredChevron = [this]() -> platform::StatusButton* {
         DodiRerManagerController& manager = ensureDodiRerManager();

@@ -9,7 +9,7 @@
 
 std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
   OwnIconRehome::Needs needs{
-      .manager = [this] { return dodiRerManager.get(); },
+      .manager = [this] { return dodiRerManager_.get(); },
       .ownStatusItems = [this] { return ownStatusItemsForRehome(); },
       .icons = [this](const std::vector<OwnStatusItem>& items) { return rehomeIcons(items); },
       .placementNow = [this](const std::string& id) { return placementNow(id); },
