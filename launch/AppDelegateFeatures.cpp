@@ -131,7 +131,7 @@ void AppDelegate::startFeatures() {
   if (DodiRerManagerController::isMac27()) observeSpacesAndActivations();
 
   // 15. The full-bar poll.
-  startOverflowPolling();
+  overflowWatch_->startPolling();
 
   // 16. Later turns of the main queue: the move offer, then the welcome.
   platform::MainQueue::async(weakly([](AppDelegate& self) {
@@ -144,7 +144,7 @@ void AppDelegate::startFeatures() {
   }));
 
   // 17. The order of the own icons, once the bar has settled.
-  scheduleRehomeCheck(kRehomeCheckDelay, true);
+  rehome_->scheduleCheck(kRehomeCheckDelay, true);
 }
 
 void AppDelegate::observeSpacesAndActivations() {
@@ -269,7 +269,7 @@ void AppDelegate::installDeclutterHotKeyIfEnabled() {
 void AppDelegate::startDeclutterSetup() {
   if (DodiRerManagerController::isMac27()) {
     if (!platform::Accessibility::isProcessTrusted()) {
-      presentDeclutterAXPrompt();
+      hideNotices_->presentDeclutterAXPrompt();
       return;
     }
     ensureDodiRerManager().hideLeftOfSeparator();

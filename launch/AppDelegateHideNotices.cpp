@@ -19,13 +19,11 @@ std::unique_ptr<HideNotices> AppDelegate::makeHideNotices() {
         return manager.controlItem ? manager.controlItem->button() : nullptr;
       },
       .scheduleRehomeCheck = [this](platform::TimeInterval after,
-                                    bool readChevron) { scheduleRehomeCheck(after, readChevron); },
+                                    bool readChevron) { rehome_->scheduleCheck(after, readChevron); },
       .ownIconsLeftOfSeparator = [this] { return ownIconsLeftOfSeparator(); },
   };
   return std::make_unique<HideNotices>(std::move(needs));
 }
-
-void AppDelegate::presentDeclutterAXPrompt() { hideNotices_->presentDeclutterAXPrompt(); }
 
 void AppDelegate::presentHideNotice(const HideNotice& notice) { hideNotices_->presentHideNotice(notice); }
 

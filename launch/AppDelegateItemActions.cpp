@@ -31,8 +31,6 @@ std::unique_ptr<AppsMenu> AppDelegate::makeAppsMenu() {
 
 void AppDelegate::rebuildAppsMenu() { appsMenu_->rebuildAppsMenu(); }
 
-platform::Menu* AppDelegate::shownAppsMenu() const { return appsMenu_->shownAppsMenu(); }
-
 bool AppDelegate::isAppsMenu(const platform::Menu& menu) const { return appsMenu_->isAppsMenu(menu); }
 
 void AppDelegate::populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url) {

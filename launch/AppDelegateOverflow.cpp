@@ -15,12 +15,10 @@ std::unique_ptr<OverflowWatch> AppDelegate::makeOverflowWatch() {
       .hubExists = [this] { return dodiRerHub_ != nullptr; },
       .prompt = [this]() -> FolderPromptPopover& { return overflowPrompt(); },
       .scheduleRehomeCheck = [this](platform::TimeInterval after,
-                                    bool readChevron) { scheduleRehomeCheck(after, readChevron); },
+                                    bool readChevron) { rehome_->scheduleCheck(after, readChevron); },
   };
   return std::make_unique<OverflowWatch>(std::move(needs));
 }
-
-void AppDelegate::startOverflowPolling() { overflowWatch_->startPolling(); }
 
 std::unique_ptr<ScreenChanges> AppDelegate::makeScreenChanges() {
   ScreenChanges::Needs needs{

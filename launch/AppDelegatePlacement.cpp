@@ -50,7 +50,7 @@ std::unique_ptr<StatusItemPlacement> AppDelegate::makePlacement() {
       .hub = [this] { return dodiRerHub_.get(); },
       .showHub = [this] { showHub(); },
       .featureItem = [this](std::size_t index) { return featureItemForPlacement(index); },
-      .captureSlot = [this](const std::string& slot) { captureSlot(slot); },
+      .captureSlot = [this](const std::string& slot) { slots_->capture(slot); },
       .restoreSlot = [this](const std::string& slot) { restoreSlot(slot); },
       .startTidyWatchIfDue = [this] { firstArrange_->startTidyBelow27WatchIfDue(); },
       .scheduleOverflowCheck = [this] { overflowWatch_->scheduleCheck(); },
@@ -62,7 +62,7 @@ std::unique_ptr<StatusItemPlacement> AppDelegate::makePlacement() {
 void AppDelegate::applyDodiRerPlacement() { placement_->apply(); }
 
 void AppDelegate::showHub() {
-  captureSlot(kHubSlot);
+  slots_->capture(kHubSlot);
   restoreSlot(kHubSlot);
   if (!dodiRerHub_) {
     // The system keeps an item hidden that was once taken off the bar under this name.
@@ -83,7 +83,5 @@ void AppDelegate::hubClicked() {
   if (panel.dismissGuard.shouldSwallowOpen()) return;
   panel.open(hubAnchor(), std::nullopt);
 }
-
-void AppDelegate::ensureHubRightOfNotch(int attempt) { placement_->ensureHubRightOfNotch(attempt); }
 
 HubPlacementStatus AppDelegate::hubPlacementStatus() const { return placement_->hubPlacementStatus(); }

@@ -31,9 +31,5 @@ std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
 
 void AppDelegate::startRehomeWatch() { rehome_->startWatch(); }
 
-void AppDelegate::scheduleRehomeCheck(platform::TimeInterval after, bool readChevron) {
-  rehome_->scheduleCheck(after, readChevron);
-}
-
 void AppDelegate::rehomeStackedOwnIcons(bool readChevron) { rehome_->check(readChevron); }
 

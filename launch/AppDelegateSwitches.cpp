@@ -51,7 +51,7 @@ void AppDelegate::applyFeatureToggles() {
     restoreSlot(kFoldersSlot);
     startFolders();
   } else if (!folders && foldersItem_) {
-    captureSlot(kFoldersSlot);
+    slots_->capture(kFoldersSlot);
     stopFolders();
   }
 
@@ -60,7 +60,7 @@ void AppDelegate::applyFeatureToggles() {
     restoreSlot(kAppsSlot);
     startApps();
   } else if (!apps && appsItem_) {
-    captureSlot(kAppsSlot);
+    slots_->capture(kAppsSlot);
     stopApps();
   }
 
@@ -71,7 +71,7 @@ void AppDelegate::applyFeatureToggles() {
     controller->onOpenSettings = weakly([](AppDelegate& self, PreferencesTab tab) { self.openSettings(tab); });
     gmailController_ = std::move(controller);
   } else if (!mailOn && gmailController_) {
-    captureSlot(kMailSlot);
+    slots_->capture(kMailSlot);
     gmailController_->tearDown();
     gmailController_.reset();
   }
@@ -90,7 +90,7 @@ void AppDelegate::reconcileClipboard(bool enabled) {
     controller->onShortcutOpen = weakly([](AppDelegate& self) { self.closeOpenPopovers(); });
     clipboardController_ = std::move(controller);
   } else if (!enabled && clipboardController_) {
-    captureSlot(kClipboardSlot);
+    slots_->capture(kClipboardSlot);
     clipboardController_->tearDown();
     clipboardController_.reset();
   }
@@ -103,7 +103,7 @@ void AppDelegate::reconcileNotes(bool enabled) {
     controller->onOpenSettings = weakly([](AppDelegate& self) { self.openSettings(PreferencesTab::notes); });
     notesController_ = std::move(controller);
   } else if (!enabled && notesController_) {
-    captureSlot(kNotesSlot);
+    slots_->capture(kNotesSlot);
     notesController_->tearDown();
     notesController_.reset();
   }
@@ -135,8 +135,6 @@ void AppDelegate::applyUsageTracker() {
 }
 
 void AppDelegate::restoreSlot(const std::string& slot) { slots_->restore(slot); }
-
-void AppDelegate::captureSlot(const std::string& slot) { slots_->capture(slot); }
 
 void AppDelegate::startFolders() {
   foldersItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
