@@ -87,9 +87,9 @@ void warmUpPanelFonts() {
 }  // namespace
 
 AppDelegate::AppDelegate()
-    : notifier(std::make_unique<mail::GmailNotifier>()),
-      folderStore(std::make_unique<AppFolderStore>()),
-      windowCoordinator(std::make_shared<WindowCoordinator>([] { DodiRerCapture::raiseAskBoxCoveredSoon(); })),
+    : notifier_(std::make_unique<mail::GmailNotifier>()),
+      folderStore_(std::make_unique<AppFolderStore>()),
+      windowCoordinator_(std::make_shared<WindowCoordinator>([] { DodiRerCapture::raiseAskBoxCoveredSoon(); })),
       hideNotices_(makeHideNotices()),
       overflowWatch_(makeOverflowWatch()),
       layoutMemory_(makeLayoutMemory()),
@@ -106,9 +106,9 @@ AppDelegate::AppDelegate()
 
 AppDelegate::~AppDelegate() {
   // The mail controller uses the notifier, which is released before it.
-  gmailController.reset();
+  gmailController_.reset();
   // The main menu calls into our menu actions; it goes with them.
-  if (appMenuActions) platform::MainMenu::set(nullptr);
+  if (appMenuActions_) platform::MainMenu::set(nullptr);
   for (const auto token : observers_) platform::NotificationCenter::shared().removeObserver(token);
   overflowWatch_->stopPolling();
   rehome_->stopWatch();
@@ -144,14 +144,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
   const auto shown = AppSettings::shared().store().string(kWelcomeShownKey);
   if (shown && *shown == kWelcomeShownValue) {
-    welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
+    welcomeGateDecision_ = WelcomeFlow::GateDecision::alreadyShown;
   } else {
-    welcomeGateDecision = isTranslocatedLaunch() ? WelcomeFlow::GateDecision::deferForTranslocation
+    welcomeGateDecision_ = isTranslocatedLaunch() ? WelcomeFlow::GateDecision::deferForTranslocation
                                                  : WelcomeFlow::GateDecision::present;
   }
 
   platform::Defaults::standard().set("NSInitialToolTipDelay", platform::Value(kToolTipDelayMilliseconds));
-  updaterController = std::make_unique<platform::SoftwareUpdater>(true);
+  updaterController_ = std::make_unique<platform::SoftwareUpdater>(true);
   WindowSpaceRepair::start();
   startFeatures();
   warmUpPanelFonts();
@@ -159,7 +159,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidBecomeActive() {
   if (AppSettings::shared().flag("settings.textExpansionEnabled", false)) applyTextExpansion();
-  if (welcomePresenter) welcomePresenter->applicationBecameActive();
+  if (welcomePresenter_) welcomePresenter_->applicationBecameActive();
 }
 
 bool AppDelegate::applicationShouldHandleReopen(bool) {
@@ -178,13 +178,13 @@ bool AppDelegate::isTranslocatedLaunch() const {
 }
 
 void AppDelegate::installEditMenu() {
-  appMenuActions = std::make_unique<AppMenuActions>(
+  appMenuActions_ = std::make_unique<AppMenuActions>(
       weakly([](AppDelegate& self) { self.openSettings(PreferencesTab::about); }), weakly([](AppDelegate& self) {
-        if (auto window = self.settingsWindow.lock()) {
+        if (auto window = self.settingsWindow_.lock()) {
           self.bringForward(*window);
           return;
         }
         self.openSettings(PreferencesTab::general);
       }));
-  platform::MainMenu::set(appMenuActions->makeMainMenu());
+  platform::MainMenu::set(appMenuActions_->makeMainMenu());
 }

@@ -10,14 +10,10 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Time.h"
 #include "platform/Uuid.h"
-#include "platform/WeakRef.h"
 #include "settings/WelcomeFlow.h"
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,9 +49,7 @@ class WelcomePresenter;
 class WindowCoordinator;
 struct AppFolder;
 struct AppsPanelSnapshot;
-struct InstalledApp;
 struct HideNotice;
-struct HubFeatureRow;
 struct RowsPanelRow;
 
 namespace mail {
@@ -71,28 +65,20 @@ namespace platform {
 class SoftwareUpdater;
 class StatusButton;
 class StatusItem;
-class Timer;
 class View;
-class Window;
-enum class ActivationPolicy;
 }  // namespace platform
 
-// The application delegate: runs the launch sequence, creates, wires and tears down every
-// feature controller, keeps our status items, the hub item, the strip and the panels, and routes
-// the notices of the manager, the menus and the system to the families. Every callback it hands
-// out holds it weakly and does nothing once it is gone. Main thread only.
+// The application delegate: runs the launch sequence, owns and wires every feature controller,
+// our status items, the hub, the strip and the panels, and routes the manager's, the menus' and
+// the system's notices to the families. Its callbacks hold it weakly. Main thread only.
 //
-// What each concern remembers belongs to a family, a class with its own header and private
-// state, made in the constructor by a `make…` function with what it needs of the delegate and
-// the others (its `Needs`), and reached through its accessor:
+// What each concern remembers belongs to a family with its own header and private state, made
+// in the constructor by a `make…` function from its `Needs`, reached through its accessor:
 //   notices/HideNotices  overflow/OverflowWatch  screens/ScreenChanges  hub/HubContents
 //   own-icons/{OwnIconLayoutMemory,OwnIconRehome,FirstArrange,PileRoomShrink}
 //   placement/StatusItemPlacement  switches/StatusItemSlots  launchers/{FoldersMenu,AppsMenu}
 //   diagnostics/DiagnosticRequests
-// The delegate's own files (AppDelegate<Name>.cpp) make the families and hold its operations:
-//   Features (start-up), Switches, Hub, Placement, DodiRer (the manager and its questions),
-//   Apps, Folders, ItemActions, Neighbours, Windows, and the families' makers Arrange,
-//   ArrangeFile, HideNotices, LayoutMemory, Overflow, Rehome.
+// The delegate's operations and the families' makers live in AppDelegate<Name>.cpp.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public platform::MenuDelegate {
  public:
   AppDelegate();
@@ -117,11 +103,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void closeOpenPopovers();
   std::vector<AppFolder> appSearchFolders() const;
   void replanOnActivation();
-  void startOverflowPolling();
-  void scheduleRehomeCheck(platform::TimeInterval after, bool readChevron);
 
-  // --- The hide manager's questions about our own status items (AppDelegateDodiRer.cpp) ---
-  // Our status items, buttons and shrunk items (launch/OwnStatusItem.h).
+  // --- The hide manager's questions about our own status items (launch/OwnStatusItem.h) ---
   using OwnStatusItem = ::OwnStatusItem;
   using OwnButtonFrame = ::OwnButtonFrame;
   using ShrunkOwnItem = ::ShrunkOwnItem;
@@ -129,9 +112,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   bool curatorSafeToCollapse() const;
   // Whether one of our icons is off the screen's left edge or under the main screen's notch.
   bool curatorOwnIconsEaten() const;
-  // Shrinks our items (all but the chevron) to nothing, or gives them their lengths back
-  // (own-icons/PileRoomShrink.h).
-  PileRoomShrink& pileRoomShrink() { return *pileRoomShrink_; }
+  // Shrinks our items but the chevron to nothing, or gives their lengths back.
   bool shrinkOwnIconsForPileItem(bool shrink);
   // Our visible items, in a fixed order, the chevron first.
   std::vector<OwnStatusItem> ownStatusItemsForRehome() const;
@@ -149,16 +130,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void stopFolders();
   void startApps();
   void stopApps();
-  // The places our items come back to (switches/StatusItemSlots.h).
-  StatusItemSlots& slots() { return *slots_; }
   void restoreSlot(const std::string& slot);
-  void captureSlot(const std::string& slot);
   void setAppsIcon();
   void applyFeatureIcon(const std::string& feature);
   void applyStatusIcon(platform::StatusItem* item, const std::string& symbol, const std::string& label);
 
-  // --- Hub and strip (the hub's contents: hub/HubContents.h; AppDelegateHub.cpp) ---
-  HubContents& hubContents() { return *hubContents_; }
+  // --- Hub and strip ---
   void rebuildHub();
   // Rebuilds the hub and shows or hides its item to match.
   void refreshHub();
@@ -192,85 +169,64 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::string foldersStartURL() const;
   void showFolder(const std::string& folder);
   void rebuildAppsMenu();
-  platform::Menu* shownAppsMenu() const;
   void foldersIconClicked(bool secondary);
   void appsIconClicked(bool secondary);
 
-  // --- Own-icon layout memory (own-icons/OwnIconLayoutMemory.h; AppDelegateLayoutMemory.cpp) ---
-  OwnIconLayoutMemory& layoutMemory() { return *layoutMemory_; }
+  // --- Own-icon layout memory and re-home ---
   // The frames of the given own items, in order; items without button, window or width drop out.
   std::vector<OwnIconRehomePlan::Icon> rehomeIcons(const std::vector<OwnStatusItem>& items) const;
   // The preferred position the system would use for our item `id` now.
   double placementNow(const std::string& id) const;
   // Every screen's number, frame, scale and top inset, for telling screen sets apart.
   static std::string screenSignature();
-
-  // --- Own-icon re-home (own-icons/OwnIconRehome.h; AppDelegateRehome.cpp) ---
-  OwnIconRehome& rehome() { return *rehome_; }
   void startRehomeWatch();
   void rehomeStackedOwnIcons(bool readChevron);
 
-  // --- First arrange and tidy (own-icons/FirstArrange.h; AppDelegateArrange.cpp) ---
-  FirstArrange& firstArrange() { return *firstArrange_; }
-
-  // --- Overflow polling and the collapse offer (overflow/OverflowWatch.h), screen changes
-  // (screens/ScreenChanges.h); both made in AppDelegateOverflow.cpp ---
-  OverflowWatch& overflowWatch() { return *overflowWatch_; }
-  ScreenChanges& screenChanges() { return *screenChanges_; }
+  // --- Screen changes, status-item placement and the hub item ---
   void screenParametersChanged();
-
-  // --- Status-item placement (placement/StatusItemPlacement.h) and the hub item
-  // (AppDelegatePlacement.cpp) ---
-  StatusItemPlacement& placement() { return *placement_; }
   void applyDodiRerPlacement();
-  void ensureHubRightOfNotch(int attempt);
   HubPlacementStatus hubPlacementStatus() const;
   // Creates the hub on first need (its hidden-key cleared first) and shows it in its saved place.
   void showHub();
   // The hub's button: toggles the hub's rows panel.
   void hubClicked();
-  // The feature item at `index` of the placement order (Folders, Apps, clipboard, notes, mail,
-  // usage), when it exists.
+  // The feature item at `index` of the placement order (Folders, Apps, clipboard, notes, mail, usage).
   platform::StatusItem* featureItemForPlacement(std::size_t index) const;
 
-  // --- Diagnostic requests and test drags (diagnostics/DiagnosticRequests.h) ---
-  DiagnosticRequests& diagnosticRequests() { return *diagnosticRequests_; }
-
-  // --- Hide notices (notices/HideNotices.h): the manager's notices, handed on ---
-  HideNotices& hideNotices() { return *hideNotices_; }
-  void presentDeclutterAXPrompt();
+  // --- The manager's notices, handed on to the hide notices ---
   void presentHideNotice(const HideNotice& notice);
   void closeStaleVisibleNotice();
   void closeStalePackingNotice();
   void warnDeclutterStayedRevealed();
 
-  // --- State (main thread only) ---
-  std::unique_ptr<platform::StatusItem> foldersItem;
-  std::unique_ptr<platform::StatusItem> appsItem;
-  std::unique_ptr<DodiRerStripItem> dodiRerStrip;
-  std::unique_ptr<mail::GmailController> gmailController;
-  std::unique_ptr<usage::UsageTrackerController> usageTracker;
-  bool usageTrackerActive = false;
-  std::unique_ptr<ClipboardController> clipboardController;
-  std::unique_ptr<NotesController> notesController;
-  std::unique_ptr<TextExpansionController> textExpansionController;
-  std::unique_ptr<DodiRerManagerController> dodiRerManager;
-  std::unique_ptr<platform::SoftwareUpdater> updaterController;
-  std::shared_ptr<GlobalHotKey> declutterHotKey;
-  std::unique_ptr<QuickSearchController> quickSearchController;
-  std::unique_ptr<mail::GmailNotifier> notifier;
-  std::weak_ptr<SettingsWindowController> settingsWindow;
-  std::unique_ptr<AppMenuActions> appMenuActions;
-  std::unique_ptr<AppFolderStore> folderStore;
-  std::shared_ptr<WindowCoordinator> windowCoordinator;
-  std::shared_ptr<WelcomePresenter> welcomePresenter;
-  WelcomeFlow::GateDecision welcomeGateDecision = WelcomeFlow::GateDecision::alreadyShown;
+  // --- Controllers and items, read by the console and the tests; non-const where they drive them ---
+  const platform::StatusItem* foldersItem() const { return foldersItem_.get(); }
+  const platform::StatusItem* appsItem() const { return appsItem_.get(); }
+  const DodiRerStripItem* dodiRerStrip() const { return dodiRerStrip_.get(); }
+  // Takes the strip item off the bar; its panels hold their anchor weakly.
+  void takeDodiRerStripOff();
+  mail::GmailController* gmailController() { return gmailController_.get(); }
+  usage::UsageTrackerController* usageTracker() { return usageTracker_.get(); }
+  bool usageTrackerActive() const { return usageTrackerActive_; }
+  ClipboardController* clipboardController() { return clipboardController_.get(); }
+  NotesController* notesController() { return notesController_.get(); }
+  const TextExpansionController* textExpansionController() const { return textExpansionController_.get(); }
+  DodiRerManagerController* dodiRerManager() { return dodiRerManager_.get(); }
+  const DodiRerManagerController* dodiRerManager() const { return dodiRerManager_.get(); }
+  const GlobalHotKey* declutterHotKey() const { return declutterHotKey_.get(); }
+  QuickSearchController* quickSearchController() { return quickSearchController_.get(); }
+  const mail::GmailNotifier* notifier() const { return notifier_.get(); }
+  std::weak_ptr<SettingsWindowController> settingsWindow() const { return settingsWindow_; }
+  AppFolderStore* folderStore() { return folderStore_.get(); }
+  const WindowCoordinator* windowCoordinator() const { return windowCoordinator_.get(); }
+  const WelcomePresenter* welcomePresenter() const { return welcomePresenter_.get(); }
+  WelcomeFlow::GateDecision welcomeGateDecision() const { return welcomeGateDecision_; }
+  const DodiRerHubController* dodiRerHub() const { return dodiRerHub_.get(); }
+  void setDodiRerHubForTesting(std::unique_ptr<DodiRerHubController> hub);
+  void setDodiRerManagerForTesting(std::unique_ptr<DodiRerManagerController> manager);
+  void removeDeclutterHotKeyForTesting();
 
-  // Hub (made by the menu-bar placement); its contents are a family (hub/HubContents.h).
-  std::unique_ptr<DodiRerHubController> dodiRerHub;
-
-  // --- The Apps menu and the app actions (launchers/AppsMenu.h; AppDelegateItemActions.cpp) ---
-  AppsMenu& appsMenu() { return *appsMenu_; }
+  // --- The Apps menu and the app actions ---
   using AppActionRequest = AppsMenu::AppActionRequest;
   using PromptAnchor = AppsMenu::PromptAnchor;
   bool isAppsMenu(const platform::Menu& menu) const;
@@ -285,15 +241,51 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   platform::ImageRef folderGlyph(const AppFolder& folder) const;
   static platform::ImageRef finderIcon();
 
-  // --- Menu delegate: routes the launcher menus' openings and closings (AppDelegateApps.cpp) ---
+  // --- Menu delegate: routes the launcher menus' openings and closings ---
   void menuNeedsUpdate(platform::Menu& menu) override;
   void menuDidClose(platform::Menu& menu) override;
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
 
-  // --- The Folders menu (launchers/FoldersMenu.h; AppDelegateFolders.cpp) ---
+  // --- The families (see above) ---
+  HideNotices& hideNotices() { return *hideNotices_; }
+  OverflowWatch& overflowWatch() { return *overflowWatch_; }
+  OwnIconLayoutMemory& layoutMemory() { return *layoutMemory_; }
+  DiagnosticRequests& diagnosticRequests() { return *diagnosticRequests_; }
+  OwnIconRehome& rehome() { return *rehome_; }
+  FirstArrange& firstArrange() { return *firstArrange_; }
+  ScreenChanges& screenChanges() { return *screenChanges_; }
   FoldersMenu& foldersMenu() { return *foldersMenu_; }
+  AppsMenu& appsMenu() { return *appsMenu_; }
+  StatusItemSlots& slots() { return *slots_; }
+  HubContents& hubContents() { return *hubContents_; }
+  StatusItemPlacement& placement() { return *placement_; }
+  PileRoomShrink& pileRoomShrink() { return *pileRoomShrink_; }
 
  private:
+  // --- State (main thread only) ---
+  std::unique_ptr<platform::StatusItem> foldersItem_;
+  std::unique_ptr<platform::StatusItem> appsItem_;
+  std::unique_ptr<DodiRerStripItem> dodiRerStrip_;
+  std::unique_ptr<mail::GmailController> gmailController_;
+  std::unique_ptr<usage::UsageTrackerController> usageTracker_;
+  bool usageTrackerActive_ = false;
+  std::unique_ptr<ClipboardController> clipboardController_;
+  std::unique_ptr<NotesController> notesController_;
+  std::unique_ptr<TextExpansionController> textExpansionController_;
+  std::unique_ptr<DodiRerManagerController> dodiRerManager_;
+  std::unique_ptr<platform::SoftwareUpdater> updaterController_;
+  std::shared_ptr<GlobalHotKey> declutterHotKey_;
+  std::unique_ptr<QuickSearchController> quickSearchController_;
+  std::unique_ptr<mail::GmailNotifier> notifier_;
+  std::weak_ptr<SettingsWindowController> settingsWindow_;
+  std::unique_ptr<AppMenuActions> appMenuActions_;
+  std::unique_ptr<AppFolderStore> folderStore_;
+  std::shared_ptr<WindowCoordinator> windowCoordinator_;
+  std::shared_ptr<WelcomePresenter> welcomePresenter_;
+  WelcomeFlow::GateDecision welcomeGateDecision_ = WelcomeFlow::GateDecision::alreadyShown;
+  // Made by the placement; its contents are a family.
+  std::unique_ptr<DodiRerHubController> dodiRerHub_;
+
   // A callback that runs `body` on the delegate while it lives.
   template <class Body>
   auto weakly(Body body) {

@@ -140,7 +140,7 @@ AppsPanelSnapshot AppDelegate::buildAppsSnapshot() const {
   const LocalizedNameOrder order;
   std::ranges::stable_sort(snapshot.apps,
                            [&order](const AppsPanelApp& a, const AppsPanelApp& b) { return order.less(a.name, b.name); });
-  snapshot.folders = folderStore->folders();
+  snapshot.folders = folderStore_->folders();
   for (const AppFolder& folder : snapshot.folders) snapshot.folderIconByID[folder.id] = folderGlyph(folder);
   if (!utilities.empty()) {
     AppFolder folder;
@@ -150,7 +150,7 @@ AppsPanelSnapshot AppDelegate::buildAppsSnapshot() const {
     snapshot.folders.push_back(std::move(folder));
     snapshot.folderIconByID[utilitiesFolderID()] = menuIcon(utilitiesFolder);
   }
-  snapshot.placement = folderStore->placement();
+  snapshot.placement = folderStore_->placement();
   return snapshot;
 }
 

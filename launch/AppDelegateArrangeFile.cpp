@@ -10,8 +10,8 @@
 
 std::unique_ptr<DiagnosticRequests> AppDelegate::makeDiagnosticRequests() {
   DiagnosticRequests::Needs needs{
-      .manager = [this] { return dodiRerManager.get(); },
-      .mail = [this] { return gmailController.get(); },
+      .manager = [this] { return dodiRerManager_.get(); },
+      .mail = [this] { return gmailController_.get(); },
       .rehomeRunning = [this] { return rehome_->running(); },
       .ownStatusItems = [this] { return ownStatusItemsForRehome(); },
       .currentFullLayout = [this]() -> std::optional<std::vector<std::string>> {

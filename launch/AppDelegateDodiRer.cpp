@@ -62,8 +62,12 @@ std::vector<OwnIconMinX> minXs(const std::vector<AppDelegate::OwnButtonFrame>& b
 
 }  // namespace
 
+void AppDelegate::setDodiRerManagerForTesting(std::unique_ptr<DodiRerManagerController> manager) {
+  dodiRerManager_ = std::move(manager);
+}
+
 DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
-  if (dodiRerManager) return *dodiRerManager;
+  if (dodiRerManager_) return *dodiRerManager_;
   auto manager = std::make_unique<Manager>();
   const std::weak_ptr<AppDelegate> weak = weak_from_this();
   // Each callback answers what a missing delegate should: false, empty, or nothing done.
@@ -115,16 +119,16 @@ DodiRerManagerController& AppDelegate::ensureDodiRerManager() {
   manager->hooks.onHideApplied = weakly([](AppDelegate& self) { self.closeStaleVisibleNotice(); });
   manager->hooks.onPackingApplied = weakly([](AppDelegate& self) { self.closeStalePackingNotice(); });
 
-  dodiRerManager = std::move(manager);
+  dodiRerManager_ = std::move(manager);
   // Finds the applications that answer slowly with nothing before the first census asks them.
   Manager::prewarmHostClassification();
-  dodiRerManager->applyControlInteraction();
-  return *dodiRerManager;
+  dodiRerManager_->applyControlInteraction();
+  return *dodiRerManager_;
 }
 
 bool AppDelegate::curatorSafeToCollapse() const {
-  if (!dodiRerManager || Manager::isMac27()) return false;
-  const std::optional<double> edge = separatorMaxX(dodiRerManager.get());
+  if (!dodiRerManager_ || Manager::isMac27()) return false;
+  const std::optional<double> edge = separatorMaxX(dodiRerManager_.get());
   if (!edge) return false;
   return OwnIconCuratorLogic::classicHideSafe(*edge, minXs(ownedButtonFrames()));
 }
@@ -147,14 +151,14 @@ std::vector<AppDelegate::OwnStatusItem> AppDelegate::ownStatusItemsForRehome() c
   const auto add = [&items](const char* id, platform::StatusItem* item) {
     if (visibleItem(item)) items.push_back(OwnStatusItem{id, item});
   };
-  add(kControlID, dodiRerManager ? dodiRerManager->controlItem.get() : nullptr);
-  add("Tarnfold.hub", dodiRerHub ? dodiRerHub->statusItem.get() : nullptr);
-  add("Tarnfold.folders", foldersItem.get());
-  add("Tarnfold.apps", appsItem.get());
-  add("Tarnfold.gmail", gmailController ? gmailController->statusItem() : nullptr);
-  add("Tarnfold.clipboard", clipboardController ? clipboardController->statusItem() : nullptr);
-  add("Tarnfold.notes", notesController ? notesController->statusItem() : nullptr);
-  add("Tarnfold.usage", usageTracker ? usageTracker->statusItem() : nullptr);
+  add(kControlID, dodiRerManager_ ? dodiRerManager_->controlItem.get() : nullptr);
+  add("Tarnfold.hub", dodiRerHub_ ? dodiRerHub_->statusItem.get() : nullptr);
+  add("Tarnfold.folders", foldersItem_.get());
+  add("Tarnfold.apps", appsItem_.get());
+  add("Tarnfold.gmail", gmailController_ ? gmailController_->statusItem() : nullptr);
+  add("Tarnfold.clipboard", clipboardController_ ? clipboardController_->statusItem() : nullptr);
+  add("Tarnfold.notes", notesController_ ? notesController_->statusItem() : nullptr);
+  add("Tarnfold.usage", usageTracker_ ? usageTracker_->statusItem() : nullptr);
   return items;
 }
 
@@ -168,21 +172,21 @@ std::vector<AppDelegate::OwnButtonFrame> AppDelegate::ownedButtonFrames() const 
     if (!frame || !(frame->width() > 0) || !(frame->height() > 0)) return;
     buttons.push_back(OwnButtonFrame{label, button, *frame});
   };
-  add("Folders", visibleItem(foldersItem.get()));
-  add("Apps", visibleItem(appsItem.get()));
-  add("Mail", visibleItem(gmailController ? gmailController->statusItem() : nullptr));
-  add("Clipboard", visibleItem(clipboardController ? clipboardController->statusItem() : nullptr));
-  add("Notes", visibleItem(notesController ? notesController->statusItem() : nullptr));
-  add("Usage", visibleItem(usageTracker ? usageTracker->statusItem() : nullptr));
+  add("Folders", visibleItem(foldersItem_.get()));
+  add("Apps", visibleItem(appsItem_.get()));
+  add("Mail", visibleItem(gmailController_ ? gmailController_->statusItem() : nullptr));
+  add("Clipboard", visibleItem(clipboardController_ ? clipboardController_->statusItem() : nullptr));
+  add("Notes", visibleItem(notesController_ ? notesController_->statusItem() : nullptr));
+  add("Usage", visibleItem(usageTracker_ ? usageTracker_->statusItem() : nullptr));
   // The chevron counts whenever the manager exists, marked visible or not.
-  add("the ‹ control", dodiRerManager ? dodiRerManager->controlItem.get() : nullptr);
-  add("the hub", visibleItem(dodiRerHub ? dodiRerHub->statusItem.get() : nullptr));
+  add("the ‹ control", dodiRerManager_ ? dodiRerManager_->controlItem.get() : nullptr);
+  add("the hub", visibleItem(dodiRerHub_ ? dodiRerHub_->statusItem.get() : nullptr));
   return buttons;
 }
 
 std::vector<std::string> AppDelegate::ownIconsLeftOfSeparator() const {
-  if (!dodiRerManager || Manager::isMac27()) return {};
-  const std::optional<double> edge = separatorMaxX(dodiRerManager.get());
+  if (!dodiRerManager_ || Manager::isMac27()) return {};
+  const std::optional<double> edge = separatorMaxX(dodiRerManager_.get());
   if (!edge) return {};
   return ::ownIconsLeftOfSeparator(*edge, minXs(ownedButtonFrames()), OwnIconCuratorLogic::kSeparatorMargin);
 }

@@ -60,62 +60,62 @@ void AppDelegate::startFeatures() {
 
   // 4. Hot keys of the features that own one.
   settings.onClipboardHotKeyChange = weakly([](AppDelegate& self) {
-    if (self.clipboardController) self.clipboardController->installHotKeyIfEnabled();
+    if (self.clipboardController_) self.clipboardController_->installHotKeyIfEnabled();
   });
   settings.onNotesHotKeyChange = weakly([](AppDelegate& self) {
-    if (self.notesController) self.notesController->installHotKeyIfEnabled();
+    if (self.notesController_) self.notesController_->installHotKeyIfEnabled();
   });
   settings.onQuickSearchHotKeyChange = weakly([](AppDelegate& self) {
-    if (self.quickSearchController) self.quickSearchController->installHotKeyIfEnabled();
+    if (self.quickSearchController_) self.quickSearchController_->installHotKeyIfEnabled();
   });
 
   // 5-6. Quick search with its sources, then the hub's contents that may list it; the
   // placement already made reads only whether the hub holds anything.
   auto search = std::make_unique<QuickSearchController>();
   assignQuickSearchCallbacks(*search);
-  quickSearchController = std::move(search);
+  quickSearchController_ = std::move(search);
   rebuildHub();
 
   // 7. Hiding other applications' icons.
   settings.onDeclutterSetupRequested = weakly([](AppDelegate& self) { self.startDeclutterSetup(); });
   settings.onHiddenIconsStyleChange = weakly([](AppDelegate& self) {
-    if (self.dodiRerManager) self.dodiRerManager->applyControlInteraction();
+    if (self.dodiRerManager_) self.dodiRerManager_->applyControlInteraction();
   });
   settings.onDeclutterHotKeyChange = weakly([](AppDelegate& self) { self.installDeclutterHotKeyIfEnabled(); });
   installDeclutterHotKeyIfEnabled();
 
   // 8. Hover reveal, tight spacing and the strip gap.
   settings.onDeclutterHoverChange = weakly([](AppDelegate& self) {
-    if (self.dodiRerManager) self.dodiRerManager->applyHoverReveal();
+    if (self.dodiRerManager_) self.dodiRerManager_->applyHoverReveal();
   });
   settings.onTightSpacingChange = weakly([](AppDelegate& self) {
-    if (self.dodiRerManager) self.dodiRerManager->applyTightSpacingSetting();
+    if (self.dodiRerManager_) self.dodiRerManager_->applyTightSpacingSetting();
   });
   settings.onStripGapChange = weakly([](AppDelegate& self) {
-    if (!self.dodiRerStrip) return;
+    if (!self.dodiRerStrip_) return;
     const double gap = static_cast<double>(AppSettings::shared().stripIconGap());
-    self.dodiRerStrip->setGap(gap);  // rebuilds only when the gap changed
+    self.dodiRerStrip_->setGap(gap);  // rebuilds only when the gap changed
   });
 
   // 9. Snippets kept by the clipboard feature.
   settings.onAddSnippet = weakly([](AppDelegate& self, const std::string& text) {
-    if (self.clipboardController) (void)self.clipboardController->store().addSnippet(text, platform::Clock::now());
+    if (self.clipboardController_) (void)self.clipboardController_->store().addSnippet(text, platform::Clock::now());
   });
   settings.onListSnippets = [weak = weak_from_this()]() -> std::vector<ClipboardSnippetSummary> {
     auto self = weak.lock();
-    if (!self || !self->clipboardController) return {};
-    return self->clipboardController->store().snippetSummaries();
+    if (!self || !self->clipboardController_) return {};
+    return self->clipboardController_->store().snippetSummaries();
   };
   settings.onSetSnippetKeyword = weakly([](AppDelegate& self, const platform::Uuid& id, const std::string& keyword) {
-    if (!self.clipboardController) return;
-    (void)self.clipboardController->store().setKeyword(keyword.empty() ? std::nullopt : std::optional(keyword), id);
+    if (!self.clipboardController_) return;
+    (void)self.clipboardController_->store().setKeyword(keyword.empty() ? std::nullopt : std::optional(keyword), id);
   });
 
   // 10. Text expansion.
   settings.onTextExpansionChange = weakly([](AppDelegate& self) { self.applyTextExpansion(); });
   settings.onTextExpansionKeywordsChange = weakly([](AppDelegate& self) {
-    if (!self.textExpansionController) return;
-    auto& controller = *self.textExpansionController;
+    if (!self.textExpansionController_) return;
+    auto& controller = *self.textExpansionController_;
     controller.cachedKeywords = controller.keywordProvider ? controller.keywordProvider() : TextExpansion::KeywordMap{};
   });
   applyTextExpansion();
@@ -131,28 +131,28 @@ void AppDelegate::startFeatures() {
   if (DodiRerManagerController::isMac27()) observeSpacesAndActivations();
 
   // 15. The full-bar poll.
-  startOverflowPolling();
+  overflowWatch_->startPolling();
 
   // 16. Later turns of the main queue: the move offer, then the welcome.
   platform::MainQueue::async(weakly([](AppDelegate& self) {
     if (self.isTranslocatedLaunch() && AppTranslocationAlert::present()) platform::SharedApplication::terminate();
   }));
   platform::MainQueue::async(weakly([](AppDelegate& self) {
-    if (self.welcomeGateDecision != WelcomeFlow::GateDecision::present) return;
+    if (self.welcomeGateDecision_ != WelcomeFlow::GateDecision::present) return;
     AppSettings::shared().store().set("settings.onboardingWelcomeShownForVersion", platform::Value(std::string("1")));
     self.presentWelcome();
   }));
 
   // 17. The order of the own icons, once the bar has settled.
-  scheduleRehomeCheck(kRehomeCheckDelay, true);
+  rehome_->scheduleCheck(kRehomeCheckDelay, true);
 }
 
 void AppDelegate::observeSpacesAndActivations() {
   auto& center = platform::NotificationCenter::shared();
   observers_.push_back(center.addObserver(platform::Spaces::kActiveSpaceDidChangeNotification,
                                           weakly([](AppDelegate& self, const platform::Notification&) {
-                                            if (!self.dodiRerManager) return;
-                                            self.dodiRerManager->replanCoverIfShown(false, false, true, __FILE__, __LINE__);
+                                            if (!self.dodiRerManager_) return;
+                                            self.dodiRerManager_->replanCoverIfShown(false, false, true, __FILE__, __LINE__);
                                           })));
   observers_.push_back(center.addObserver(platform::Workspace::kDidActivateApplicationNotification,
                                           weakly([](AppDelegate& self, const platform::Notification&) {
@@ -164,19 +164,19 @@ void AppDelegate::assignQuickSearchCallbacks(QuickSearchController& search) {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   search.snippetsProvider = [weak]() -> std::vector<ClipboardSnippetSummary> {
     auto self = weak.lock();
-    if (!self || !self->clipboardController) return {};
-    return self->clipboardController->store().snippetSummaries();
+    if (!self || !self->clipboardController_) return {};
+    return self->clipboardController_->store().snippetSummaries();
   };
   search.onActivateSnippet = weakly([](AppDelegate& self, const platform::Uuid& id) {
-    if (self.clipboardController) self.clipboardController->pasteSnippet(id);
+    if (self.clipboardController_) self.clipboardController_->pasteSnippet(id);
   });
   search.clipboardEntriesProvider = [weak](const std::string& query, std::size_t limit) -> std::vector<ClipboardEntrySummary> {
     auto self = weak.lock();
-    if (!self || !self->clipboardController) return {};
-    return self->clipboardController->clipboardEntrySummaries(query, limit);
+    if (!self || !self->clipboardController_) return {};
+    return self->clipboardController_->clipboardEntrySummaries(query, limit);
   };
   search.onActivateClipboardEntry = weakly([](AppDelegate& self, const platform::Uuid& id) {
-    if (self.clipboardController) self.clipboardController->pasteEntry(id);
+    if (self.clipboardController_) self.clipboardController_->pasteEntry(id);
   });
   search.foldersProvider = [weak]() -> std::vector<AppFolder> {
     auto self = weak.lock();
@@ -192,14 +192,14 @@ void AppDelegate::assignQuickSearchCallbacks(QuickSearchController& search) {
 void AppDelegate::activateFolderFromSearch(const platform::Uuid& folder) {
   platform::View* anchor = nullptr;
   std::optional<platform::Rect> rect;
-  const bool stripAnchors = dodiRerStrip && dodiRerStrip->item && dodiRerStrip->item->isVisible() &&
-                            dodiRerStrip->item->button();
-  if (stripAnchors) rect = dodiRerStrip->anchorRect("apps");
+  const bool stripAnchors = dodiRerStrip_ && dodiRerStrip_->item && dodiRerStrip_->item->isVisible() &&
+                            dodiRerStrip_->item->button();
+  if (stripAnchors) rect = dodiRerStrip_->anchorRect("apps");
   if (stripAnchors && rect) {
-    anchor = dodiRerStrip->item->button();
+    anchor = dodiRerStrip_->item->button();
   } else {
     rect.reset();
-    anchor = appsItem ? appsItem->button() : nullptr;
+    anchor = appsItem_ ? appsItem_->button() : nullptr;
   }
   AppsPanelController& panel = appsPanel();
   if (panel.shown) panel.close(false);
@@ -208,18 +208,18 @@ void AppDelegate::activateFolderFromSearch(const platform::Uuid& folder) {
 
 void AppDelegate::activateDodiRerItem(const std::string& bundleID, const std::optional<std::string>& detail,
                                       bool hidden) {
-  if (hidden && dodiRerManager && dodiRerManager->collapsed()) {
-    dodiRerManager->openHiddenItem(bundleID, detail);
+  if (hidden && dodiRerManager_ && dodiRerManager_->collapsed()) {
+    dodiRerManager_->openHiddenItem(bundleID, detail);
     return;
   }
-  if (!quickSearchController) return;
-  if (const auto element = quickSearchController->resolveDodiRerTarget(bundleID, detail)) {
+  if (!quickSearchController_) return;
+  if (const auto element = quickSearchController_->resolveDodiRerTarget(bundleID, detail)) {
     (void)element->perform("AXPress");
   }
 }
 
 std::vector<AppFolder> AppDelegate::appSearchFolders() const {
-  std::vector<AppFolder> folders = folderStore->folders();
+  std::vector<AppFolder> folders = folderStore_->folders();
   const auto utilities = appsInDirectory(platform::SystemLocations::path(kUtilitiesFolder));
   if (utilities.empty()) return folders;
   AppFolder folder;
@@ -231,37 +231,37 @@ std::vector<AppFolder> AppDelegate::appSearchFolders() const {
 }
 
 void AppDelegate::closeOpenPopovers() {
-  if (notesController) {
-    if (notesController->popover().isShown()) notesController->popover().close();
-    if (notesController->commandPanel().shown) notesController->commandPanel().close(false);
+  if (notesController_) {
+    if (notesController_->popover().isShown()) notesController_->popover().close();
+    if (notesController_->commandPanel().shown) notesController_->commandPanel().close(false);
   }
-  if (usageTracker && usageTracker->popover().isShown()) usageTracker->popover().close();
-  if (gmailController) {
-    if (gmailController->popover().isShown()) gmailController->popover().close();
-    if (gmailController->commandPanel().shown) gmailController->commandPanel().close(false);
+  if (usageTracker_ && usageTracker_->popover().isShown()) usageTracker_->popover().close();
+  if (gmailController_) {
+    if (gmailController_->popover().isShown()) gmailController_->popover().close();
+    if (gmailController_->commandPanel().shown) gmailController_->commandPanel().close(false);
   }
 }
 
 void AppDelegate::applyTextExpansion() {
   if (!AppSettings::shared().flag("settings.textExpansionEnabled", false)) {
-    if (textExpansionController) textExpansionController->tearDown();
-    textExpansionController.reset();
+    if (textExpansionController_) textExpansionController_->tearDown();
+    textExpansionController_.reset();
     return;
   }
-  if (!textExpansionController) {
-    textExpansionController = std::make_unique<TextExpansionController>();
-    textExpansionController->keywordProvider = [] {
+  if (!textExpansionController_) {
+    textExpansionController_ = std::make_unique<TextExpansionController>();
+    textExpansionController_->keywordProvider = [] {
       return TextExpansion::keywordMap(AppSettings::shared().textExpansionSnippets());
     };
   }
-  textExpansionController->start();
+  textExpansionController_->start();
 }
 
 void AppDelegate::installDeclutterHotKeyIfEnabled() {
-  GlobalHotKey::install(GlobalHotKey::Feature::declutter, AppSettings::shared(), declutterHotKey,
+  GlobalHotKey::install(GlobalHotKey::Feature::declutter, AppSettings::shared(), declutterHotKey_,
                         weakly([](AppDelegate& self) {
                           platform::MainQueue::async(self.weakly([](AppDelegate& later) {
-                            if (later.dodiRerManager) later.dodiRerManager->toggleTuckFromHotKey();
+                            if (later.dodiRerManager_) later.dodiRerManager_->toggleTuckFromHotKey();
                           }));
                         }));
 }
@@ -269,7 +269,7 @@ void AppDelegate::installDeclutterHotKeyIfEnabled() {
 void AppDelegate::startDeclutterSetup() {
   if (DodiRerManagerController::isMac27()) {
     if (!platform::Accessibility::isProcessTrusted()) {
-      presentDeclutterAXPrompt();
+      hideNotices_->presentDeclutterAXPrompt();
       return;
     }
     ensureDodiRerManager().hideLeftOfSeparator();
@@ -278,3 +278,4 @@ void AppDelegate::startDeclutterSetup() {
   ensureDodiRerManager().reveal(__LINE__);
 }
 
+void AppDelegate::removeDeclutterHotKeyForTesting() { GlobalHotKey::remove(declutterHotKey_); }

@@ -11,21 +11,19 @@ std::unique_ptr<HideNotices> AppDelegate::makeHideNotices() {
   HideNotices::Needs needs{
       .prompt = [this]() -> FolderPromptPopover& { return declutterPrompt(); },
       .chevron = [this]() -> platform::StatusButton* {
-        if (!dodiRerManager || !dodiRerManager->controlItem) return nullptr;
-        return dodiRerManager->controlItem->button();
+        if (!dodiRerManager_ || !dodiRerManager_->controlItem) return nullptr;
+        return dodiRerManager_->controlItem->button();
       },
       .ensuredChevron = [this]() -> platform::StatusButton* {
         DodiRerManagerController& manager = ensureDodiRerManager();
         return manager.controlItem ? manager.controlItem->button() : nullptr;
       },
       .scheduleRehomeCheck = [this](platform::TimeInterval after,
-                                    bool readChevron) { scheduleRehomeCheck(after, readChevron); },
+                                    bool readChevron) { rehome_->scheduleCheck(after, readChevron); },
       .ownIconsLeftOfSeparator = [this] { return ownIconsLeftOfSeparator(); },
   };
   return std::make_unique<HideNotices>(std::move(needs));
 }
-
-void AppDelegate::presentDeclutterAXPrompt() { hideNotices_->presentDeclutterAXPrompt(); }
 
 void AppDelegate::presentHideNotice(const HideNotice& notice) { hideNotices_->presentHideNotice(notice); }
 

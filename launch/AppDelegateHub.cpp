@@ -36,13 +36,13 @@ constexpr const char* kStripSlot = "Tarnfold.strip";
 std::unique_ptr<HubContents> AppDelegate::makeHubContents() {
   HubContents::Needs needs{
       .running = [this](const std::string& id) {
-        if (id == "clipboard") return clipboardController != nullptr;
-        if (id == "notes") return notesController != nullptr;
-        if (id == "mail") return gmailController != nullptr;
-        if (id == "usage") return usageTracker != nullptr;
+        if (id == "clipboard") return clipboardController_ != nullptr;
+        if (id == "notes") return notesController_ != nullptr;
+        if (id == "mail") return gmailController_ != nullptr;
+        if (id == "usage") return usageTracker_ != nullptr;
         return false;
       },
-      .quickSearchRunning = [this] { return quickSearchController != nullptr; },
+      .quickSearchRunning = [this] { return quickSearchController_ != nullptr; },
       .anchor = [this] { return hubAnchor(); },
       .open = [this](const std::string& id, platform::StatusButton& anchor) { openHubFeature(id, anchor); },
       .makeAppsMenu = [this] { return appsMenu_->makeHubMenu(); },
@@ -56,19 +56,19 @@ void AppDelegate::rebuildHub() { hubContents_->rebuild(); }
 void AppDelegate::openHubFeature(const std::string& id, platform::StatusButton& button) {
   platform::StatusButton* anchor = &button;
   if (id == "search") {
-    if (quickSearchController) quickSearchController->openPanel(anchor);
+    if (quickSearchController_) quickSearchController_->openPanel(anchor);
   } else if (id == "apps") {
     toggleLauncherPanel(appsPanel(), true, anchor, std::nullopt);
   } else if (id == "folders") {
     toggleLauncherPanel(foldersPanel(), false, anchor, std::nullopt);
   } else if (id == "clipboard") {
-    if (clipboardController) clipboardController->openPanel(*anchor);
+    if (clipboardController_) clipboardController_->openPanel(*anchor);
   } else if (id == "notes") {
-    if (notesController) notesController->present(anchor);
+    if (notesController_) notesController_->present(anchor);
   } else if (id == "mail") {
-    if (gmailController) gmailController->openPopover(anchor);
+    if (gmailController_) gmailController_->openPopover(anchor);
   } else if (id == "usage") {
-    if (usageTracker) usageTracker->openPopover(anchor);
+    if (usageTracker_) usageTracker_->openPopover(anchor);
   }
 }
 
@@ -78,7 +78,7 @@ void AppDelegate::refreshHub() {
 }
 
 std::vector<RowsPanelRow> AppDelegate::hubRows() const {
-  return RowProviders::hubPanelRows(hubContents_->featureRows(), updaterController != nullptr);
+  return RowProviders::hubPanelRows(hubContents_->featureRows(), updaterController_ != nullptr);
 }
 
 void AppDelegate::dispatchHubRow(const RowsPanelRow& row) {
@@ -98,7 +98,7 @@ void AppDelegate::dispatchHubRow(const RowsPanelRow& row) {
       return;
     }
     case RowsPanelRowKind::Case::checkForUpdates:
-      if (updaterController) updaterController->checkForUpdates();
+      if (updaterController_) updaterController_->checkForUpdates();
       return;
     case RowsPanelRowKind::Case::quit:
       platform::SharedApplication::terminate();
@@ -110,8 +110,8 @@ void AppDelegate::dispatchHubRow(const RowsPanelRow& row) {
 }
 
 platform::StatusButton* AppDelegate::hubAnchor() const {
-  if (!dodiRerHub || !dodiRerHub->statusItem || !dodiRerHub->statusItem->isVisible()) return nullptr;
-  return dodiRerHub->statusItem->button();
+  if (!dodiRerHub_ || !dodiRerHub_->statusItem || !dodiRerHub_->statusItem->isVisible()) return nullptr;
+  return dodiRerHub_->statusItem->button();
 }
 
 void AppDelegate::togglePanel(RowsPanelController& panel, platform::View* anchor, std::optional<platform::Rect> rect) {
@@ -206,8 +206,12 @@ AppsPanelController& AppDelegate::appsPanel() {
 
 void AppDelegate::seedStripSlot() { slots_->seedStrip(); }
 
+void AppDelegate::takeDodiRerStripOff() { dodiRerStrip_.reset(); }
+
+void AppDelegate::setDodiRerHubForTesting(std::unique_ptr<DodiRerHubController> hub) { dodiRerHub_ = std::move(hub); }
+
 DodiRerStripItem& AppDelegate::ensureDodiRerStrip() {
-  if (dodiRerStrip) return *dodiRerStrip;
+  if (dodiRerStrip_) return *dodiRerStrip_;
   seedStripSlot();
   auto strip = std::make_unique<DodiRerStripItem>(kStripSlot);
   strip->setGap(static_cast<double>(AppSettings::shared().stripIconGap()));
@@ -217,21 +221,21 @@ DodiRerStripItem& AppDelegate::ensureDodiRerStrip() {
   };
   std::vector<DodiRerStripItem::Slot> slots;
   slots.push_back(DodiRerStripItem::Slot{
-      "apps", slotImage(appsItem.get()), "Apps",
+      "apps", slotImage(appsItem_.get()), "Apps",
       weakly([](AppDelegate& self, bool secondary, platform::Rect) { self.stripSlotClicked("apps", secondary); })});
   slots.push_back(DodiRerStripItem::Slot{
-      "folders", slotImage(foldersItem.get()), "Folders",
+      "folders", slotImage(foldersItem_.get()), "Folders",
       weakly([](AppDelegate& self, bool secondary, platform::Rect) { self.stripSlotClicked("folders", secondary); })});
   strip->setSlots(std::move(slots));
-  dodiRerStrip = std::move(strip);
-  return *dodiRerStrip;
+  dodiRerStrip_ = std::move(strip);
+  return *dodiRerStrip_;
 }
 
 void AppDelegate::stripSlotClicked(const std::string& slot, bool secondary) {
-  if (!dodiRerStrip || !dodiRerStrip->item || !dodiRerStrip->item->isVisible()) return;
-  platform::StatusButton* button = dodiRerStrip->item->button();
+  if (!dodiRerStrip_ || !dodiRerStrip_->item || !dodiRerStrip_->item->isVisible()) return;
+  platform::StatusButton* button = dodiRerStrip_->item->button();
   if (!button) return;
-  const auto rect = dodiRerStrip->anchorRect(slot);
+  const auto rect = dodiRerStrip_->anchorRect(slot);
   const bool apps = slot == "apps";
   LauncherPanelController& launcher = apps ? static_cast<LauncherPanelController&>(appsPanel())
                                            : static_cast<LauncherPanelController&>(foldersPanel());

@@ -12,7 +12,7 @@
 
 std::unique_ptr<AppsMenu> AppDelegate::makeAppsMenu() {
   AppsMenu::Needs needs{
-      .folderStore = *folderStore,
+      .folderStore = *folderStore_,
       .menuDelegate = *this,
       .openAppsSettings = [this] { openAppsSettings(); },
       .closeAppsPanel =
@@ -31,8 +31,6 @@ std::unique_ptr<AppsMenu> AppDelegate::makeAppsMenu() {
 
 void AppDelegate::rebuildAppsMenu() { appsMenu_->rebuildAppsMenu(); }
 
-platform::Menu* AppDelegate::shownAppsMenu() const { return appsMenu_->shownAppsMenu(); }
-
 bool AppDelegate::isAppsMenu(const platform::Menu& menu) const { return appsMenu_->isAppsMenu(menu); }
 
 void AppDelegate::populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url) {
@@ -42,12 +40,12 @@ void AppDelegate::populateAppContextMenu(platform::Menu& menu, const std::string
 // --- Where the prompts hang ---
 
 std::optional<AppDelegate::PromptAnchor> AppDelegate::appsPromptAnchor() const {
-  if (dodiRerStrip && dodiRerStrip->item && dodiRerStrip->item->isVisible() && dodiRerStrip->item->button()) {
-    if (const auto rect = dodiRerStrip->localRect("apps")) return PromptAnchor{dodiRerStrip->item->button(), *rect};
+  if (dodiRerStrip_ && dodiRerStrip_->item && dodiRerStrip_->item->isVisible() && dodiRerStrip_->item->button()) {
+    if (const auto rect = dodiRerStrip_->localRect("apps")) return PromptAnchor{dodiRerStrip_->item->button(), *rect};
   }
-  if (appsItem && appsItem->isVisible() && appsItem->button()) return PromptAnchor{appsItem->button(), std::nullopt};
-  if (dodiRerHub && dodiRerHub->statusItem && dodiRerHub->statusItem->isVisible() && dodiRerHub->statusItem->button()) {
-    return PromptAnchor{dodiRerHub->statusItem->button(), std::nullopt};
+  if (appsItem_ && appsItem_->isVisible() && appsItem_->button()) return PromptAnchor{appsItem_->button(), std::nullopt};
+  if (dodiRerHub_ && dodiRerHub_->statusItem && dodiRerHub_->statusItem->isVisible() && dodiRerHub_->statusItem->button()) {
+    return PromptAnchor{dodiRerHub_->statusItem->button(), std::nullopt};
   }
   return std::nullopt;
 }

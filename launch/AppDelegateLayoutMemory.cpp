@@ -30,7 +30,7 @@ std::vector<OwnIconRehomePlan::Icon> AppDelegate::rehomeIcons(const std::vector<
 
 std::unique_ptr<OwnIconLayoutMemory> AppDelegate::makeLayoutMemory() {
   return std::make_unique<OwnIconLayoutMemory>(
-      OwnIconLayoutMemory::Needs{.manager = [this] { return dodiRerManager.get(); }});
+      OwnIconLayoutMemory::Needs{.manager = [this] { return dodiRerManager_.get(); }});
 }
 
 double AppDelegate::placementNow(const std::string& id) const {

@@ -21,7 +21,7 @@ std::string AppDelegate::foldersStartURL() const {
 }
 
 void AppDelegate::foldersIconClicked(bool secondary) {
-  platform::StatusButton* button = foldersItem ? foldersItem->button() : nullptr;
+  platform::StatusButton* button = foldersItem_ ? foldersItem_->button() : nullptr;
   if (!button) return;
   if (secondary) {
     foldersPanel().dismissGuard.record.reset();
@@ -33,7 +33,7 @@ void AppDelegate::foldersIconClicked(bool secondary) {
 }
 
 void AppDelegate::appsIconClicked(bool secondary) {
-  platform::StatusButton* button = appsItem ? appsItem->button() : nullptr;
+  platform::StatusButton* button = appsItem_ ? appsItem_->button() : nullptr;
   if (!button) return;
   if (secondary) {
     appsPanel().dismissGuard.record.reset();

@@ -12,19 +12,17 @@
 std::unique_ptr<OverflowWatch> AppDelegate::makeOverflowWatch() {
   OverflowWatch::Needs needs{
       .ownedButtonFrames = [this] { return ownedButtonFrames(); },
-      .hubExists = [this] { return dodiRerHub != nullptr; },
+      .hubExists = [this] { return dodiRerHub_ != nullptr; },
       .prompt = [this]() -> FolderPromptPopover& { return overflowPrompt(); },
       .scheduleRehomeCheck = [this](platform::TimeInterval after,
-                                    bool readChevron) { scheduleRehomeCheck(after, readChevron); },
+                                    bool readChevron) { rehome_->scheduleCheck(after, readChevron); },
   };
   return std::make_unique<OverflowWatch>(std::move(needs));
 }
 
-void AppDelegate::startOverflowPolling() { overflowWatch_->startPolling(); }
-
 std::unique_ptr<ScreenChanges> AppDelegate::makeScreenChanges() {
   ScreenChanges::Needs needs{
-      .manager = [this] { return dodiRerManager.get(); },
+      .manager = [this] { return dodiRerManager_.get(); },
       .rehomeScreensChanged = [this] { rehome_->screensChanged(); },
       .scheduleOverflowCheck = [this] { overflowWatch_->scheduleCheck(); },
   };

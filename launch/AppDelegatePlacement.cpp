@@ -27,17 +27,17 @@ constexpr const char* kHubSlot = "Tarnfold.hub";
 platform::StatusItem* AppDelegate::featureItemForPlacement(std::size_t index) const {
   switch (index) {
     case 0:
-      return foldersItem.get();
+      return foldersItem_.get();
     case 1:
-      return appsItem.get();
+      return appsItem_.get();
     case 2:
-      return clipboardController ? clipboardController->statusItem() : nullptr;
+      return clipboardController_ ? clipboardController_->statusItem() : nullptr;
     case 3:
-      return notesController ? notesController->statusItem() : nullptr;
+      return notesController_ ? notesController_->statusItem() : nullptr;
     case 4:
-      return gmailController ? gmailController->statusItem() : nullptr;
+      return gmailController_ ? gmailController_->statusItem() : nullptr;
     case 5:
-      return usageTracker ? usageTracker->statusItem() : nullptr;
+      return usageTracker_ ? usageTracker_->statusItem() : nullptr;
     default:
       return nullptr;
   }
@@ -45,12 +45,12 @@ platform::StatusItem* AppDelegate::featureItemForPlacement(std::size_t index) co
 
 std::unique_ptr<StatusItemPlacement> AppDelegate::makePlacement() {
   StatusItemPlacement::Needs needs{
-      .manager = [this] { return dodiRerManager.get(); },
+      .manager = [this] { return dodiRerManager_.get(); },
       .hubHasEntries = [this] { return !hubContents_->entries().empty(); },
-      .hub = [this] { return dodiRerHub.get(); },
+      .hub = [this] { return dodiRerHub_.get(); },
       .showHub = [this] { showHub(); },
       .featureItem = [this](std::size_t index) { return featureItemForPlacement(index); },
-      .captureSlot = [this](const std::string& slot) { captureSlot(slot); },
+      .captureSlot = [this](const std::string& slot) { slots_->capture(slot); },
       .restoreSlot = [this](const std::string& slot) { restoreSlot(slot); },
       .startTidyWatchIfDue = [this] { firstArrange_->startTidyBelow27WatchIfDue(); },
       .scheduleOverflowCheck = [this] { overflowWatch_->scheduleCheck(); },
@@ -62,15 +62,15 @@ std::unique_ptr<StatusItemPlacement> AppDelegate::makePlacement() {
 void AppDelegate::applyDodiRerPlacement() { placement_->apply(); }
 
 void AppDelegate::showHub() {
-  captureSlot(kHubSlot);
+  slots_->capture(kHubSlot);
   restoreSlot(kHubSlot);
-  if (!dodiRerHub) {
+  if (!dodiRerHub_) {
     // The system keeps an item hidden that was once taken off the bar under this name.
     platform::Defaults::standard().remove("NSStatusItem Visible " + StatusItemPositions::liveName(kHubSlot));
-    dodiRerHub = std::make_unique<DodiRerHubController>();
-    dodiRerHub->onButtonClick = weakly([](AppDelegate& self) { self.hubClicked(); });
+    dodiRerHub_ = std::make_unique<DodiRerHubController>();
+    dodiRerHub_->onButtonClick = weakly([](AppDelegate& self) { self.hubClicked(); });
   }
-  dodiRerHub->statusItem->setVisible(true);
+  dodiRerHub_->statusItem->setVisible(true);
 }
 
 void AppDelegate::hubClicked() {
@@ -83,7 +83,5 @@ void AppDelegate::hubClicked() {
   if (panel.dismissGuard.shouldSwallowOpen()) return;
   panel.open(hubAnchor(), std::nullopt);
 }
-
-void AppDelegate::ensureHubRightOfNotch(int attempt) { placement_->ensureHubRightOfNotch(attempt); }
 
 HubPlacementStatus AppDelegate::hubPlacementStatus() const { return placement_->hubPlacementStatus(); }

@@ -9,7 +9,7 @@
 
 std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
   OwnIconRehome::Needs needs{
-      .manager = [this] { return dodiRerManager.get(); },
+      .manager = [this] { return dodiRerManager_.get(); },
       .ownStatusItems = [this] { return ownStatusItemsForRehome(); },
       .icons = [this](const std::vector<OwnStatusItem>& items) { return rehomeIcons(items); },
       .placementNow = [this](const std::string& id) { return placementNow(id); },
@@ -30,10 +30,6 @@ std::unique_ptr<OwnIconRehome> AppDelegate::makeRehome() {
 }
 
 void AppDelegate::startRehomeWatch() { rehome_->startWatch(); }
-
-void AppDelegate::scheduleRehomeCheck(platform::TimeInterval after, bool readChevron) {
-  rehome_->scheduleCheck(after, readChevron);
-}
 
 void AppDelegate::rehomeStackedOwnIcons(bool readChevron) { rehome_->check(readChevron); }
 

@@ -47,33 +47,33 @@ void AppDelegate::applyFeatureToggles() {
   AppSettings& settings = AppSettings::shared();
 
   const bool folders = settings.flag("settings.foldersEnabled", true);
-  if (folders && !foldersItem) {
+  if (folders && !foldersItem_) {
     restoreSlot(kFoldersSlot);
     startFolders();
-  } else if (!folders && foldersItem) {
-    captureSlot(kFoldersSlot);
+  } else if (!folders && foldersItem_) {
+    slots_->capture(kFoldersSlot);
     stopFolders();
   }
 
   const bool apps = settings.flag("settings.appsEnabled", true);
-  if (apps && !appsItem) {
+  if (apps && !appsItem_) {
     restoreSlot(kAppsSlot);
     startApps();
-  } else if (!apps && appsItem) {
-    captureSlot(kAppsSlot);
+  } else if (!apps && appsItem_) {
+    slots_->capture(kAppsSlot);
     stopApps();
   }
 
   const bool mailOn = settings.flag("settings.mailEnabled", true);
-  if (mailOn && !gmailController) {
+  if (mailOn && !gmailController_) {
     restoreSlot(kMailSlot);
-    auto controller = std::make_unique<mail::GmailController>(*notifier, *windowCoordinator);
+    auto controller = std::make_unique<mail::GmailController>(*notifier_, *windowCoordinator_);
     controller->onOpenSettings = weakly([](AppDelegate& self, PreferencesTab tab) { self.openSettings(tab); });
-    gmailController = std::move(controller);
-  } else if (!mailOn && gmailController) {
-    captureSlot(kMailSlot);
-    gmailController->tearDown();
-    gmailController.reset();
+    gmailController_ = std::move(controller);
+  } else if (!mailOn && gmailController_) {
+    slots_->capture(kMailSlot);
+    gmailController_->tearDown();
+    gmailController_.reset();
   }
 
   reconcileClipboard(settings.flag("settings.clipboardEnabled", true));
@@ -83,66 +83,64 @@ void AppDelegate::applyFeatureToggles() {
 }
 
 void AppDelegate::reconcileClipboard(bool enabled) {
-  if (enabled && !clipboardController) {
+  if (enabled && !clipboardController_) {
     restoreSlot(kClipboardSlot);
     auto controller = std::make_unique<ClipboardController>();
     controller->onOpenSettings = weakly([](AppDelegate& self) { self.openSettings(PreferencesTab::clipboard); });
     controller->onShortcutOpen = weakly([](AppDelegate& self) { self.closeOpenPopovers(); });
-    clipboardController = std::move(controller);
-  } else if (!enabled && clipboardController) {
-    captureSlot(kClipboardSlot);
-    clipboardController->tearDown();
-    clipboardController.reset();
+    clipboardController_ = std::move(controller);
+  } else if (!enabled && clipboardController_) {
+    slots_->capture(kClipboardSlot);
+    clipboardController_->tearDown();
+    clipboardController_.reset();
   }
 }
 
 void AppDelegate::reconcileNotes(bool enabled) {
-  if (enabled && !notesController) {
+  if (enabled && !notesController_) {
     restoreSlot(kNotesSlot);
     auto controller = std::make_unique<NotesController>();
     controller->onOpenSettings = weakly([](AppDelegate& self) { self.openSettings(PreferencesTab::notes); });
-    notesController = std::move(controller);
-  } else if (!enabled && notesController) {
-    captureSlot(kNotesSlot);
-    notesController->tearDown();
-    notesController.reset();
+    notesController_ = std::move(controller);
+  } else if (!enabled && notesController_) {
+    slots_->capture(kNotesSlot);
+    notesController_->tearDown();
+    notesController_.reset();
   }
 }
 
 void AppDelegate::applyUsageTracker() {
   const bool wanted = AppSettings::shared().usageItemWanted();
-  if (usageTracker) {
-    usageTracker->render(__LINE__);
-    usageTracker->refresh(false);
-    usageTracker->scheduleNextRefresh();
+  if (usageTracker_) {
+    usageTracker_->render(__LINE__);
+    usageTracker_->refresh(false);
+    usageTracker_->scheduleNextRefresh();
   } else {
     if (!wanted) return;
     restoreSlot(kUsageSlot);
     auto tracker = std::make_unique<usage::UsageTrackerController>();
     tracker->onOpenSettings = weakly([](AppDelegate& self) { self.openSettings(PreferencesTab::aiBar); });
     tracker->onPresentHistoryWindow = weakly([](AppDelegate& self, ManagedWindowController& controller) {
-      self.windowCoordinator->present(controller.shared_from_this());
+      self.windowCoordinator_->present(controller.shared_from_this());
     });
     tracker->onBringForwardHistoryWindow = weakly([](AppDelegate& self, ManagedWindowController& controller) {
-      self.windowCoordinator->bringForward(controller.shared_from_this());
+      self.windowCoordinator_->bringForward(controller.shared_from_this());
     });
-    usageTracker = std::move(tracker);
+    usageTracker_ = std::move(tracker);
   }
-  usageTracker->setActive(wanted);
-  if (wanted == usageTrackerActive) return;
-  usageTrackerActive = wanted;
+  usageTracker_->setActive(wanted);
+  if (wanted == usageTrackerActive_) return;
+  usageTrackerActive_ = wanted;
   refreshHub();
 }
 
 void AppDelegate::restoreSlot(const std::string& slot) { slots_->restore(slot); }
 
-void AppDelegate::captureSlot(const std::string& slot) { slots_->capture(slot); }
-
 void AppDelegate::startFolders() {
-  foldersItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
-  foldersItem->setAutosaveName(StatusItemPositions::liveName(kFoldersSlot));
-  applyStatusIcon(foldersItem.get(), AppSettings::shared().featureIcon("folders"), "Folders");
-  if (auto* button = foldersItem->button()) {
+  foldersItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+  foldersItem_->setAutosaveName(StatusItemPositions::liveName(kFoldersSlot));
+  applyStatusIcon(foldersItem_.get(), AppSettings::shared().featureIcon("folders"), "Folders");
+  if (auto* button = foldersItem_->button()) {
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
                          platform::eventMask(platform::EventType::rightMouseUp));
     button->setAction(weakly([](AppDelegate& self, const platform::Event& event) {
@@ -156,15 +154,15 @@ void AppDelegate::stopFolders() {
   if (foldersCommandPanel_ && foldersCommandPanel_->shown) foldersCommandPanel_->close(false);
   foldersMenu_->cancelPendingNavigation();
   if (foldersPanel_) foldersPanel_->close(false);
-  if (foldersItem) platform::StatusBar::system().removeStatusItem(*foldersItem);
-  foldersItem.reset();
+  if (foldersItem_) platform::StatusBar::system().removeStatusItem(*foldersItem_);
+  foldersItem_.reset();
   foldersMenu_->dropMenu();
 }
 
 void AppDelegate::startApps() {
-  appsItem = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
-  appsItem->setAutosaveName(StatusItemPositions::liveName(kAppsSlot));
-  if (auto* button = appsItem->button()) {
+  appsItem_ = platform::StatusBar::system().statusItem(platform::StatusItem::kVariableLength);
+  appsItem_->setAutosaveName(StatusItemPositions::liveName(kAppsSlot));
+  if (auto* button = appsItem_->button()) {
     button->sendActionOn(platform::eventMask(platform::EventType::leftMouseUp) |
                          platform::eventMask(platform::EventType::rightMouseUp));
     button->setAction(weakly([](AppDelegate& self, const platform::Event& event) {
@@ -178,14 +176,14 @@ void AppDelegate::startApps() {
 void AppDelegate::stopApps() {
   if (appsCommandPanel_ && appsCommandPanel_->shown) appsCommandPanel_->close(false);
   if (appsPanel_) appsPanel_->close(false);
-  if (appsItem) platform::StatusBar::system().removeStatusItem(*appsItem);
-  appsItem.reset();
+  if (appsItem_) platform::StatusBar::system().removeStatusItem(*appsItem_);
+  appsItem_.reset();
   appsMenu_->dropMenu();
 }
 
 void AppDelegate::setAppsIcon() {
-  if (!appsItem || !appsItem->button()) return;
-  platform::StatusButton& button = *appsItem->button();
+  if (!appsItem_ || !appsItem_->button()) return;
+  platform::StatusButton& button = *appsItem_->button();
   if (const auto glyph = StatusIconGlyph::appsIcon(AppSettings::shared().featureIcon("apps"))) {
     button.setImage(glyph);
     button.setTitle("");
@@ -213,16 +211,16 @@ void AppDelegate::applyStatusIcon(platform::StatusItem* item, const std::string&
 void AppDelegate::applyFeatureIcon(const std::string& feature) {
   AppSettings& settings = AppSettings::shared();
   if (feature == "clipboard") {
-    if (!clipboardController || !clipboardController->statusItem() || !clipboardController->statusItem()->button()) return;
-    clipboardController->statusItem()->button()->setImage(StatusIconGlyph::clipboardIcon(settings.featureIcon("clipboard")));
+    if (!clipboardController_ || !clipboardController_->statusItem() || !clipboardController_->statusItem()->button()) return;
+    clipboardController_->statusItem()->button()->setImage(StatusIconGlyph::clipboardIcon(settings.featureIcon("clipboard")));
   } else if (feature == "notes") {
-    if (!notesController || !notesController->statusItem() || !notesController->statusItem()->button()) return;
-    notesController->statusItem()->button()->setImage(StatusIconGlyph::notesIcon(settings.featureIcon("notes")));
+    if (!notesController_ || !notesController_->statusItem() || !notesController_->statusItem()->button()) return;
+    notesController_->statusItem()->button()->setImage(StatusIconGlyph::notesIcon(settings.featureIcon("notes")));
   } else if (feature == "apps") {
     setAppsIcon();
   } else if (feature == "folders") {
-    applyStatusIcon(foldersItem.get(), settings.featureIcon("folders"), "Folders");
+    applyStatusIcon(foldersItem_.get(), settings.featureIcon("folders"), "Folders");
   } else if (feature == "gmail") {
-    if (gmailController) gmailController->updateIcon();
+    if (gmailController_) gmailController_->updateIcon();
   }
 }

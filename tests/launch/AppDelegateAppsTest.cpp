@@ -68,8 +68,8 @@ TEST_F(AppDelegateAppsTest, TheMenuListsFoldersUtilitiesAndLooseAppsByPlacement)
   EXPECT_THAT(titles(*app.appsMenu().menu()), ElementsAre("apple", "Apple", "Safari", "---", "Settings…", "---", "Quit"));
 
   install("/System/Applications/Utilities", "Terminal", "com.apple.Terminal");
-  const auto work = app.folderStore->createFolder("Safari");
-  app.folderStore->addMember("com.example.upper", work);
+  const auto work = app.folderStore()->createFolder("Safari");
+  app.folderStore()->addMember("com.example.upper", work);
   struct Case {
     FolderPlacement placement;
     std::vector<std::string> items;
@@ -81,12 +81,12 @@ TEST_F(AppDelegateAppsTest, TheMenuListsFoldersUtilitiesAndLooseAppsByPlacement)
       {FolderPlacement::alpha, {"apple", "Safari>", "Safari", "Utilities>", "---", "Settings…", "---", "Quit"}},
   };
   for (const Case& c : cases) {
-    app.folderStore->setPlacement(c.placement);
+    app.folderStore()->setPlacement(c.placement);
     app.rebuildAppsMenu();
     EXPECT_EQ(titles(*app.appsMenu().menu()), c.items);
   }
   // The menu is built afresh whenever it is about to open.
-  app.folderStore->deleteFolder(work);
+  app.folderStore()->deleteFolder(work);
   app.menuNeedsUpdate(*app.appsMenu().menu());
   EXPECT_EQ(titles(*app.appsMenu().menu()).front(), "apple");
 }
@@ -95,13 +95,13 @@ TEST_F(AppDelegateAppsTest, AFolderSubmenuResolvesItsMembersThroughTheWorkspace)
   AppDelegate& app = launch();
   install("/Applications", "Safari", "com.apple.Safari");
   const std::string foo = install("/Applications/Tools", "Foo", "com.example.foo");
-  const auto folder = app.folderStore->createFolder("Mixed");
+  const auto folder = app.folderStore()->createFolder("Mixed");
   for (const std::string& member : {std::string("com.apple.Safari"), foo, std::string("/nowhere/Gone.app"),
                                     std::string("com.example.unknown")}) {
-    app.folderStore->addMember(member, folder);
+    app.folderStore()->addMember(member, folder);
   }
   driver.launchApp("com.apple.Safari", "Safari");
-  const auto empty = app.folderStore->createFolder("Empty");
+  const auto empty = app.folderStore()->createFolder("Empty");
   app.rebuildAppsMenu();
 
   platform::Menu* mixed = app.appsMenu().menu()->item(0)->submenu();
@@ -131,7 +131,7 @@ TEST_F(AppDelegateAppsTest, RowsAreAsWideAsTheirTitleWithinLimits) {
 
 TEST_F(AppDelegateAppsTest, OnlyTheLastRightClickRunsAndClosingTheMenuDropsIt) {
   AppDelegate& app = launch();
-  const auto folder = app.folderStore->createFolder("F");
+  const auto folder = app.folderStore()->createFolder("F");
   platform::Menu first;
   platform::Menu second;
   using Request = AppDelegate::AppActionRequest;
@@ -149,7 +149,7 @@ TEST_F(AppDelegateAppsTest, OnlyTheLastRightClickRunsAndClosingTheMenuDropsIt) {
   EXPECT_EQ(third.numberOfItems(), 0u);
 
   // A folder gone meanwhile: the whole menu is built again.
-  app.folderStore->deleteFolder(folder);
+  app.folderStore()->deleteFolder(folder);
   app.appsMenu().menu()->removeAllItems();
   app.appsMenu().fireRestoreAppsListing(Request{"D", "/d.app", "d", folder, false, &third});
   EXPECT_THAT(titles(*app.appsMenu().menu()), ElementsAre("---", "Settings…", "---", "Quit"));
@@ -162,8 +162,8 @@ TEST_F(AppDelegateAppsTest, TheSnapshotListsUtilitiesOnceAndAsTheLastFolder) {
   install("/System/Applications/Utilities", "Console", "com.apple.Console");
   const std::string bare = install("/System/Applications/Utilities", "Bare", std::nullopt);
   install("/System/Applications", "Books", "com.apple.Books");
-  const auto mine = app.folderStore->createFolder("Mine");
-  app.folderStore->setAppearance(mine, "star.fill", "#FF0000");
+  const auto mine = app.folderStore()->createFolder("Mine");
+  app.folderStore()->setAppearance(mine, "star.fill", "#FF0000");
 
   const AppsPanelSnapshot snapshot = app.buildAppsSnapshot();
   std::vector<std::string> names;
@@ -225,8 +225,8 @@ TEST_F(AppDelegateAppsTest, ALeftClickOpensThePanelAndARightClickTheCommands) {
   app.appsIconClicked(false);
   app.appsPanel().openSettingsTapped();
   EXPECT_FALSE(app.appsPanel().shown);
-  ASSERT_NE(app.settingsWindow.lock(), nullptr);
-  EXPECT_EQ(app.settingsWindow.lock()->selectedTab(), PreferencesTab::apps);
+  ASSERT_NE(app.settingsWindow().lock(), nullptr);
+  EXPECT_EQ(app.settingsWindow().lock()->selectedTab(), PreferencesTab::apps);
 }
 
 }  // namespace

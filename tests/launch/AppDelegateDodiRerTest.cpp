@@ -72,7 +72,7 @@ class AppDelegateDodiRerTest : public AppDelegateTest {
     driver.runUntilIdle();
   }
   static platform::Rect separatorFrame(const AppDelegate& app) {
-    return *frameOf(*app.dodiRerManager->separatorItem);
+    return *frameOf(*app.dodiRerManager()->separatorItem);
   }
   static std::optional<platform::Rect> frameOf(const platform::StatusItem& item) {
     const auto screens = platform::Screens::all();
@@ -89,7 +89,7 @@ class AppDelegateDodiRerTest : public AppDelegateTest {
 // the same frames the bar lays out, with y measured down from the top of the primary display.
 TEST_F(AppDelegateDodiRerTest, OwnIconsAreAnsweredInGlobalPointsFromTheItemsOnTheBar) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   const auto buttons = manager.hooks.coverOwnIconButtons();
   const auto edges = manager.hooks.coverOwnIconEdges();
   ASSERT_FALSE(buttons.empty());
@@ -117,7 +117,7 @@ TEST_F(AppDelegateDodiRerTest, OwnIconsAreAnsweredInGlobalPointsFromTheItemsOnTh
 
 TEST_F(AppDelegateDodiRerTest, TheHiddenIconsStyleIsReadAtEveryCall) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   EXPECT_EQ(manager.hooks.hiddenIconsStyle(), HiddenIconsStyle::list);
   set("settings.hiddenIconsStyle", 2);
   EXPECT_EQ(manager.hooks.hiddenIconsStyle(), HiddenIconsStyle::floatingBar);
@@ -127,8 +127,8 @@ TEST_F(AppDelegateDodiRerTest, TheHiddenIconsStyleIsReadAtEveryCall) {
 
 TEST_F(AppDelegateDodiRerTest, TheManagersSettingsRequestOpensItsPane) {
   AppDelegate& app = launchOn27();
-  app.dodiRerManager->hooks.onOpenSettings();
-  const auto window = app.settingsWindow.lock();
+  app.dodiRerManager()->hooks.onOpenSettings();
+  const auto window = app.settingsWindow().lock();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->selectedTab(), PreferencesTab::dodiRer);
 }
@@ -137,7 +137,7 @@ TEST_F(AppDelegateDodiRerTest, TheManagersSettingsRequestOpensItsPane) {
 // those that answered something while it lived.
 TEST_F(AppDelegateDodiRerTest, TheManagersCallbacksAnswerNothingOnceTheDelegateIsGone) {
   AppDelegate& app = launchOn15();
-  const Manager& live = *app.dodiRerManager;
+  const Manager& live = *app.dodiRerManager();
   const auto safe = live.hooks.safeToCollapse;
   const auto eaten = live.hooks.ownIconsEaten;
   const auto shrink = live.hooks.shrinkOwnIcons;
@@ -177,24 +177,24 @@ TEST_F(AppDelegateDodiRerTest, AnIconLeftOfTheSeparatorMakesAClassicHideUnsafeAn
   AppDelegate& app = launchOn15();
   EXPECT_TRUE(app.curatorSafeToCollapse());
   EXPECT_THAT(app.ownIconsLeftOfSeparator(), IsEmpty());
-  EXPECT_TRUE(app.dodiRerManager->hooks.safeToCollapse());
+  EXPECT_TRUE(app.dodiRerManager()->hooks.safeToCollapse());
 
   const platform::Rect separator = separatorFrame(app);
-  dragTo(*app.notesController->statusItem(), separator.minX() - 60);
-  dragTo(*app.clipboardController->statusItem(), separator.minX() - 120);
-  const auto notes = frameOf(*app.notesController->statusItem());
-  const auto clipboard = frameOf(*app.clipboardController->statusItem());
+  dragTo(*app.notesController()->statusItem(), separator.minX() - 60);
+  dragTo(*app.clipboardController()->statusItem(), separator.minX() - 120);
+  const auto notes = frameOf(*app.notesController()->statusItem());
+  const auto clipboard = frameOf(*app.clipboardController()->statusItem());
   ASSERT_TRUE(notes && clipboard);
   ASSERT_LE(clipboard->maxX(), notes->minX());
   ASSERT_LT(notes->maxX(), separatorFrame(app).maxX());
 
   EXPECT_FALSE(app.curatorSafeToCollapse());
-  EXPECT_FALSE(app.dodiRerManager->hooks.safeToCollapse());
+  EXPECT_FALSE(app.dodiRerManager()->hooks.safeToCollapse());
   EXPECT_THAT(app.ownIconsLeftOfSeparator(), ElementsAre("Clipboard", "Notes"));
 
   // Hidden, an item is no longer one of the icons on the bar.
-  app.clipboardController->statusItem()->setVisible(false);
-  app.notesController->statusItem()->setVisible(false);
+  app.clipboardController()->statusItem()->setVisible(false);
+  app.notesController()->statusItem()->setVisible(false);
   driver.runUntilIdle();
   EXPECT_THAT(labels(app.ownedButtonFrames()), Not(Contains("Clipboard")));
   EXPECT_THAT(ids(app.ownStatusItemsForRehome()), Not(Contains("Tarnfold.notes")));
@@ -206,9 +206,9 @@ TEST_F(AppDelegateDodiRerTest, AnIconLeftOfTheSeparatorMakesAClassicHideUnsafeAn
 // even one standing where the separator would be.
 TEST_F(AppDelegateDodiRerTest, OnMacOS27AClassicHideIsNeverSafe) {
   AppDelegate& app = launchOn27();
-  dragTo(*app.clipboardController->statusItem(), 1000);
+  dragTo(*app.clipboardController()->statusItem(), 1000);
   EXPECT_FALSE(app.curatorSafeToCollapse());
-  EXPECT_FALSE(app.dodiRerManager->hooks.safeToCollapse());
+  EXPECT_FALSE(app.dodiRerManager()->hooks.safeToCollapse());
   EXPECT_THAT(app.ownIconsLeftOfSeparator(), IsEmpty());
 }
 
@@ -226,7 +226,7 @@ TEST_F(AppDelegateDodiRerTest, NoOwnButtonOrNoManagerAnswersNotSafe) {
 
 TEST_F(AppDelegateDodiRerTest, WithoutAManagerOnlyTheFeatureItemsAreOurs) {
   AppDelegate& app = launchOn15();
-  app.dodiRerManager.reset();
+  app.setDodiRerManagerForTesting(nullptr);
   driver.runUntilIdle();
   EXPECT_FALSE(app.curatorSafeToCollapse());
   EXPECT_THAT(app.ownIconsLeftOfSeparator(), IsEmpty());
@@ -241,7 +241,7 @@ TEST_F(AppDelegateDodiRerTest, WithoutAManagerOnlyTheFeatureItemsAreOurs) {
 TEST_F(AppDelegateDodiRerTest, OwnItemsAndButtonsAreListedInTheirFixedOrders) {
   AppDelegate& app = launchOn15();
   // Clipboard is dragged to the far right, so the bar's order is not the list's.
-  dragTo(*app.clipboardController->statusItem(), separatorFrame(app).maxX() + 600);
+  dragTo(*app.clipboardController()->statusItem(), separatorFrame(app).maxX() + 600);
 
   const std::vector<std::string> idOrder{"DodiRerManager.control", "Tarnfold.hub",       "Tarnfold.folders",
                                          "Tarnfold.apps",          "Tarnfold.gmail",     "Tarnfold.clipboard",
@@ -263,7 +263,7 @@ TEST_F(AppDelegateDodiRerTest, OwnItemsAndButtonsAreListedInTheirFixedOrders) {
   EXPECT_THAT(items, Contains("DodiRerManager.control"));
   EXPECT_THAT(items, Contains("Tarnfold.clipboard"));
   EXPECT_THAT(buttons, Contains("the ‹ control"));
-  EXPECT_EQ(app.dodiRerManager->hooks.ownItemsShowing(), std::set<std::string>(items.begin(), items.end()));
+  EXPECT_EQ(app.dodiRerManager()->hooks.ownItemsShowing(), std::set<std::string>(items.begin(), items.end()));
   for (const auto& button : app.ownedButtonFrames()) {
     SCOPED_TRACE(button.label);
     EXPECT_EQ(button.frame, *frameOf(*button.button->statusItem()));
@@ -278,16 +278,16 @@ TEST_P(AppDelegateEatenIconTest, AnItemPushedOffTheLeftEdgeIsEaten) {
   if (GetParam()) driver.setNotch(1, 180, 33);
   AppDelegate& app = launchOn15();
   EXPECT_FALSE(app.curatorOwnIconsEaten());
-  EXPECT_FALSE(app.dodiRerManager->hooks.ownIconsEaten());
+  EXPECT_FALSE(app.dodiRerManager()->hooks.ownIconsEaten());
 
-  platform::StatusItem& notes = *app.notesController->statusItem();
+  platform::StatusItem& notes = *app.notesController()->statusItem();
   notes.setLength(platform::Screens::all().front().frame.width());
   driver.runUntilIdle();
   const auto frame = frameOf(notes);
   ASSERT_TRUE(frame);
   ASSERT_LT(frame->minX(), 0);
   EXPECT_TRUE(app.curatorOwnIconsEaten());
-  EXPECT_TRUE(app.dodiRerManager->hooks.ownIconsEaten());
+  EXPECT_TRUE(app.dodiRerManager()->hooks.ownIconsEaten());
 }
 
 INSTANTIATE_TEST_SUITE_P(NotchedOrNot, AppDelegateEatenIconTest, ::testing::Bool());
@@ -296,16 +296,16 @@ INSTANTIATE_TEST_SUITE_P(NotchedOrNot, AppDelegateEatenIconTest, ::testing::Bool
 // is given back only to items still at length 0.
 TEST_F(AppDelegateDodiRerTest, ShrinkingForAPileItemSparesTheChevronAndGivesBackOnlyUntouchedItems) {
   AppDelegate& app = launchOn27();
-  platform::StatusItem& chevron = *app.dodiRerManager->controlItem;
-  platform::StatusItem& clipboard = *app.clipboardController->statusItem();
-  platform::StatusItem& notes = *app.notesController->statusItem();
+  platform::StatusItem& chevron = *app.dodiRerManager()->controlItem;
+  platform::StatusItem& clipboard = *app.clipboardController()->statusItem();
+  platform::StatusItem& notes = *app.notesController()->statusItem();
   const double chevronLength = chevron.length();
   const double notesLength = notes.length();
   ASSERT_NE(notesLength, 0);
   std::map<std::string, double> before;
   for (const auto& own : app.ownStatusItemsForRehome()) before[own.id] = own.item->length();
 
-  EXPECT_TRUE(app.dodiRerManager->hooks.shrinkOwnIcons(true));
+  EXPECT_TRUE(app.dodiRerManager()->hooks.shrinkOwnIcons(true));
   EXPECT_EQ(chevron.length(), chevronLength);
   for (const auto& own : app.ownStatusItemsForRehome()) {
     if (own.id != "DodiRerManager.control") {
@@ -321,7 +321,7 @@ TEST_F(AppDelegateDodiRerTest, ShrinkingForAPileItemSparesTheChevronAndGivesBack
   EXPECT_EQ(app.pileRoomShrink().lengthsBefore().size(), remembered);
   EXPECT_EQ(clipboard.length(), 30);
 
-  EXPECT_TRUE(app.dodiRerManager->hooks.shrinkOwnIcons(false));
+  EXPECT_TRUE(app.dodiRerManager()->hooks.shrinkOwnIcons(false));
   EXPECT_THAT(app.pileRoomShrink().lengthsBefore(), IsEmpty());
   EXPECT_EQ(clipboard.length(), 30);  // resized while shrunk: left alone
   EXPECT_EQ(notes.length(), notesLength);
@@ -337,13 +337,13 @@ TEST_F(AppDelegateDodiRerTest, ShrinkingForAPileItemSparesTheChevronAndGivesBack
 // An item switched off while shrunk is gone from the bar; the give-back passes it by.
 TEST_F(AppDelegateDodiRerTest, AnItemSwitchedOffWhileShrunkIsPassedByOnTheGiveBack) {
   AppDelegate& app = launchOn27();
-  const double notesLength = app.notesController->statusItem()->length();
+  const double notesLength = app.notesController()->statusItem()->length();
   ASSERT_TRUE(app.shrinkOwnIconsForPileItem(true));
   set("settings.clipboardEnabled", false);
   settings().onFeaturesChange();
-  ASSERT_EQ(app.clipboardController, nullptr);
+  ASSERT_EQ(app.clipboardController(), nullptr);
   EXPECT_TRUE(app.shrinkOwnIconsForPileItem(false));
-  EXPECT_EQ(app.notesController->statusItem()->length(), notesLength);
+  EXPECT_EQ(app.notesController()->statusItem()->length(), notesLength);
 }
 
 // With only the chevron, there is nothing to shrink.
@@ -362,11 +362,11 @@ TEST_F(AppDelegateDodiRerTest, TheHideCommandClearsTheShownNoticesAndAsksForAnAr
   AppDelegate& app = launchOn27();
   app.hideNotices().setShownKindsForTesting({"coverRefused", "photoHideNeedsGrant"});
   app.hideNotices().setScreenRecordingNoticeShownForTesting(true);
-  app.dodiRerManager->hooks.onHidePressed();
+  app.dodiRerManager()->hooks.onHidePressed();
   EXPECT_THAT(app.hideNotices().shownKinds(), IsEmpty());
   EXPECT_FALSE(app.hideNotices().screenRecordingNoticeShown());
 
-  EXPECT_FALSE(app.dodiRerManager->hooks.arrangeBeforeFirstHide());
+  EXPECT_FALSE(app.dodiRerManager()->hooks.arrangeBeforeFirstHide());
   EXPECT_FALSE(app.firstArrange().firstHideArrangedThisRun());
 }
 

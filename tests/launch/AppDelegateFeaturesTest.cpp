@@ -37,41 +37,41 @@ constexpr const char* kDiagnosticsLog = "/Library/Logs/Quorvel-diag/cover.log";
 
 TEST_F(AppDelegateTest, ASettingsChangeReappliesExactlyTheAffectedFeature) {
   AppDelegate& app = launch();
-  ClipboardController* clipboard = app.clipboardController.get();
-  NotesController* notes = app.notesController.get();
+  ClipboardController* clipboard = app.clipboardController();
+  NotesController* notes = app.notesController();
   ASSERT_NE(clipboard, nullptr);
   ASSERT_NE(notes, nullptr);
   const int clipboardInstalls = clipboard->hotKeyInstallsForTesting();
   const int notesInstalls = notes->hotKeyInstallsForTesting();
-  const auto searchRequests = app.quickSearchController->requestCountForTesting();
+  const auto searchRequests = app.quickSearchController()->requestCountForTesting();
   const auto placements = app.placement().generation();
 
   // The clipboard hot key: only that hot key is registered again.
   settings().onClipboardHotKeyChange();
   EXPECT_EQ(clipboard->hotKeyInstallsForTesting(), clipboardInstalls + 1);
   EXPECT_EQ(notes->hotKeyInstallsForTesting(), notesInstalls);
-  EXPECT_EQ(app.quickSearchController->requestCountForTesting(), searchRequests);
+  EXPECT_EQ(app.quickSearchController()->requestCountForTesting(), searchRequests);
 
   // Switching the clipboard off drops only the clipboard; the hub and placement follow.
   set("settings.clipboardEnabled", false);
   settings().onFeaturesChange();
-  EXPECT_EQ(app.clipboardController, nullptr);
-  EXPECT_EQ(app.notesController.get(), notes);
+  EXPECT_EQ(app.clipboardController(), nullptr);
+  EXPECT_EQ(app.notesController(), notes);
   EXPECT_THAT(ownItemsOnBar(), Not(Contains("Tarnfold.clipboard")));
   EXPECT_EQ(app.placement().generation(), placements + 1);
 
   // Applying the same switches again creates and removes nothing.
-  platform::StatusItem* apps = app.appsItem.get();
+  const platform::StatusItem* apps = app.appsItem();
   settings().onFeaturesChange();
-  EXPECT_EQ(app.appsItem.get(), apps);
-  EXPECT_EQ(app.notesController.get(), notes);
-  EXPECT_EQ(app.clipboardController, nullptr);
+  EXPECT_EQ(app.appsItem(), apps);
+  EXPECT_EQ(app.notesController(), notes);
+  EXPECT_EQ(app.clipboardController(), nullptr);
 }
 
 TEST_F(AppDelegateTest, ASwitchedOffItemComesBackWhereTheUserPutIt) {
   AppDelegate& app = launch();
   const std::string key = StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName("Tarnfold.clipboard"));
-  ASSERT_TRUE(driver.commandDrag(app.clipboardController->statusItem()->barId(), 700));
+  ASSERT_TRUE(driver.commandDrag(app.clipboardController()->statusItem()->barId(), 700));
   const auto moved = frameOnBar("Tarnfold.clipboard");
   const auto place = defaults().real(key);
   ASSERT_TRUE(moved && place);
@@ -100,21 +100,21 @@ TEST_F(AppDelegateTest, TheUsageTrackerIsMadeOnceWantedAndThenOnlyMadeInactive) 
   AppDelegate& app = make();
   ASSERT_FALSE(settings().usageItemWanted());
   app.applyUsageTracker();
-  EXPECT_EQ(app.usageTracker, nullptr);
+  EXPECT_EQ(app.usageTracker(), nullptr);
 
   set("settings.usageTrackerEnabled", true);
   app.applyUsageTracker();
-  ASSERT_NE(app.usageTracker, nullptr);
-  EXPECT_TRUE(app.usageTracker->isActive());
-  EXPECT_TRUE(app.usageTrackerActive);
+  ASSERT_NE(app.usageTracker(), nullptr);
+  EXPECT_TRUE(app.usageTracker()->isActive());
+  EXPECT_TRUE(app.usageTrackerActive());
   EXPECT_THAT(ownItemsOnBar(), Contains("Tarnfold.usage"));
-  usage::UsageTrackerController* tracker = app.usageTracker.get();
+  usage::UsageTrackerController* tracker = app.usageTracker();
 
   set("settings.usageTrackerEnabled", false);
   app.applyUsageTracker();
-  EXPECT_EQ(app.usageTracker.get(), tracker);
+  EXPECT_EQ(app.usageTracker(), tracker);
   EXPECT_FALSE(tracker->isActive());
-  EXPECT_FALSE(app.usageTrackerActive);
+  EXPECT_FALSE(app.usageTrackerActive());
   // The scan its creation started is still applied, but arms no timer.
   driver.runUntilIdle();
   EXPECT_TRUE(tracker->lastScan().has_value());
@@ -195,7 +195,7 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
   AppDelegate& app = launch();
   driver.advance(1.5);  // the launch's placement, which re-hides a hidden bar, is done
   // The icons hidden under a plain cover: a re-plan asks the cover again, which it remembers.
-  DodiRerManagerController& manager = *app.dodiRerManager;
+  DodiRerManagerController& manager = *app.dodiRerManager();
   const auto inputs = manager.hideReveal().coverPlanInputs();
   ASSERT_TRUE(inputs);
   ASSERT_TRUE(manager.ensureCover().show(*inputs).asShown());
@@ -234,52 +234,52 @@ TEST_F(AppDelegateTest, AnActivationSoonAfterAScreenChangeIsHeldUntilTheScreensS
 
 TEST_F(AppDelegateTest, TheHideIconsHotKeyFollowsItsSettings) {
   AppDelegate& app = launch();
-  EXPECT_EQ(app.declutterHotKey, nullptr);  // off by default
+  EXPECT_EQ(app.declutterHotKey(), nullptr);  // off by default
 
   // No usable modifier: nothing registered and no conflict.
   set("settings.declutterHotkeyEnabled", true);
   set("settings.declutterHotkeyModifiers", 0);
   settings().onDeclutterHotKeyChange();
-  EXPECT_EQ(app.declutterHotKey, nullptr);
+  EXPECT_EQ(app.declutterHotKey(), nullptr);
   EXPECT_FALSE(settings().declutterHotkeyConflict);
 
   // Control-Option with the stored key: a press toggles hiding on the next turn.
   defaults().remove("settings.declutterHotkeyModifiers");
   settings().onDeclutterHotKeyChange();
-  ASSERT_NE(app.declutterHotKey, nullptr);
+  ASSERT_NE(app.declutterHotKey(), nullptr);
   const auto keyCode = static_cast<std::uint32_t>(settings().declutterHotkeyKeyCode());
   const std::uint32_t controlOption = GlobalHotKey::carbonModifiers(786432);
   // With the icons hidden, the press reaches the manager on the next turn and shows them.
-  app.dodiRerManager->hideReveal().setCollapsedForTesting(true);
+  app.dodiRerManager()->hideReveal().setCollapsedForTesting(true);
   driver.pressHotKey(keyCode, controlOption);
-  EXPECT_TRUE(app.dodiRerManager->collapsed());
+  EXPECT_TRUE(app.dodiRerManager()->collapsed());
   driver.runUntilIdle();
-  EXPECT_FALSE(app.dodiRerManager->collapsed());
-  EXPECT_EQ(app.dodiRerManager->hideReveal().userRevealedAt(), platform::Clock::now());
+  EXPECT_FALSE(app.dodiRerManager()->collapsed());
+  EXPECT_EQ(app.dodiRerManager()->hideReveal().userRevealedAt(), platform::Clock::now());
 
   // Taken by another application: the conflict is flagged and logged.
-  GlobalHotKey::remove(app.declutterHotKey);
+  app.removeDeclutterHotKeyForTesting();
   driver.claimHotKeyElsewhere(keyCode, controlOption);
   settings().onDeclutterHotKeyChange();
-  EXPECT_EQ(app.declutterHotKey, nullptr);
+  EXPECT_EQ(app.declutterHotKey(), nullptr);
   EXPECT_TRUE(settings().declutterHotkeyConflict);
   EXPECT_TRUE(logged("declutter reveal/collapse shortcut could not be registered"));
 }
 
 TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
   AppDelegate& app = launch();
-  QuickSearchController& search = *app.quickSearchController;
+  QuickSearchController& search = *app.quickSearchController();
   settings().onAddSnippet("hello");
   ASSERT_EQ(search.snippetsProvider().size(), 1u);
   EXPECT_EQ(settings().onListSnippets().front().text, "hello");
   EXPECT_TRUE(search.foldersProvider().empty());  // no Utilities folder on this machine
 
   // A folder opens the apps panel under the Apps item, a panel already shown first closing.
-  const auto folder = app.folderStore->createFolder("Work");
+  const auto folder = app.folderStore()->createFolder("Work");
   search.onActivateFolder(folder);
   ASSERT_TRUE(app.appsPanel().shown);
   EXPECT_EQ(app.appsPanel().currentFolder, folder);
-  EXPECT_EQ(app.appsPanel().anchorButton.get(), static_cast<platform::View*>(app.appsItem->button()));
+  EXPECT_EQ(app.appsPanel().anchorButton.get(), static_cast<platform::View*>(app.appsItem()->button()));
   // Again while shown: closed without giving the focus back, and opened at the folder anew.
   app.appsPanel().handleEscape();
   ASSERT_EQ(app.appsPanel().currentFolder, std::nullopt);
@@ -290,9 +290,9 @@ TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
   // A hidden item goes to the manager while icons are hidden; before macOS 27 the manager
   // shows the hidden icons first, then presses the item.
   ASSERT_FALSE(DodiRerManagerController::isMac27());
-  app.dodiRerManager->hideReveal().setCollapsedForTesting(true);
+  app.dodiRerManager()->hideReveal().setCollapsedForTesting(true);
   search.onActivateDodiRerItem("com.example.tool", std::string("Wi-Fi"), true);
-  EXPECT_FALSE(app.dodiRerManager->collapsed());
+  EXPECT_FALSE(app.dodiRerManager()->collapsed());
 }
 
 TEST_F(AppDelegateTest, CallbacksDoNothingOnceTheDelegateIsGone) {

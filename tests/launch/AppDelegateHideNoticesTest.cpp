@@ -86,7 +86,7 @@ class AppDelegateHideNoticesTest : public AppDelegateTest {
 // confirm button and "Later"; a different kind with the same title still shows.
 TEST_F(AppDelegateHideNoticesTest, AHideNoticeShowsUnderTheChevronOncePerKind) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   const HideNotice refused = HideNotice::coverRefused(CoverRefusal::barNotOnScreen());
   manager.hooks.onHideNotice(refused);
   ASSERT_TRUE(prompt().popover.isShown());
@@ -114,7 +114,7 @@ TEST_F(AppDelegateHideNoticesTest, AHideNoticeShowsUnderTheChevronOncePerKind) {
 // the confirm of any other notice only closes it.
 TEST_F(AppDelegateHideNoticesTest, TheScreenRecordingConfirmAsksThenOpensItsPage) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   driver.setGrantOnRequest(sim::Permission::screenRecording, true);  // the system shows no box
   const std::string opened = std::string("open url ") + DodiRerCapture::kScreenRecordingPage;
 
@@ -150,7 +150,7 @@ TEST_F(AppDelegateHideNoticesTest, TheScreenRecordingConfirmAsksThenOpensItsPage
 // After the user chooses Hide again, every kind may show once more.
 TEST_F(AppDelegateHideNoticesTest, EachKindShowsOnceUntilTheUserChoosesHide) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   const std::vector<HideNotice> every = {
       HideNotice::coverRefused(CoverRefusal::notNotched()),    HideNotice::tightRefused(TightCoverGap::solidBar()),
       HideNotice::tightOffKeptPacked(CoverRefusal::notNotched()), HideNotice::launchRestoreGaveUp(6),
@@ -177,7 +177,7 @@ TEST_F(AppDelegateHideNoticesTest, EachKindShowsOnceUntilTheUserChoosesHide) {
 // counts as a Screen Recording notice.
 TEST_F(AppDelegateHideNoticesTest, APackingRefusalIsAScreenRecordingNoticeOnlyForTheMissingGrant) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
   EXPECT_EQ(promptTitle(), "Icons Are Hidden, Not Packed");
   EXPECT_EQ(prompt().content.confirmButton->title(), "OK");
@@ -196,7 +196,7 @@ TEST_F(AppDelegateHideNoticesTest, APackingRefusalIsAScreenRecordingNoticeOnlyFo
 TEST_F(AppDelegateHideNoticesTest, AfterAScreenRecordingNoticeTheShieldsAskIsDroppedWithItsLine) {
   diagnosticsOn();
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::notGranted()));
   prompt().content.cancel();
 
@@ -217,7 +217,7 @@ TEST_F(AppDelegateHideNoticesTest, AfterAScreenRecordingNoticeTheShieldsAskIsDro
 // Every notice, even one dropped at once, first asks for a fresh look at where our icons are.
 TEST_F(AppDelegateHideNoticesTest, EveryNoticeAsksForARehomeCheck) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   driver.advance(5);
   ASSERT_FALSE(app.rehome().checkPending());
@@ -233,7 +233,7 @@ TEST_F(AppDelegateHideNoticesTest, EveryNoticeAsksForARehomeCheck) {
 // top of its screen.
 TEST_F(AppDelegateHideNoticesTest, TheChevronIsSettled39PointsBelowTheTopNot41) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   platform::StatusButton& chevron = *manager.controlItem->button();
   EXPECT_TRUE(HideNotices::anchorFrameSettled(chevron));
   moveChevronDown(manager, 39);
@@ -246,7 +246,7 @@ TEST_F(AppDelegateHideNoticesTest, TheChevronIsSettled39PointsBelowTheTopNot41) 
 // shown once the chevron has settled; it counts as shown only then.
 TEST_F(AppDelegateHideNoticesTest, ANoticeWaitsForTheChevronToSettle) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   moveChevronDown(manager, 41);
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   EXPECT_FALSE(prompt().popover.isShown());
@@ -273,8 +273,8 @@ TEST_F(AppDelegateHideNoticesTest, ANoticeWaitsForTheChevronToSettle) {
 // The retry holds the delegate weakly: once it is gone, the retry does nothing.
 TEST_F(AppDelegateHideNoticesTest, AHeldNoticesRetryDoesNothingOnceTheDelegateIsGone) {
   AppDelegate& app = launchOn27();
-  moveChevronDown(*app.dodiRerManager, 41);
-  app.dodiRerManager->hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
+  moveChevronDown(*app.dodiRerManager(), 41);
+  app.dodiRerManager()->hooks.onHideNotice(HideNotice::photoHideNeedsGrant());
   ASSERT_TRUE(app.hideNotices().retryScheduled());
   const std::weak_ptr<AppDelegate> gone = delegate;
   delegate.reset();
@@ -286,7 +286,7 @@ TEST_F(AppDelegateHideNoticesTest, AHeldNoticesRetryDoesNothingOnceTheDelegateIs
 // One notice is held: a higher rank takes the place, an equal or lower one does not.
 TEST_F(AppDelegateHideNoticesTest, AHeldNoticeGivesWayOnlyToAHigherRank) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   moveChevronDown(manager, 41);
   manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));              // rank 1
   manager.hooks.onHideNotice(HideNotice::photoHideNeedsGrant());                                // rank 3 replaces it
@@ -308,7 +308,7 @@ TEST_F(AppDelegateHideNoticesTest, AHeldNoticeGivesWayOnlyToAHigherRank) {
 // chevron is dropped at once.
 TEST_F(AppDelegateHideNoticesTest, AfterTwentyFruitlessRetriesTheNextNoticeIsDropped) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   moveChevronDown(manager, 41);
   manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
   driver.advance(19);
@@ -340,7 +340,7 @@ TEST_F(AppDelegateHideNoticesTest, AfterTwentyFruitlessRetriesTheNextNoticeIsDro
 TEST_F(AppDelegateHideNoticesTest, AStaleVisibleNoticeClosesAndMayShowAgain) {
   diagnosticsOn();
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   manager.hooks.onHideNotice(HideNotice::launchRestoreGaveUp(6));
   ASSERT_TRUE(app.hideNotices().visibleNoticeUp());
   app.closeStaleVisibleNotice();
@@ -366,7 +366,7 @@ TEST_F(AppDelegateHideNoticesTest, AStaleVisibleNoticeClosesAndMayShowAgain) {
 TEST_F(AppDelegateHideNoticesTest, AStalePackingNoticeClosesOrIsDiscardedWhileHeld) {
   diagnosticsOn();
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   manager.hooks.onHideNotice(HideNotice::tightRefused(TightCoverGap::solidBar()));
   ASSERT_TRUE(prompt().popover.isShown());
   app.closeStalePackingNotice();
@@ -394,7 +394,7 @@ TEST_F(AppDelegateHideNoticesTest, AStalePackingNoticeClosesOrIsDiscardedWhileHe
 // free for a later one.
 TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningShowsOncePerRunUnderASettledChevron) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   moveChevronDown(manager, 41);
   app.hideNotices().warnDeclutterStayedRevealed({"the hub"});
   EXPECT_FALSE(prompt().popover.isShown());
@@ -439,7 +439,7 @@ TEST_F(AppDelegateHideNoticesTest, ThePlacementWarningWithoutLabelsGivesTheGener
 // in, and its button opens the Accessibility page.
 TEST_F(AppDelegateHideNoticesTest, TheAccessibilityPromptShowsEvenUnderAnUnsettledChevron) {
   AppDelegate& app = launchOn27();
-  Manager& manager = *app.dodiRerManager;
+  Manager& manager = *app.dodiRerManager();
   manager.hooks.onHideNotice(HideNotice::coverRefused(CoverRefusal::notNotched()));
   ASSERT_TRUE(app.hideNotices().visibleNoticeUp());
   moveChevronDown(manager, 41);

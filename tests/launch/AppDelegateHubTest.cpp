@@ -48,7 +48,7 @@ TEST_F(AppDelegateTest, WithNothingInTheHubThereAreNoFeatureRowsAndNoHubItem) {
   AppDelegate& app = launch();
   EXPECT_THAT(app.hubContents().featureRows(), IsEmpty());
   EXPECT_THAT(app.hubContents().entries(), IsEmpty());
-  EXPECT_EQ(app.dodiRerHub, nullptr);
+  EXPECT_EQ(app.dodiRerHub(), nullptr);
   EXPECT_THAT(idsOf(app.hubRows()), ElementsAre("rows.settings", "rows.updates", "rows.quit"));
 }
 
@@ -79,7 +79,7 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
   set("settings.appsInHub", true);
   AppDelegate& app = launch();
   driver.advance(0.2);
-  platform::View* hubButton = app.dodiRerHub->statusItem->button();
+  platform::View* hubButton = app.dodiRerHub()->statusItem->button();
 
   app.dispatchHubRow(actionRow("apps"));
   ASSERT_TRUE(app.appsPanel().shown);
@@ -89,7 +89,7 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
   EXPECT_FALSE(app.appsPanel().shown);
 
   app.dispatchHubRow(actionRow("clipboard"));
-  EXPECT_TRUE(app.clipboardController->panel().shown);
+  EXPECT_TRUE(app.clipboardController()->panel().shown);
   app.dispatchHubRow(actionRow("nothing.here"));
 
   app.dispatchHubRow(RowsPanelRow::checkForUpdates());
@@ -98,12 +98,12 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
                                   RowsPanelRowKind::link("https://example.com/help")});
   EXPECT_TRUE(happened("open url https://example.com/help"));
   app.dispatchHubRow(RowsPanelRow::settings());
-  auto settingsWindow = app.settingsWindow.lock();
+  auto settingsWindow = app.settingsWindow().lock();
   ASSERT_NE(settingsWindow, nullptr);
   EXPECT_EQ(settingsWindow->selectedTab(), PreferencesTab::dodiRer);
 
   // A hidden hub item turns feature rows into no-ops; Quit still works.
-  app.dodiRerHub->statusItem->setVisible(false);
+  app.dodiRerHub()->statusItem->setVisible(false);
   app.dispatchHubRow(actionRow("apps"));
   EXPECT_FALSE(app.appsPanel().shown);
   app.dispatchHubRow(RowsPanelRow::quit());
@@ -114,11 +114,11 @@ TEST_F(AppDelegateTest, AClickOnTheHubTogglesItsDropDown) {
   set("settings.notesInHub", true);
   AppDelegate& app = launch();
   driver.advance(0.2);
-  ASSERT_NE(app.dodiRerHub, nullptr);
-  app.dodiRerHub->statusItem->button()->performClick();
+  ASSERT_NE(app.dodiRerHub(), nullptr);
+  app.dodiRerHub()->statusItem->button()->performClick();
   EXPECT_TRUE(app.rowsPanel().shown);
   EXPECT_THAT(idsOf(app.rowsPanel().currentRows()), Contains("notes"));
-  app.dodiRerHub->statusItem->button()->performClick();
+  app.dodiRerHub()->statusItem->button()->performClick();
   EXPECT_FALSE(app.rowsPanel().shown);
   EXPECT_FALSE(app.rowsPanel().hoverOpensRow(actionRow("notes")));
   set("settings.hubRowsOpenOnHover", true);
@@ -130,9 +130,9 @@ TEST_F(AppDelegateTest, TheAppsAndFoldersCommandDropDownsOpenTheirPanesOrQuit) {
   AppDelegate& app = make();
   ASSERT_THAT(idsOf(app.appsCommandPanel().rowsProvider()), Contains("apps.settings"));
   app.appsCommandPanel().onSelect(actionRow("apps.settings"));
-  EXPECT_EQ(app.settingsWindow.lock()->selectedTab(), PreferencesTab::apps);
+  EXPECT_EQ(app.settingsWindow().lock()->selectedTab(), PreferencesTab::apps);
   app.foldersCommandPanel().onSelect(actionRow("folders.settings"));
-  EXPECT_EQ(app.settingsWindow.lock()->selectedTab(), PreferencesTab::folders);
+  EXPECT_EQ(app.settingsWindow().lock()->selectedTab(), PreferencesTab::folders);
   EXPECT_FALSE(happened("terminate"));
   app.foldersCommandPanel().onSelect(RowsPanelRow::quit());
   EXPECT_TRUE(happened("terminate"));
@@ -216,9 +216,9 @@ TEST_F(AppDelegateTest, OneSettingsWindowShowsTheLastAskedPaneWithFallbacksForMi
   AppDelegate& app = make();
   app.applyFeatureToggles();
   app.openSettings(PreferencesTab::clipboard);
-  auto first = app.settingsWindow.lock();
+  auto first = app.settingsWindow().lock();
   app.openSettings(PreferencesTab::notes);
-  ASSERT_EQ(app.settingsWindow.lock(), first);
+  ASSERT_EQ(app.settingsWindow().lock(), first);
   EXPECT_EQ(first->selectedTab(), PreferencesTab::notes);
   EXPECT_NE(windowTitled("Quorvel Settings"), nullptr);
 
@@ -238,7 +238,7 @@ TEST_F(AppDelegateTest, OneSettingsWindowShowsTheLastAskedPaneWithFallbacksForMi
   EXPECT_TRUE(filled);
 
   arguments.onShowWelcome();
-  EXPECT_NE(app.welcomePresenter, nullptr);
+  EXPECT_NE(app.welcomePresenter(), nullptr);
 }
 
 TEST_F(AppDelegateTest, TheWelcomeEnablesUsageOnlyWhenItIsOff) {
@@ -246,13 +246,13 @@ TEST_F(AppDelegateTest, TheWelcomeEnablesUsageOnlyWhenItIsOff) {
   int usageChanges = 0;
   settings().onUsageChange = [&] { ++usageChanges; };
   app.presentWelcome();
-  app.welcomePresenter->enableUsage();
+  app.welcomePresenter()->enableUsage();
   EXPECT_EQ(usageChanges, 0);  // on by default
   set("settings.usageTrackerEnabled", false);
-  app.welcomePresenter->enableUsage();
+  app.welcomePresenter()->enableUsage();
   EXPECT_EQ(usageChanges, 1);
   EXPECT_EQ(defaults().boolean("settings.usageTrackerEnabled"), true);
-  EXPECT_EQ(app.welcomePresenter->usageGauge(), std::nullopt);
+  EXPECT_EQ(app.welcomePresenter()->usageGauge(), std::nullopt);
 }
 
 // Start-up builds the hub's contents after the feature switches, again when the usage
@@ -279,7 +279,7 @@ TEST_P(AppDelegateStartUpHubTest, BuildsTheHubAtEachStartUpStep) {
   EXPECT_THAT(idsOf(app.hubContents().featureRows()), ElementsAreArray(c.rows));
   EXPECT_EQ(app.hubContents().entries().size(), c.rows.size());
   EXPECT_EQ(app.hubContents().actionsByID().size(), c.rows.size());
-  EXPECT_EQ(app.dodiRerHub != nullptr, !c.rows.empty());
+  EXPECT_EQ(app.dodiRerHub() != nullptr, !c.rows.empty());
   EXPECT_THAT(featureItemsOnBar(), ElementsAreArray(c.bar));
   EXPECT_THAT(ownItemsOnBar(), IsSupersetOf({"DodiRerManager.control", "DodiRerManager.separator"}));
   EXPECT_EQ(ownItemsOnBar().size(), c.bar.size() + 2);

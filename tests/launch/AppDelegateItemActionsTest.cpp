@@ -156,9 +156,9 @@ class AppActionsPageTest : public AppDelegateItemActionsTest {
 
 TEST_F(AppActionsPageTest, AnActionFromAFolderSubmenuClosesTheWholeMenuThenRuns) {
   AppDelegate& app = launch();
-  const auto web = app.folderStore->createFolder("Web");
-  const auto art = app.folderStore->createFolder("Art");
-  app.folderStore->addMember("com.apple.Safari", web);
+  const auto web = app.folderStore()->createFolder("Web");
+  const auto art = app.folderStore()->createFolder("Art");
+  app.folderStore()->addMember("com.apple.Safari", web);
   driver.launchApp("com.apple.Safari", "Safari");
   platform::Menu& menu = *app.appsMenu().menu();
   std::vector<std::string> page;
@@ -168,7 +168,7 @@ TEST_F(AppActionsPageTest, AnActionFromAFolderSubmenuClosesTheWholeMenuThenRuns)
                           [&] { page = titles(*menu.item(0)->submenu()); },
                           [&] {
                             row(*menu.item(0)->submenu(), "Move To \u201CArt\u201D")->mouseUp(click());
-                            storeUnchangedWhileOpen = app.folderStore->folder(web)->members.size() == 1;
+                            storeUnchangedWhileOpen = app.folderStore()->folder(web)->members.size() == 1;
                           },
                       });
   EXPECT_THAT(page, ElementsAre("‹ Back", "~Safari", "---", "Open", "Show Package Contents", "Reveal In Finder", "Get Info",
@@ -178,8 +178,8 @@ TEST_F(AppActionsPageTest, AnActionFromAFolderSubmenuClosesTheWholeMenuThenRuns)
   EXPECT_TRUE(storeUnchangedWhileOpen);
   EXPECT_TRUE(app.appsMenu().pendingAppAction());
   driver.advance(0.01);
-  EXPECT_TRUE(app.folderStore->folder(web)->members.empty());
-  EXPECT_THAT(app.folderStore->folder(art)->members, ElementsAre("com.apple.Safari"));
+  EXPECT_TRUE(app.folderStore()->folder(web)->members.empty());
+  EXPECT_THAT(app.folderStore()->folder(art)->members, ElementsAre("com.apple.Safari"));
 }
 
 TEST_F(AppActionsPageTest, TheHubsAppsMenuComesBackFromAnActionsPageAndAfterItsFolderIsDeleted) {
@@ -207,15 +207,15 @@ TEST_F(AppActionsPageTest, TheHubsAppsMenuComesBackFromAnActionsPageAndAfterItsF
   EXPECT_EQ(afterBack, listing);
 
   // A folder deleted while its row's page is open: leaving the page rebuilds the whole menu.
-  const auto web = app.folderStore->createFolder("Web");
-  app.folderStore->addMember("com.apple.Safari", web);
+  const auto web = app.folderStore()->createFolder("Web");
+  app.folderStore()->addMember("com.apple.Safari", web);
   hubMenu = entry->submenu();
   platform::Menu& withFolder = *hubMenu;
   ASSERT_EQ(titles(withFolder).front(), "Web>");
   std::vector<std::string> afterDelete;
   whileTracking(withFolder, {
                                 [&] { appRow(*withFolder.item(0)->submenu(), "Safari")->rightMouseUp(platform::Event{}); },
-                                [&] { app.folderStore->deleteFolder(web); },
+                                [&] { app.folderStore()->deleteFolder(web); },
                                 [&] { row(*withFolder.item(0)->submenu(), "Back")->mouseUp(click()); },
                                 [&] { afterDelete = titles(withFolder); },
                                 [&] { withFolder.cancelTracking(); },
@@ -235,8 +235,8 @@ TEST_F(AppActionsPageTest, OnlyTheLastOfTwoActionsRuns) {
 
 TEST_F(AppActionsPageTest, TheTrashPageGoesBackToTheActionsAndOnlyItsRowMoves) {
   AppDelegate& app = launch();
-  const auto web = app.folderStore->createFolder("Web");
-  app.folderStore->addMember("com.apple.Safari", web);
+  const auto web = app.folderStore()->createFolder("Web");
+  app.folderStore()->addMember("com.apple.Safari", web);
   platform::Menu menu;
   const AppDelegate::AppActionRequest request{"Safari", safari, "com.apple.Safari", web, false, &menu};
   app.appsMenu().showAppItemActions(request);
@@ -256,21 +256,21 @@ TEST_F(AppActionsPageTest, TheTrashPageGoesBackToTheActionsAndOnlyItsRowMoves) {
   driver.advance(0.01);
   EXPECT_FALSE(platform::Files::exists(safari));
   EXPECT_TRUE(platform::Files::exists(home() + "/.Trash/Safari.app"));
-  EXPECT_THAT(app.folderStore->folder(web)->members, ElementsAre("com.apple.Safari"));  // folders keep it
+  EXPECT_THAT(app.folderStore()->folder(web)->members, ElementsAre("com.apple.Safari"));  // folders keep it
 
   // A folder deleted meanwhile: the page treats the app as in no folder.
-  app.folderStore->deleteFolder(web);
+  app.folderStore()->deleteFolder(web);
   app.appsMenu().showAppItemActions(request);
   EXPECT_EQ(titles(menu)[8], "Move To A New Folder…");
 }
 
 TEST_F(AppActionsPageTest, ThePanelsContextMenuTakesTheFirstFolderAndConfirmsTheTrashInASubmenu) {
   AppDelegate& app = launch();
-  const auto first = app.folderStore->createFolder("One");
-  const auto second = app.folderStore->createFolder("Two");
-  app.folderStore->createFolder("Three");
-  app.folderStore->addMember("com.apple.Safari", first);
-  app.folderStore->addMember("com.apple.Safari", second);
+  const auto first = app.folderStore()->createFolder("One");
+  const auto second = app.folderStore()->createFolder("Two");
+  app.folderStore()->createFolder("Three");
+  app.folderStore()->addMember("com.apple.Safari", first);
+  app.folderStore()->addMember("com.apple.Safari", second);
   app.appsIconClicked(false);
   ASSERT_TRUE(app.appsPanel().shown);
   platform::Menu menu;
@@ -284,8 +284,8 @@ TEST_F(AppActionsPageTest, ThePanelsContextMenuTakesTheFirstFolderAndConfirmsThe
 
   ASSERT_TRUE(menu.performActionForItem(7));  // Move To "Three"
   EXPECT_FALSE(app.appsPanel().shown);
-  EXPECT_TRUE(app.folderStore->folder(first)->members.empty());
-  EXPECT_THAT(app.folderStore->folder(second)->members, ElementsAre("com.apple.Safari"));  // untouched
+  EXPECT_TRUE(app.folderStore()->folder(first)->members.empty());
+  EXPECT_THAT(app.folderStore()->folder(second)->members, ElementsAre("com.apple.Safari"));  // untouched
 
   // An item without a box does nothing.
   platform::MenuItem bare("x");
@@ -297,7 +297,7 @@ TEST_F(AppActionsPageTest, ThePanelsContextMenuTakesTheFirstFolderAndConfirmsThe
 TEST_F(AppActionsPageTest, PromptsCreateRenameAndDeleteOnlyWithAValidAnswer) {
   AppDelegate& app = launch();
   ASSERT_TRUE(app.appsPromptAnchor().has_value());
-  EXPECT_EQ(app.appsPromptAnchor()->button, static_cast<platform::View*>(app.appsItem->button()));
+  EXPECT_EQ(app.appsPromptAnchor()->button, static_cast<platform::View*>(app.appsItem()->button()));
   FolderPromptPopover& prompt = app.folderPrompt();
   std::vector<platform::Uuid> created;
   app.appsMenu().promptNewFolder([&](const platform::Uuid& id) { created.push_back(id); });
@@ -305,12 +305,12 @@ TEST_F(AppActionsPageTest, PromptsCreateRenameAndDeleteOnlyWithAValidAnswer) {
   EXPECT_EQ(prompt.content.messageLabel->stringValue(), "Name this folder.");
   prompt.content.field->setStringValue("   ");
   prompt.content.confirm();
-  EXPECT_TRUE(app.folderStore->folders().empty());
+  EXPECT_TRUE(app.folderStore()->folders().empty());
   app.appsMenu().promptNewFolder([&](const platform::Uuid& id) { created.push_back(id); });
   prompt.content.field->setStringValue(" Dev ");
   prompt.content.confirm();
   ASSERT_EQ(created.size(), 1u);
-  EXPECT_EQ(app.folderStore->folder(created[0])->name, "Dev");
+  EXPECT_EQ(app.folderStore()->folder(created[0])->name, "Dev");
 
   platform::MenuItem item("Rename Folder…");
   for (const std::any& represented : {std::any{}, std::any{std::string("not-a-uuid")},
@@ -327,7 +327,7 @@ TEST_F(AppActionsPageTest, PromptsCreateRenameAndDeleteOnlyWithAValidAnswer) {
   EXPECT_EQ(prompt.content.field->stringValue(), "Dev");
   prompt.content.field->setStringValue("Code");
   prompt.content.confirm();
-  EXPECT_EQ(app.folderStore->folder(created[0])->name, "Code");
+  EXPECT_EQ(app.folderStore()->folder(created[0])->name, "Code");
 
   app.appsMenu().deleteFolderAction(item);
   EXPECT_EQ(prompt.content.titleLabel->stringValue(), "Delete folder \u201CCode\u201D?");
@@ -335,7 +335,7 @@ TEST_F(AppActionsPageTest, PromptsCreateRenameAndDeleteOnlyWithAValidAnswer) {
   EXPECT_EQ(prompt.content.confirmButton->bezelColor(), platform::DynamicColor(platform::NamedColor::systemRed));
   EXPECT_TRUE(prompt.content.field->isHidden());
   prompt.content.confirm();
-  EXPECT_TRUE(app.folderStore->folders().empty());
+  EXPECT_TRUE(app.folderStore()->folders().empty());
 }
 
 class GetInfoTest : public AppDelegateItemActionsTest {

@@ -26,7 +26,7 @@ TEST_F(AppDelegateTest, LaunchOnAnEmptyHomeRunsTheWholeOrderAndStartsTheDefaultF
   EXPECT_TRUE(logged("LAUNCH pid "));
   EXPECT_EQ(defaults().integer("NSInitialToolTipDelay"), 350);
   EXPECT_TRUE(sim::ShellWorld::shared().updaterStarted);
-  EXPECT_EQ(app.welcomeGateDecision, WelcomeFlow::GateDecision::present);
+  EXPECT_EQ(app.welcomeGateDecision(), WelcomeFlow::GateDecision::present);
   // Every own slot got its seeded place before any item was made.
   for (const auto& seed : StatusItemPositions::seeds) {
     EXPECT_EQ(defaults().real(StatusItemPositions::preferredPositionKey(std::string(seed.autosave))), seed.offset)
@@ -37,19 +37,19 @@ TEST_F(AppDelegateTest, LaunchOnAnEmptyHomeRunsTheWholeOrderAndStartsTheDefaultF
                                     "Tarnfold.folders"};
   if (settings().usageItemWanted()) expected.insert(expected.begin(), "Tarnfold.usage");
   EXPECT_THAT(featureItemsOnBar(), ElementsAreArray(expected));
-  EXPECT_NE(app.quickSearchController, nullptr);
+  EXPECT_NE(app.quickSearchController(), nullptr);
   // The hide manager is made at launch with its chevron and separator.
-  EXPECT_NE(app.dodiRerManager, nullptr);
+  EXPECT_NE(app.dodiRerManager(), nullptr);
   EXPECT_THAT(ownItemsOnBar(), IsSupersetOf({"DodiRerManager.control", "DodiRerManager.separator"}));
   EXPECT_EQ(ownItemsOnBar().size(), expected.size() + 2);
   ASSERT_NE(platform::MainMenu::current(), nullptr);
 
   // The welcome waits for a later turn of the main queue, and marks itself shown first.
   EXPECT_FALSE(defaults().string(kWelcomeKey).has_value());
-  EXPECT_EQ(app.welcomePresenter, nullptr);
+  EXPECT_EQ(app.welcomePresenter(), nullptr);
   driver.runUntilIdle();
   EXPECT_EQ(defaults().string(kWelcomeKey), "1");
-  ASSERT_NE(app.welcomePresenter, nullptr);
+  ASSERT_NE(app.welcomePresenter(), nullptr);
   EXPECT_NE(windowTitled("Welcome To Quorvel"), nullptr);
   EXPECT_EQ(platform::SharedApplication::activationPolicy(), platform::ActivationPolicy::regular);
 }
@@ -72,10 +72,10 @@ TEST_P(WelcomeGateTest, DecidesFromTheStoredMarkAndWhereTheBundleRuns) {
   if (c.shownBefore) set(kWelcomeKey, "1");
 
   AppDelegate& app = launch();
-  EXPECT_EQ(app.welcomeGateDecision, c.decision);
+  EXPECT_EQ(app.welcomeGateDecision(), c.decision);
   driver.runUntilIdle();
   const bool presented = c.decision == WelcomeFlow::GateDecision::present;
-  EXPECT_EQ(app.welcomePresenter != nullptr, presented);
+  EXPECT_EQ(app.welcomePresenter() != nullptr, presented);
   EXPECT_EQ(defaults().string(kWelcomeKey).has_value(), presented || c.shownBefore);
   EXPECT_EQ(happened("alert Move Quorvel to Your Applications Folder"), c.offersMove);
   EXPECT_FALSE(happened("terminate"));  // "Continue Anyway" keeps it running
@@ -108,7 +108,7 @@ TEST_F(AppDelegateTest, ChoosingQuitInTheMoveOfferTerminates) {
 TEST_F(AppDelegateTest, ReopenOpensSettingsOnlyWhileNoTitledWindowShows) {
   AppDelegate& app = make();
   EXPECT_FALSE(app.applicationShouldHandleReopen(true));
-  auto settingsWindow = app.settingsWindow.lock();
+  auto settingsWindow = app.settingsWindow().lock();
   ASSERT_NE(settingsWindow, nullptr);
   EXPECT_EQ(settingsWindow->selectedTab(), PreferencesTab::general);
   EXPECT_TRUE(settingsWindow->window()->isVisible());
@@ -116,7 +116,7 @@ TEST_F(AppDelegateTest, ReopenOpensSettingsOnlyWhileNoTitledWindowShows) {
   settingsWindow->select(PreferencesTab::notes);
   EXPECT_TRUE(app.applicationShouldHandleReopen(false));
   EXPECT_EQ(settingsWindow->selectedTab(), PreferencesTab::notes);
-  EXPECT_EQ(app.settingsWindow.lock(), settingsWindow);
+  EXPECT_EQ(app.settingsWindow().lock(), settingsWindow);
 }
 
 TEST_F(AppDelegateTest, MainMenuItemsWorkOnlyWhileAWindowMakesTheProgramRegular) {
@@ -139,7 +139,7 @@ TEST_F(AppDelegateTest, MainMenuItemsWorkOnlyWhileAWindowMakesTheProgramRegular)
   // the key window through the hidden item, Command-Q quits.
   app.openSettings(PreferencesTab::gmail);
   ASSERT_EQ(platform::SharedApplication::activationPolicy(), platform::ActivationPolicy::regular);
-  auto settingsWindow = app.settingsWindow.lock();
+  auto settingsWindow = app.settingsWindow().lock();
   driver.postKey(43, ",", platform::ModifierFlag::command);
   EXPECT_EQ(settingsWindow->selectedTab(), PreferencesTab::gmail);
   EXPECT_TRUE(settingsWindow->window()->isKeyWindow());
@@ -164,7 +164,7 @@ TEST_F(AppDelegateTest, CommandWLeavesAKeyPanelWithoutACloseButtonOpen) {
   AppDelegate& app = make();
   app.installEditMenu();
   app.openSettings(PreferencesTab::general);
-  auto settingsWindow = app.settingsWindow.lock();
+  auto settingsWindow = app.settingsWindow().lock();
   KeyablePanel panel(platform::Rect::make(10, 10, 200, 100), platform::WindowStyle::borderless);
   panel.orderFront();
   panel.makeKey();
@@ -184,17 +184,17 @@ TEST_F(AppDelegateTest, CommandWLeavesAKeyPanelWithoutACloseButtonOpen) {
 TEST_F(AppDelegateTest, BecomingActiveRestartsTextExpansionWhenOnAndTellsTheWelcome) {
   AppDelegate& app = launch();
   driver.runUntilIdle();
-  ASSERT_NE(app.welcomePresenter, nullptr);
-  EXPECT_EQ(app.textExpansionController, nullptr);
+  ASSERT_NE(app.welcomePresenter(), nullptr);
+  EXPECT_EQ(app.textExpansionController(), nullptr);
   set("settings.textExpansionEnabled", true);
-  const int told = app.welcomePresenter->becameActiveCountForTesting();
+  const int told = app.welcomePresenter()->becameActiveCountForTesting();
 
   platform::NotificationCenter::shared().post(platform::SharedApplication::kDidBecomeActiveNotification);
-  ASSERT_NE(app.textExpansionController, nullptr);
-  EXPECT_EQ(app.textExpansionController->startsForTesting(), 1);
-  EXPECT_EQ(app.welcomePresenter->becameActiveCountForTesting(), told + 1);
+  ASSERT_NE(app.textExpansionController(), nullptr);
+  EXPECT_EQ(app.textExpansionController()->startsForTesting(), 1);
+  EXPECT_EQ(app.welcomePresenter()->becameActiveCountForTesting(), told + 1);
   app.applicationDidBecomeActive();
-  EXPECT_EQ(app.textExpansionController->startsForTesting(), 2);
+  EXPECT_EQ(app.textExpansionController()->startsForTesting(), 2);
 }
 
 }  // namespace

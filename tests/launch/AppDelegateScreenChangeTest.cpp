@@ -37,7 +37,7 @@ class AppDelegateScreenChangeTest : public AppDelegateTest {
     launch();
     // Past the launch's placement, which would hide a hidden bar again over its new arrangement.
     driver.advance(1);
-    DodiRerManagerController& manager = *delegate->dodiRerManager;
+    DodiRerManagerController& manager = *delegate->dodiRerManager();
     manager.hideReveal().setCollapsedForTesting(true);
     manager.sweepDriver().spacer()->down("test");
     return manager;

@@ -18,7 +18,7 @@ TEST_F(AppDelegateTest, TextExpansionFollowsItsSwitchAndItsSnippetList) {
 
   set("settings.textExpansionEnabled", true);
   settings().onTextExpansionChange();
-  ASSERT_NE(app.textExpansionController, nullptr);
+  ASSERT_NE(app.textExpansionController(), nullptr);
   EXPECT_TRUE(TextExpansionController::engineActive());
 
   settings().setTextExpansionSnippets({{platform::Uuid::random(), " brb ", "be right back"}});
@@ -28,7 +28,7 @@ TEST_F(AppDelegateTest, TextExpansionFollowsItsSwitchAndItsSnippetList) {
 
   set("settings.textExpansionEnabled", false);
   settings().onTextExpansionChange();
-  EXPECT_EQ(app.textExpansionController, nullptr);
+  EXPECT_EQ(app.textExpansionController(), nullptr);
   EXPECT_FALSE(TextExpansionController::engineActive());
   driver.typeText(" brb");
   driver.runUntilIdle();

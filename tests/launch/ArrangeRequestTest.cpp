@@ -83,7 +83,7 @@ TEST_F(ArrangeRequestTest, ALookIsUsedUpAndFilmsEveryBarWhenThereIsACover) {
   look();
   EXPECT_FALSE(present("LOOK")) << "used up even without a cover";
 
-  DodiRerCoverController& cover = app.dodiRerManager->ensureCover();
+  DodiRerCoverController& cover = app.dodiRerManager()->ensureCover();
   request("LOOK", "");
   look();
   EXPECT_FALSE(present("LOOK"));
@@ -94,8 +94,8 @@ TEST_F(ArrangeRequestTest, ALookIsUsedUpAndFilmsEveryBarWhenThereIsACover) {
 
 TEST_F(ArrangeRequestTest, AMailCountShowsOnTheIconUntilTheRequestGoesOrStopsBeingANumber) {
   AppDelegate& app = launchWithDiagnostics();
-  ASSERT_TRUE(app.gmailController);
-  mail::GmailController& mail = *app.gmailController;
+  ASSERT_TRUE(app.gmailController());
+  mail::GmailController& mail = *app.gmailController();
   const std::string realTitle = mail.statusItem()->button()->title();
 
   request("TEST_MAILCOUNT", " 7\n");
@@ -136,7 +136,7 @@ TEST_F(ArrangeRequestTest, AMailCountThatIsNotOneWholeNumberIsNoCount) {
     SCOPED_TRACE(text);
     request("TEST_MAILCOUNT", text);
     look();
-    EXPECT_EQ(app.gmailController->testUnreadCount, std::nullopt);
+    EXPECT_EQ(app.gmailController()->testUnreadCount, std::nullopt);
   }
   EXPECT_EQ(logged("TEST"), 0);
 }
@@ -152,7 +152,7 @@ TEST_F(ArrangeRequestTest, WithDiagnosticsOffNoRequestHasAnyEffect) {
   driver.advance(5);
   EXPECT_TRUE(present("LOOK"));
   EXPECT_TRUE(present("DRAG"));
-  EXPECT_EQ(app.gmailController->testUnreadCount, std::nullopt);
+  EXPECT_EQ(app.gmailController()->testUnreadCount, std::nullopt);
   EXPECT_FALSE(app.diagnosticRequests().arranging());
   EXPECT_FALSE(present("cover.log"));
 }
@@ -175,7 +175,7 @@ TEST_F(ArrangeRequestTest, RequestsOfTheWrongStandingAreLeftAlone) {
   driver.advance(10);
   EXPECT_TRUE(present("DRAG"));
   EXPECT_TRUE(present("LOOK"));
-  EXPECT_EQ(app.gmailController->testUnreadCount, std::nullopt);
+  EXPECT_EQ(app.gmailController()->testUnreadCount, std::nullopt);
   EXPECT_FALSE(app.diagnosticRequests().arranging());
   EXPECT_EQ(own(moving)->minX(), before);
 
@@ -289,7 +289,7 @@ class ArrangeUnderHideTest : public ArrangeRequestTest {
   // Answers whether a hide was asked for once the order line is written.
   bool dragUnderHide(bool armed) {
     AppDelegate& app = launchWithDiagnostics();
-    DodiRerManagerController& manager = *app.dodiRerManager;
+    DodiRerManagerController& manager = *app.dodiRerManager();
     const auto [moving, anchor] = rightmostAndLeftmost();
     set(HideSettings::kArmedKey, armed);
     // After the launch's placement, which would hide a hidden bar again over its new arrangement.

@@ -74,7 +74,7 @@ class DamagedHomeTest : public AppDelegateTest, public ::testing::WithParamInter
     platform::Defaults::reloadForTesting();
     AppDelegate& app = launch();
     driver.runUntilIdle();
-    EXPECT_NE(app.dodiRerManager, nullptr);
+    EXPECT_NE(app.dodiRerManager(), nullptr);
     EXPECT_FALSE(featureItemsOnBar().empty());
     platform::Defaults::synchronize();
   }

@@ -44,7 +44,7 @@ class FirstArrangeTest : public AppDelegateTest {
     driver.runUntilIdle();
     return *delegate;
   }
-  Manager& manager() { return *delegate->dodiRerManager; }
+  Manager& manager() { return *delegate->dodiRerManager(); }
 
   int logged(const std::string& fragment) const {
     return occurrences(readFile(home() + "/Library/Logs/Quorvel-diag/cover.log"), fragment);
@@ -70,14 +70,14 @@ class FirstArrangeTest : public AppDelegateTest {
   void dragNotesLeftOfSeparator() {
     const auto separator = frameOf(*manager().separatorItem);
     ASSERT_TRUE(separator);
-    ASSERT_TRUE(driver.commandDrag(delegate->notesController->statusItem()->barId(), separator->minX() - 60));
+    ASSERT_TRUE(driver.commandDrag(delegate->notesController()->statusItem()->barId(), separator->minX() - 60));
     driver.runUntilIdle();
     ASSERT_FALSE(delegate->curatorSafeToCollapse());
   }
   void dragNotesBackRightOfSeparator() {
-    const auto clipboard = frameOf(*delegate->clipboardController->statusItem());
+    const auto clipboard = frameOf(*delegate->clipboardController()->statusItem());
     ASSERT_TRUE(clipboard);
-    ASSERT_TRUE(driver.commandDrag(delegate->notesController->statusItem()->barId(), clipboard->maxX() + 4));
+    ASSERT_TRUE(driver.commandDrag(delegate->notesController()->statusItem()->barId(), clipboard->maxX() + 4));
     driver.runUntilIdle();
     ASSERT_TRUE(delegate->curatorSafeToCollapse());
   }

@@ -231,7 +231,7 @@ TEST_F(OverflowCheckTest, TheOfferWaitsUntilFoldingWouldFreeRoom) {
     delegate = std::make_shared<AppDelegate>();
     AppDelegate& app = *delegate;
     app.attachToApplication();
-    if (c.hub) app.dodiRerHub = std::make_unique<DodiRerHubController>();
+    if (c.hub) app.setDodiRerHubForTesting(std::make_unique<DodiRerHubController>());
     // A button of ours to hang the offer under: the chevron's, wherever it stands.
     platform::StatusButton* anchor = app.ensureDodiRerManager().controlItem->button();
     ASSERT_NE(anchor, nullptr);

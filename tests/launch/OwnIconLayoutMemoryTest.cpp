@@ -43,7 +43,7 @@ class OwnIconLayoutMemoryTest : public AppDelegateTest {
     driver.runUntilIdle();
     return *delegate;
   }
-  DodiRerManagerController& manager() { return *delegate->dodiRerManager; }
+  DodiRerManagerController& manager() { return *delegate->dodiRerManager(); }
   int loggedLines(const std::string& fragment) const {
     return occurrences(readFile(home() + "/Library/Logs/Quorvel-diag/cover.log"), fragment);
   }

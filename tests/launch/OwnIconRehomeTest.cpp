@@ -48,8 +48,8 @@ class OwnIconRehomeTest : public AppDelegateTest {
     set("Tarnfold.firstArrangePending", false);
     launch();
     driver.runUntilIdle();
-    if (delegate->dodiRerManager && delegate->dodiRerManager->sweepDriver().spacer()) {
-      delegate->dodiRerManager->sweepDriver().spacer()->down("test");
+    if (delegate->dodiRerManager() && delegate->dodiRerManager()->sweepDriver().spacer()) {
+      delegate->dodiRerManager()->sweepDriver().spacer()->down("test");
     }
     delegate->rehome().setLaunchedAtForTesting(platform::Clock::now() - 200);
     // New applications' icons would ask for a first arrangement; these tests watch the re-home.
@@ -198,7 +198,7 @@ TEST_F(OwnIconRehomeTest, AnIconBelowTheBarIsPiledOnlyWhileThePileIsOpen) {
 
   // Open pile: the usage icon shows in its row, far left of the bar's own area.
   usageInThePile();
-  ASSERT_TRUE(app.dodiRerManager->sweepDriver().openApplePileIfClosed());
+  ASSERT_TRUE(app.dodiRerManager()->sweepDriver().openApplePileIfClosed());
   driver.runUntilIdle();
   ASSERT_LE(own("Tarnfold.usage")->window()->frame().maxY(), frame.minY());
   app.rehomeStackedOwnIcons(false);
@@ -230,8 +230,8 @@ TEST_F(OwnIconRehomeTest, ChecksStopAfterTheSixthRunOrRefusal) {
 TEST_F(OwnIconRehomeTest, NoRunWhileTheSweepIsUpAndAnIconIsPiled) {
   AppDelegate& app = settledOn27();
   usageInThePile();
-  ASSERT_NE(app.dodiRerManager->sweepDriver().spacer(), nullptr);
-  app.dodiRerManager->sweepDriver().spacer()->stateForTesting().isUp = true;
+  ASSERT_NE(app.dodiRerManager()->sweepDriver().spacer(), nullptr);
+  app.dodiRerManager()->sweepDriver().spacer()->stateForTesting().isUp = true;
   checkTwice();
   EXPECT_EQ(logged(R"(REHOME watch: piled ["Tarnfold.usage"] cut off [] sweep up icons)"), 1);
   EXPECT_TRUE(app.rehome().stackSeen().empty());
@@ -331,7 +331,7 @@ TEST_F(OwnIconRehomeTest, AScreenChangeMidRunEndsItAtTheNextLandingCheck) {
 
 TEST_F(OwnIconRehomeTest, TheEndOfARunTellsTheManagerAndAFirstArrangeForgetsTheMemories) {
   AppDelegate& app = settledOn27();
-  DodiRerManagerController& manager = *app.dodiRerManager;
+  DodiRerManagerController& manager = *app.dodiRerManager();
   set("Tarnfold.ownIconOrder", platform::ValueArray{"Tarnfold.notes"});
   set("Tarnfold.fullLayout", platform::ValueArray{"Tarnfold.notes"});
   set("Tarnfold.rehomeKeptCutOff", platform::ValueArray{"Tarnfold.notes"});
@@ -395,7 +395,7 @@ TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
   EXPECT_EQ(app.rehome().stackSeen(), (std::set<std::string>{"Tarnfold.notes"}));
 
   // After the user revealed the hidden icons it is his: kept, nothing to move.
-  app.dodiRerManager->hideReveal().setUserRevealedAt(platform::Clock::now());
+  app.dodiRerManager()->hideReveal().setUserRevealedAt(platform::Clock::now());
   app.rehomeStackedOwnIcons(false);
   EXPECT_EQ(logged(R"(REHOME kept his layout: someone else's icon sits between ["Tarnfold.notes"] and the rest of ours)"),
             1);
@@ -403,7 +403,7 @@ TEST_F(OwnIconRehomeTest, ACutOffIsMovedUnlessTheUserKeepsIt) {
   EXPECT_FALSE(app.rehome().running());
 
   // Kept across later checks, even untrusted ones, without a second line.
-  app.dodiRerManager->hideReveal().setUserRevealedAt(platform::kDistantPast);
+  app.dodiRerManager()->hideReveal().setUserRevealedAt(platform::kDistantPast);
   checkTwice(false);
   EXPECT_FALSE(app.rehome().running());
   EXPECT_EQ(logged("REHOME kept his layout"), 1);

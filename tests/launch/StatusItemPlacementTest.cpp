@@ -42,8 +42,8 @@ class StatusItemPlacementTest : public AppDelegateTest {
   static std::string positionKey(const std::string& base) {
     return StatusItemPositions::preferredPositionKey(StatusItemPositions::liveName(base));
   }
-  bool foldersShowing() const { return delegate->foldersItem && delegate->foldersItem->isVisible(); }
-  bool hubShowing() const { return delegate->dodiRerHub && delegate->dodiRerHub->statusItem->isVisible(); }
+  bool foldersShowing() const { return delegate->foldersItem() && delegate->foldersItem()->isVisible(); }
+  bool hubShowing() const { return delegate->dodiRerHub() && delegate->dodiRerHub()->statusItem->isVisible(); }
 
   // When (seconds from now, to 10 ms) the hub went out of sight and came back over `seconds`.
   // Looks fall half-way between steps, so a change due on a step boundary is not misread.
@@ -68,16 +68,16 @@ class StatusItemPlacementTest : public AppDelegateTest {
 TEST_F(StatusItemPlacementTest, IntoTheHubAtOnceAndBackAfterTheSecondPhaseInItsOldPlace) {
   AppDelegate& app = launchSettled();
   ASSERT_TRUE(foldersShowing());
-  EXPECT_EQ(app.dodiRerHub, nullptr);
+  EXPECT_EQ(app.dodiRerHub(), nullptr);
   const double place = *defaults().real(positionKey("Tarnfold.folders"));
 
   moveIntoHub("settings.foldersInHub", true);
   EXPECT_FALSE(foldersShowing()) << "an item leaving the bar goes at once";
   EXPECT_EQ(app.slots().savedOffsets().at("Tarnfold.folders"), place);
   driver.advance(0.19);
-  EXPECT_EQ(app.dodiRerHub, nullptr) << "the hub waits for the second phase";
+  EXPECT_EQ(app.dodiRerHub(), nullptr) << "the hub waits for the second phase";
   driver.advance(0.02);
-  ASSERT_NE(app.dodiRerHub, nullptr);
+  ASSERT_NE(app.dodiRerHub(), nullptr);
   EXPECT_TRUE(hubShowing());
   EXPECT_FALSE(foldersShowing());
 
@@ -92,19 +92,19 @@ TEST_F(StatusItemPlacementTest, IntoTheHubAtOnceAndBackAfterTheSecondPhaseInItsO
   EXPECT_TRUE(foldersShowing());
   EXPECT_EQ(defaults().real(positionKey("Tarnfold.folders")), place);
   // The hub stays made, out of sight, its place kept.
-  ASSERT_NE(app.dodiRerHub, nullptr);
+  ASSERT_NE(app.dodiRerHub(), nullptr);
   EXPECT_FALSE(hubShowing());
   EXPECT_TRUE(app.slots().savedOffsets().contains("Tarnfold.hub"));
-  EXPECT_EQ(app.dodiRerStrip, nullptr) << "the placement never makes a strip item";
+  EXPECT_EQ(app.dodiRerStrip(), nullptr) << "the placement never makes a strip item";
 }
 
 TEST_F(StatusItemPlacementTest, NoHubIsMadeWithoutEntries) {
   AppDelegate& app = launchSettled();
   app.applyDodiRerPlacement();
   driver.advance(1);
-  EXPECT_EQ(app.dodiRerHub, nullptr);
+  EXPECT_EQ(app.dodiRerHub(), nullptr);
   EXPECT_TRUE(foldersShowing());
-  EXPECT_TRUE(app.notesController->statusItem()->isVisible());
+  EXPECT_TRUE(app.notesController()->statusItem()->isVisible());
 }
 
 // Each feature leaves the bar for the hub under its own setting; a feature switched off is
@@ -112,19 +112,19 @@ TEST_F(StatusItemPlacementTest, NoHubIsMadeWithoutEntries) {
 TEST_F(StatusItemPlacementTest, EachFeatureFollowsItsOwnInHubSetting) {
   const struct {
     const char* key;
-    std::function<platform::StatusItem*(AppDelegate&)> item;
+    std::function<const platform::StatusItem*(AppDelegate&)> item;
   } cases[] = {
-      {"settings.foldersInHub", [](AppDelegate& app) { return app.foldersItem.get(); }},
-      {"settings.appsInHub", [](AppDelegate& app) { return app.appsItem.get(); }},
-      {"settings.clipboardInHub", [](AppDelegate& app) { return app.clipboardController->statusItem(); }},
-      {"settings.notesInHub", [](AppDelegate& app) { return app.notesController->statusItem(); }},
-      {"settings.gmailInHub", [](AppDelegate& app) { return app.gmailController->statusItem(); }},
-      {"settings.usageInHub", [](AppDelegate& app) { return app.usageTracker->statusItem(); }},
+      {"settings.foldersInHub", [](AppDelegate& app) { return app.foldersItem(); }},
+      {"settings.appsInHub", [](AppDelegate& app) { return app.appsItem(); }},
+      {"settings.clipboardInHub", [](AppDelegate& app) { return app.clipboardController()->statusItem(); }},
+      {"settings.notesInHub", [](AppDelegate& app) { return app.notesController()->statusItem(); }},
+      {"settings.gmailInHub", [](AppDelegate& app) { return app.gmailController()->statusItem(); }},
+      {"settings.usageInHub", [](AppDelegate& app) { return app.usageTracker()->statusItem(); }},
   };
   AppDelegate& app = launchSettled();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    platform::StatusItem* item = c.item(app);
+    const platform::StatusItem* item = c.item(app);
     ASSERT_NE(item, nullptr);
     moveIntoHub(c.key, true);
     driver.advance(0.2);
@@ -145,7 +145,7 @@ TEST_F(StatusItemPlacementTest, TheHiddenKeyOfTheHubIsRemovedOnlyWhenTheHubIsFir
 
   moveIntoHub("settings.notesInHub", true);
   driver.advance(0.2);
-  ASSERT_NE(app.dodiRerHub, nullptr);
+  ASSERT_NE(app.dodiRerHub(), nullptr);
   EXPECT_FALSE(defaults().object(visibleKey));
   EXPECT_TRUE(hubShowing());
 
@@ -176,7 +176,7 @@ TEST_F(StatusItemPlacementTest, TheHubClickTogglesItsRowsThroughTheDismissGuard)
   set("settings.notesInHub", true);
   AppDelegate& app = launchSettled();
   ASSERT_TRUE(hubShowing());
-  platform::StatusButton* button = app.dodiRerHub->statusItem->button();
+  platform::StatusButton* button = app.dodiRerHub()->statusItem->button();
   button->performClick(platform::EventType::rightMouseUp);
   ASSERT_TRUE(app.rowsPanel().shown);
   EXPECT_EQ(app.rowsPanel().anchorButton.get(), button);
@@ -207,7 +207,7 @@ class HubNotchTest : public StatusItemPlacementTest {
     return launchSettled();
   }
   double hubMinX() const {
-    const auto frame = delegate->dodiRerHub->statusItem->button()->frameOnScreen();
+    const auto frame = delegate->dodiRerHub()->statusItem->button()->frameOnScreen();
     return frame ? frame->minX() : -1;
   }
 };
@@ -276,9 +276,9 @@ TEST_F(HubPlacementStatusTest, ClearThenBlockedByTheIconsLeftOfTheSeparator) {
   EXPECT_EQ(hubPlacementStatusText(app.hubPlacementStatus()),
             "All Quorvel icons sit right of the │ - “Hide” will tuck other apps’ icons.");
 
-  const double separatorMinX = app.dodiRerManager->separatorItem->button()->frameOnScreen()->minX();
-  dragTo(*app.notesController->statusItem(), separatorMinX - 60);
-  dragTo(*app.clipboardController->statusItem(), separatorMinX - 120);
+  const double separatorMinX = app.dodiRerManager()->separatorItem->button()->frameOnScreen()->minX();
+  dragTo(*app.notesController()->statusItem(), separatorMinX - 60);
+  dragTo(*app.clipboardController()->statusItem(), separatorMinX - 120);
   EXPECT_EQ(app.hubPlacementStatus(), HubPlacementStatus::blocked({"Clipboard", "Notes"}));
 
   EXPECT_EQ(hubPlacementStatusText(app.hubPlacementStatus()),
@@ -290,7 +290,7 @@ TEST_F(HubPlacementStatusTest, UnreadableWhenNoOwnButtonCanBeRead) {
   for (const auto& own : app.ownStatusItemsForRehome()) {
     if (own.id != "DodiRerManager.control") platform::StatusBar::system().removeStatusItem(*own.item);
   }
-  platform::StatusBar::system().removeStatusItem(*app.dodiRerManager->controlItem);
+  platform::StatusBar::system().removeStatusItem(*app.dodiRerManager()->controlItem);
   driver.runUntilIdle();
   ASSERT_TRUE(app.ownedButtonFrames().empty());
   EXPECT_EQ(app.hubPlacementStatus(), HubPlacementStatus::unreadable());

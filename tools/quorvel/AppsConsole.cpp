@@ -25,7 +25,7 @@ constexpr double kSettleSeconds = 0.3;
 // The Apps button's middle where the user sees it, in global points (top-left of the main
 // display, y down).
 std::optional<platform::Point> appsButtonMiddle(AppDelegate& app) {
-  return ownButtonMiddle(app.appsItem ? app.appsItem->button() : nullptr);
+  return ownButtonMiddle(app.appsItem() ? app.appsItem()->button() : nullptr);
 }
 
 void describePanel(AppsPanelController& panel, const Console::Output& output) {

@@ -151,7 +151,7 @@ void addClipboardCommands(Console& console, Console::Output output, std::functio
       "list the clipboard history; open its panel with a click on the icon (panel), press its hot key, right-click the icon "
       "(commands), list row N's context menu, or close the panel",
       [output, delegate](const auto& args, Console::Done done) {
-        ClipboardController* clipboard = delegate().clipboardController.get();
+        ClipboardController* clipboard = delegate().clipboardController();
         if (!clipboard) {
           output("clipboard: the feature is off");
           return done();
@@ -173,7 +173,7 @@ void addClipboardCommands(Console& console, Console::Output output, std::functio
             sim::Driver().postClick(*point, right ? sim::MouseButton::right : sim::MouseButton::left);
           }
           platform::MainQueue::async([delegate, output, right, done = std::move(done)] {
-            if (ClipboardController* again = delegate().clipboardController.get()) {
+            if (ClipboardController* again = delegate().clipboardController()) {
               if (right) {
                 describeCommands(*again, output);
               } else {
@@ -191,7 +191,7 @@ void addClipboardCommands(Console& console, Console::Output output, std::functio
           sim::Driver().pressHotKey(code, GlobalHotKey::carbonModifiers(flags));
           // The hot key's handler runs on the main queue and defers the opening by one turn more.
           platform::MainQueue::asyncAfter(0.05, [delegate, output, done = std::move(done)] {
-            if (ClipboardController* again = delegate().clipboardController.get()) describePanel(again->panel(), output);
+            if (ClipboardController* again = delegate().clipboardController()) describePanel(again->panel(), output);
             done();
           });
           return;

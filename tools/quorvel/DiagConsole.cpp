@@ -36,7 +36,7 @@ void renderTextSoon(std::function<AppDelegate&()> app, int triesLeft) {
   if (triesLeft <= 0) return;
   if (!platform::Files::exists(platform::Paths::join(DodiRerDiag::dir(), "RENDER_TEXT"))) return;
   DodiRerDiagLook::renderTextIfAsked([app](platform::Menu& menu) {
-    if (auto* manager = app().dodiRerManager.get()) manager->menuNeedsUpdate(menu);
+    if (auto* manager = app().dodiRerManager()) manager->menuNeedsUpdate(menu);
   });
   platform::MainQueue::asyncAfter(1, [app, triesLeft] { renderTextSoon(app, triesLeft - 1); });
 }

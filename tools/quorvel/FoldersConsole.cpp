@@ -25,7 +25,7 @@ constexpr const char* kUsage = "usage: panel folders [FILE.png]";
 // The Folders button's middle where the user sees it, in global points (top-left of the main
 // display, y down).
 std::optional<platform::Point> foldersButtonMiddle(AppDelegate& app) {
-  return ownButtonMiddle(app.foldersItem ? app.foldersItem->button() : nullptr);
+  return ownButtonMiddle(app.foldersItem() ? app.foldersItem()->button() : nullptr);
 }
 
 void describePanel(FoldersPanelController& panel, const Console::Output& output) {

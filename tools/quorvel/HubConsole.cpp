@@ -20,7 +20,7 @@ constexpr const char* kUsage = "usage: panel hub [FILE.png]";
 
 // The hub item's middle where the user sees it, while the hub stands on the bar.
 std::optional<platform::Point> hubMiddle(const AppDelegate& app) {
-  const DodiRerHubController* hub = app.dodiRerHub.get();
+  const DodiRerHubController* hub = app.dodiRerHub();
   if (!hub || !hub->statusItem || !hub->statusItem->isVisible()) return std::nullopt;
   return ownButtonMiddle(hub->statusItem->button());
 }

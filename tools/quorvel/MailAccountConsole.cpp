@@ -41,7 +41,7 @@ void waitUntil(std::function<bool()> ready, double seconds, std::function<void(b
 }
 
 mail::GmailController* controller(const std::function<AppDelegate&()>& delegate, const Console::Output& output) {
-  auto* mail = delegate ? delegate().gmailController.get() : nullptr;
+  auto* mail = delegate ? delegate().gmailController() : nullptr;
   if (!mail) output("mail: the mail item is switched off");
   return mail;
 }
@@ -88,11 +88,11 @@ void signIn(const std::vector<std::string>& args, const Console::Output& output,
   answerFormWith(args[3], args[4]);
   mail->beginAddIMAPAccount(*kind);
   auto finished = [delegate] {
-    auto* mail = delegate().gmailController.get();
+    auto* mail = delegate().gmailController();
     return !mail || !mail->statusLine() || !mail->statusLine()->starts_with("Signing in to ");
   };
   waitUntil(finished, kPatienceSeconds, [output, done, delegate, email, alertsBefore](bool inTime) {
-    auto* mail = delegate().gmailController.get();
+    auto* mail = delegate().gmailController();
     if (!mail) {
       output("mail: the mail item is switched off");
       return done();
@@ -108,11 +108,11 @@ void signIn(const std::vector<std::string>& args, const Console::Output& output,
     const std::string id = ctx->account.id();
     // The account's first list seeds its new-mail detection; the drop-down shows it from then on.
     auto seeded = [delegate, id] {
-      const auto* mail = delegate().gmailController.get();
+      const auto* mail = delegate().gmailController();
       return !contextById(mail, id) || mail->polling().seeded(id);
     };
     waitUntil(seeded, kPatienceSeconds, [output, done, delegate, id, email](bool listed) {
-      const auto* ctx = contextById(delegate().gmailController.get(), id);
+      const auto* ctx = contextById(delegate().gmailController(), id);
       if (!ctx) {
         output("mail signin: " + email + " was removed meanwhile");
       } else {
@@ -157,7 +157,7 @@ void check(const Console::Output& output, const Console::Done& done, const std::
   const auto before = mail->lastChecked();
   mail->refreshNow();
   auto checked = [delegate, before] {
-    auto* mail = delegate().gmailController.get();
+    auto* mail = delegate().gmailController();
     return !mail || mail->lastChecked() != before;
   };
   waitUntil(checked, kPatienceSeconds, [output, done, delegate](bool inTime) {
@@ -166,7 +166,7 @@ void check(const Console::Output& output, const Console::Done& done, const std::
       return done();
     }
     platform::MainQueue::asyncAfter(kOtherAccountsSeconds, [output, done, delegate] {
-      auto* mail = delegate().gmailController.get();
+      auto* mail = delegate().gmailController();
       if (!mail) {
         output("mail: the mail item is switched off");
         return done();
@@ -185,7 +185,7 @@ void check(const Console::Output& output, const Console::Done& done, const std::
         output("  " + notice->title + ": " + notice->body + "  [" + notice->identifier + (notice->sound ? ", sound]" : "]"));
       }
       if (!fresh.empty()) return done();
-      if (delegate().notifier && !delegate().notifier->hasBundle()) {
+      if (delegate().notifier() && !delegate().notifier()->hasBundle()) {
         output("  (no bundle identifier: notices are never posted)");
       } else if (sim::ShellWorld::shared().notificationStatus != platform::NotificationAuthorizationStatus::authorized) {
         output("  (notices are not allowed: `usage notify allow`)");

@@ -65,7 +65,7 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
   const bool commands = args.size() == 2 && args[1] == "commands";
   const bool open = args.size() == 3 && (args[1] == "open" || args[1] == "attach");
   if (!delegate || (!panel && !commands && !open)) return false;
-  mail::GmailController* mail = delegate().gmailController.get();
+  mail::GmailController* mail = delegate().gmailController();
   if (!mail) {
     output("mail: the mail item is switched off");
     done();
@@ -115,7 +115,7 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     if (vc.onOpenAttachment) vc.onOpenAttachment(envelope, platform::Point{0, 0});
   }
   platform::MainQueue::asyncAfter(kSettleSeconds, [output, done, delegate] {
-    if (auto* controller = delegate().gmailController.get()) {
+    if (auto* controller = delegate().gmailController()) {
       if (auto reader = controller->currentReader(); reader && reader->window()) {
         const auto frame = reader->window()->frame();
         output("reader \"" + reader->window()->title() + "\" at " + std::to_string(int(frame.minX())) + "," +

@@ -59,7 +59,7 @@ std::string useServers(const std::string& path) {
 // Providers take their server settings when they are made: accounts already signed in (from an
 // earlier run) only reach the new servers once the mail item starts again.
 bool restartForServers(AppDelegate& app) {
-  const auto* mail = app.gmailController.get();
+  const auto* mail = app.gmailController();
   if (!mail || mail->contexts().empty()) return false;
   auto& store = AppSettings::shared().store();
   store.set("settings.mailEnabled", platform::Value(false));

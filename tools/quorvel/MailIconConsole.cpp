@@ -62,7 +62,7 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     return true;
   }
   AppDelegate& app = delegate();
-  mail::GmailController* mail = app.gmailController.get();
+  mail::GmailController* mail = app.gmailController();
   if (!mail) {
     output("mail: the mail item is switched off");
     done();

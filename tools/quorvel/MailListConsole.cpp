@@ -49,7 +49,7 @@ void present(mail::GmailController& mail, const std::vector<std::string>& args, 
 }
 
 mail::GmailController* controller(const std::function<AppDelegate&()>& delegate, const Console::Output& output) {
-  auto* mail = delegate ? delegate().gmailController.get() : nullptr;
+  auto* mail = delegate ? delegate().gmailController() : nullptr;
   if (!mail) output("mail: the mail item is switched off");
   return mail;
 }

@@ -30,8 +30,8 @@ void describeField(const std::string& caption, const platform::TokenField& field
 // `mail recipients`: the To and Cc fields of every open compose window.
 void listRecipients(AppDelegate& app, const Console::Output& output) {
   int shown = 0;
-  if (app.windowCoordinator) {
-    for (const auto& window : app.windowCoordinator->windows()) {
+  if (app.windowCoordinator()) {
+    for (const auto& window : app.windowCoordinator()->windows()) {
       const auto* compose = dynamic_cast<const mail::ComposeWindowController*>(window.get());
       if (!compose) continue;
       ++shown;
@@ -44,8 +44,8 @@ void listRecipients(AppDelegate& app, const Console::Output& output) {
 }
 
 std::size_t composeWindowCount(AppDelegate& app) {
-  if (!app.windowCoordinator) return 0;
-  return static_cast<std::size_t>(std::ranges::count_if(app.windowCoordinator->windows(), [](const auto& window) {
+  if (!app.windowCoordinator()) return 0;
+  return static_cast<std::size_t>(std::ranges::count_if(app.windowCoordinator()->windows(), [](const auto& window) {
     return dynamic_cast<const mail::ComposeWindowController*>(window.get()) != nullptr;
   }));
 }
@@ -69,7 +69,7 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     return true;
   }
   if (args.size() < 2 || args[1] != "compose" || !delegate) return false;
-  auto* mail = delegate().gmailController.get();
+  auto* mail = delegate().gmailController();
   if (!mail) {
     output("mail: the mail item is switched off");
     done();

@@ -54,9 +54,9 @@ void settleThenSay(Console::Output output, Console::Done done, std::string name,
 
 // The combination the declutter hot key holds with the hot-key service, when it holds one.
 std::optional<std::pair<std::uint32_t, std::uint32_t>> registeredCombination(const AppDelegate& app) {
-  if (!app.declutterHotKey) return std::nullopt;
+  if (!app.declutterHotKey()) return std::nullopt;
   for (const auto& [ref, registration] : sim::Desktop::shared().hotKeys().registrations) {
-    if (registration.id.id == app.declutterHotKey->id()) return registration.combination;
+    if (registration.id.id == app.declutterHotKey()->id()) return registration.combination;
   }
   return std::nullopt;
 }

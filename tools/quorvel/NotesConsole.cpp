@@ -113,14 +113,14 @@ std::optional<platform::Point> iconPoint(NotesController& notes) {
 // The popover and command-panel verbs, on the program's own Notes feature.
 void runFeatureVerb(const std::string& verb, const std::vector<std::string>& args,
                     const std::function<AppDelegate&()>& delegate, const Console::Output& output, Console::Done done) {
-  NotesController* notes = delegate().notesController.get();
+  NotesController* notes = delegate().notesController();
   if (!notes) {
     output("notes: the feature is off");
     return done();
   }
   auto describeLater = [delegate, output](double seconds, Console::Done finished, std::optional<std::string> picture) {
     platform::MainQueue::asyncAfter(seconds, [delegate, output, finished = std::move(finished), picture] {
-      if (NotesController* again = delegate().notesController.get()) describePopover(*again, output);
+      if (NotesController* again = delegate().notesController()) describePopover(*again, output);
       if (picture) {
         const auto written = sim::Driver().snapshotPng(0, *picture);
         output(written ? "wrote " + *picture : "could not write " + *picture + ": " + written.error());
@@ -139,7 +139,7 @@ void runFeatureVerb(const std::string& verb, const std::vector<std::string>& arg
     sim::Driver().postClick(*point, right ? sim::MouseButton::right : sim::MouseButton::left);
     if (!right) return describeLater(kSettleSeconds, std::move(done), std::nullopt);
     platform::MainQueue::async([delegate, output, done = std::move(done)] {
-      NotesController* again = delegate().notesController.get();
+      NotesController* again = delegate().notesController();
       if (again && again->commandPanel().shown) {
         for (const auto& row : again->commandPanel().currentRows()) output(row.isSeparator ? "  ---" : "  " + row.title);
       } else {

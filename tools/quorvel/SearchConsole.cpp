@@ -59,7 +59,7 @@ void describe(QuickSearchPanelController& panel, const Console::Output& output) 
 void addSearchCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
   console.addCommand("search", "search [TEXT…]", "open quick search as its hot key does and type the text (\\s: a space)",
                      [output, delegate](const auto& args, Console::Done done) {
-                       QuickSearchController* search = delegate().quickSearchController.get();
+                       QuickSearchController* search = delegate().quickSearchController();
                        if (!search) {
                          output("search: quick search is not running");
                          return done();

@@ -106,7 +106,7 @@ void addSettingsCommands(Console& console, Console::Output output, std::function
         if (args.size() == 3) file = args[2];
         app().openSettings(*tab);
         platform::MainQueue::asyncAfter(kSettleSeconds, [output, app, file, done = std::move(done)] {
-          auto controller = app().settingsWindow.lock();
+          auto controller = app().settingsWindow().lock();
           if (!controller) {
             output("the settings window did not open");
             return done();
@@ -127,7 +127,7 @@ void addSettingsCommands(Console& console, Console::Output output, std::function
                        }
                        app().presentWelcome();
                        platform::MainQueue::asyncAfter(kSettleSeconds, [output, app, done = std::move(done)] {
-                         const auto& presenter = app().welcomePresenter;
+                         const auto& presenter = app().welcomePresenter();
                          if (!presenter || !presenter->controller()) {
                            output("the welcome window did not open");
                            return done();

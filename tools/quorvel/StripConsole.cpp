@@ -60,8 +60,8 @@ void addStripCommands(Console& console, Console::Output output, std::function<Ap
                          // The placement never makes the strip on its own, so only this verb
                          // puts one on the bar; its panels hold their anchor weakly.
                          AppDelegate& delegate = app();
-                         output(delegate.dodiRerStrip ? "strip taken off the bar" : "no strip on the bar");
-                         delegate.dodiRerStrip.reset();
+                         output(delegate.dodiRerStrip() ? "strip taken off the bar" : "no strip on the bar");
+                         delegate.takeDodiRerStripOff();
                          return done();
                        }
                        DodiRerStripItem& strip = app().ensureDodiRerStrip();

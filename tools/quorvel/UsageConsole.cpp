@@ -107,7 +107,7 @@ void addUsageCommands(Console& console, Console::Output output, std::function<Ap
                      "History window, or run the manual subscription editor and print what it returns",
                      [output, app, &console](const std::vector<std::string>& args, Console::Done done) {
                        const std::string choice = args.size() >= 2 ? args[1] : "";
-                       usage::UsageTrackerController* tracker = app().usageTracker.get();
+                       usage::UsageTrackerController* tracker = app().usageTracker();
                        if (UsageWindowsConsole::handles(args)) {
                          UsageWindowsConsole::run(args, output, tracker, std::move(done));
                          return;
