@@ -161,8 +161,6 @@ const MailAccountContext* MailAccounts::context(const std::string& sub) const {
   return it == contexts_.end() ? nullptr : &it->second;
 }
 
-MailAccountContext* MailAccounts::context(const std::string& sub) { return find(sub); }
-
 MailAccountContext* MailAccounts::find(const std::string& id) {
   auto it = contexts_.find(id);
   return it == contexts_.end() ? nullptr : &it->second;

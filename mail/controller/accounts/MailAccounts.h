@@ -85,7 +85,6 @@ class MailAccounts {
   std::vector<MailAccountContext> visibleContexts() const;
   std::vector<MailAccountContext> folderContexts() const;
   MailProviderKind provider(const std::optional<std::string>& accountId) const;
-  MailAccountContext* context(const std::string& sub);
   const MailAccountContext* context(const std::string& sub) const;
   const MailAccountContext* contextForNotification(const std::string& accountId) const;
   std::int64_t totalUnread() const;
@@ -134,7 +133,6 @@ class MailAccounts {
   State state() const { return state_; }
   const std::optional<std::string>& statusLine() const { return statusLine_; }
   const std::map<std::string, MailAccountContext>& contexts() const { return contexts_; }
-  std::map<std::string, MailAccountContext>& contexts() { return contexts_; }
   AccountStore& store() const { return *store_; }
 
  private:
