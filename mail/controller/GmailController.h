@@ -276,7 +276,7 @@ class GmailController {
   void refillIfShown();
   // The icon and the shown drop-down follow the accounts' lists and the outbox.
   void updateViews();
-  AccountContext* context(const std::string& sub);
+  const AccountContext* context(const std::string& sub) const;
   void refreshAllAccounts();
 
   GmailNotifier& notifier_;

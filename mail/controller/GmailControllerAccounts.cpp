@@ -53,7 +53,9 @@ std::vector<GmailController::AccountContext> GmailController::folderContexts() c
 MailProviderKind GmailController::provider(const std::optional<std::string>& accountId) const {
   return accounts_->provider(accountId);
 }
-GmailController::AccountContext* GmailController::context(const std::string& sub) { return accounts_->context(sub); }
+const GmailController::AccountContext* GmailController::context(const std::string& sub) const {
+  return accounts_->context(sub);
+}
 const GmailController::AccountContext* GmailController::contextForNotification(const std::string& accountId) const {
   return accounts_->contextForNotification(accountId);
 }
@@ -68,7 +70,7 @@ std::vector<SettingsAccountRow> GmailController::settingsAccountSnapshot() const
 GmailController::State GmailController::state() const { return accounts_->state(); }
 const std::optional<std::string>& GmailController::statusLine() const { return accounts_->statusLine(); }
 const std::map<std::string, GmailController::AccountContext>& GmailController::contexts() const {
-  return std::as_const(*accounts_).contexts();
+  return accounts_->contexts();
 }
 AccountStore& GmailController::store() const { return accounts_->store(); }
 

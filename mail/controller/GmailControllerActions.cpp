@@ -1,5 +1,6 @@
 #include "mail/controller/GmailController.h"
 
+#include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/actions/MailRowActions.h"
 #include "mail/controller/dropdown/MailDropDown.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
@@ -13,6 +14,12 @@ std::unique_ptr<MailRowActions> GmailController::makeRowActions() {
       .notifier = notifier_,
       .search = *search_,
       .context = [this](const std::string& id) { return context(id); },
+      .setListedUnread = [this](const std::string& accountId, const std::string& messageId,
+                                bool unread) { return accounts_->setListedUnread(accountId, messageId, unread); },
+      .removeListed = [this](const std::string& accountId,
+                             const std::string& messageId) { return accounts_->removeListed(accountId, messageId); },
+      .restoreListed = [this](const std::string& accountId, std::size_t at,
+                              const Envelope& envelope) { accounts_->restoreListed(accountId, at, envelope); },
       .listsChanged = [this] { updateViews(); },
       .dropDownShown = [this] { return popoverShown(); },
       .openDropDown =

@@ -1,8 +1,9 @@
 #include "mail/controller/GmailController.h"
 #include "mail/controller/accounts/MailAccounts.h"
 
-#include "mail/controller/AccountStore.h"
 #include "mail/controller/polling/MailPolling.h"
+
+#include <utility>
 
 namespace mail {
 
@@ -10,11 +11,16 @@ std::unique_ptr<MailPolling> GmailController::makePolling() {
   return std::make_unique<MailPolling>(MailPolling::Needs{
       .alive = alive_,
       .notifier = notifier_,
-      .contexts = [this]() -> std::map<std::string, AccountContext>& { return accounts_->contexts(); },
+      .contexts = [this]() -> const std::map<std::string, AccountContext>& { return accounts_->contexts(); },
       .activeContexts = [this] { return activeContexts(); },
       .signedIn = [this] { return accounts_->state() == State::signedIn; },
       .markingAllRead = [this](const std::string& id) { return markingAllRead().contains(id); },
-      .saveAccount = [this](const Account& account) { accounts_->store().upsert(account); },
+      .setListed = [this](const std::string& id, std::vector<Envelope> envelopes,
+                          std::int64_t unread) { accounts_->setListed(id, std::move(envelopes), unread); },
+      .setEmail = [this](const std::string& id, const std::string& email) { accounts_->setEmail(id, email); },
+      .setLabels = [this](const std::string& id, std::vector<GmailLabel> labels) {
+        accounts_->setLabels(id, std::move(labels));
+      },
       .accountSignedOut = [this](const std::string& sub,
                                  QueuedSendsOnSignOut queued) { handleAccountSignedOut(sub, queued); },
       .listsChanged = [this] { updateViews(); },

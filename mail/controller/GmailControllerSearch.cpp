@@ -1,5 +1,6 @@
 #include "mail/controller/GmailController.h"
 
+#include "mail/controller/accounts/MailAccounts.h"
 #include "mail/controller/actions/MailRowActions.h"
 #include "mail/controller/dropdown/MailSearchSession.h"
 #include "mail/controller/dropdown/MarkAllReadSweeps.h"
@@ -34,6 +35,8 @@ std::unique_ptr<MarkAllReadSweeps> GmailController::makeMarkAllRead() {
       .notifier = notifier_,
       .search = *search_,
       .context = [this](const std::string& id) { return context(id); },
+      .markAllListedRead = [this](const std::string& id,
+                                  bool keepListed) { accounts_->markAllListedRead(id, keepListed); },
       .listsChanged = [this] { updateViews(); },
       .refresh = [this](const std::string& id) { refresh(id); },
       .signalActionFailure = [this](GmailRowAction action, const std::string& subject) {

@@ -14,7 +14,8 @@ namespace mail {
 class MailProvider;
 
 // One usable account and what the mail controller knows of it; its timers and watch are the
-// polling's (polling/MailPolling.h).
+// polling's (polling/MailPolling.h). Only MailAccounts writes it; the others read it and call
+// the accounts to change it.
 struct MailAccountContext {
   Account account;
   std::shared_ptr<MailProvider> api;

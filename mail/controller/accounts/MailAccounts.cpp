@@ -156,8 +156,13 @@ MailProviderKind MailAccounts::provider(const std::optional<std::string>& accoun
   return sorted.empty() ? MailProviderKind::gmail : sorted.front().account.provider;
 }
 
-MailAccountContext* MailAccounts::context(const std::string& sub) {
+const MailAccountContext* MailAccounts::context(const std::string& sub) const {
   auto it = contexts_.find(sub);
+  return it == contexts_.end() ? nullptr : &it->second;
+}
+
+MailAccountContext* MailAccounts::find(const std::string& id) {
+  auto it = contexts_.find(id);
   return it == contexts_.end() ? nullptr : &it->second;
 }
 
@@ -254,7 +259,7 @@ void MailAccounts::adoptAccount(const std::shared_ptr<MailProvider>& api, MailPr
   const Account account{result.sub, result.email, kind, false};
   store_->upsert(account);
   const auto id = account.id();
-  if (auto* existing = context(id); existing && !existing->account.needsReauth) {
+  if (auto* existing = find(id); existing && !existing->account.needsReauth) {
     existing->account.email = account.email;
   } else {
     if (existing) needs_.forgetPolling(id);
@@ -465,10 +470,10 @@ void MailAccounts::openIMAPHelpPage(bool twoStep) {
 
 
 void MailAccounts::handleAccountSignedOut(const std::string& sub, QueuedSendsOnSignOut queued) {
-  auto* ctx = context(sub);
+  auto* ctx = find(sub);
   if (!ctx || ctx->account.needsReauth) return;
   needs_.closeReaderIfAccount(sub);
-  ctx = context(sub);
+  ctx = find(sub);
   if (!ctx) return;
   needs_.stopPolling(sub);
   if (queued == QueuedSendsOnSignOut::drop) {
@@ -476,7 +481,7 @@ void MailAccounts::handleAccountSignedOut(const std::string& sub, QueuedSendsOnS
   } else {
     needs_.failOutbox(sub);
   }
-  ctx = context(sub);
+  ctx = find(sub);
   if (!ctx) return;
   ctx->account.needsReauth = true;
   ctx->unreadCount = 0;
@@ -484,6 +489,67 @@ void MailAccounts::handleAccountSignedOut(const std::string& sub, QueuedSendsOnS
   if (activeContexts().empty()) statusLine_ = "Session expired - sign in again";
   needs_.updateIcon();
   needs_.refillIfShown();
+}
+
+// What the other families change.
+
+void MailAccounts::setListed(const std::string& id, std::vector<Envelope> envelopes, std::int64_t unreadCount) {
+  auto* ctx = find(id);
+  if (!ctx) return;
+  ctx->unreadCount = std::max<std::int64_t>(unreadCount, 0);
+  ctx->envelopes = std::move(envelopes);
+}
+
+void MailAccounts::setEmail(const std::string& id, const std::string& email) {
+  auto* ctx = find(id);
+  if (!ctx) return;
+  ctx->account.email = email;
+  store_->upsert(ctx->account);
+}
+
+void MailAccounts::setLabels(const std::string& id, std::vector<GmailLabel> labels) {
+  if (auto* ctx = find(id)) ctx->labels = std::move(labels);
+}
+
+bool MailAccounts::setListedUnread(const std::string& id, const std::string& messageId, bool unread) {
+  auto* ctx = find(id);
+  if (!ctx) return false;
+  const auto found = std::ranges::find(ctx->envelopes, messageId, &Envelope::id);
+  if (found == ctx->envelopes.end() || found->isUnread == unread) return false;
+  found->isUnread = unread;
+  ctx->unreadCount = std::max<std::int64_t>(ctx->unreadCount + (unread ? 1 : -1), 0);
+  return true;
+}
+
+std::optional<std::size_t> MailAccounts::removeListed(const std::string& id, const std::string& messageId) {
+  auto* ctx = find(id);
+  if (!ctx) return std::nullopt;
+  auto& list = ctx->envelopes;
+  const auto found = std::ranges::find(list, messageId, &Envelope::id);
+  if (found == list.end()) return std::nullopt;
+  if (found->isUnread && ctx->unreadCount > 0) --ctx->unreadCount;
+  const auto at = static_cast<std::size_t>(found - list.begin());
+  list.erase(found);
+  return at;
+}
+
+void MailAccounts::restoreListed(const std::string& id, std::size_t at, const Envelope& envelope) {
+  auto* ctx = find(id);
+  if (!ctx) return;
+  auto& list = ctx->envelopes;
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(at, list.size())), envelope);
+  if (envelope.isUnread) ++ctx->unreadCount;
+}
+
+void MailAccounts::markAllListedRead(const std::string& id, bool keepListed) {
+  auto* ctx = find(id);
+  if (!ctx) return;
+  if (keepListed) {
+    for (auto& envelope : ctx->envelopes) envelope.isUnread = false;
+  } else {
+    std::erase_if(ctx->envelopes, [](const Envelope& envelope) { return envelope.isUnread; });
+  }
+  ctx->unreadCount = 0;
 }
 
 }  // namespace mail

@@ -9,6 +9,8 @@
 #include "mail/model/SettingsAccountRow.h"
 #include "mail/windows/compose/ComposeAccount.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,12 +85,27 @@ class MailAccounts {
   std::vector<MailAccountContext> visibleContexts() const;
   std::vector<MailAccountContext> folderContexts() const;
   MailProviderKind provider(const std::optional<std::string>& accountId) const;
-  MailAccountContext* context(const std::string& sub);
+  const MailAccountContext* context(const std::string& sub) const;
   const MailAccountContext* contextForNotification(const std::string& accountId) const;
   std::int64_t totalUnread() const;
   std::string accountLabel(const Account& account) const;
   std::vector<ComposeAccount> composeAccountSnapshot() const;
   std::vector<SettingsAccountRow> settingsAccountSnapshot() const;
+
+  // The other families change an account's context only through these; an unknown id changes
+  // nothing. The unread count never goes below zero.
+  void setListed(const std::string& id, std::vector<Envelope> envelopes, std::int64_t unreadCount);
+  // The address the profile gave, stored with the account.
+  void setEmail(const std::string& id, const std::string& email);
+  void setLabels(const std::string& id, std::vector<GmailLabel> labels);
+  // Whether the listed message changed; the unread count follows it.
+  bool setListedUnread(const std::string& id, const std::string& messageId, bool unread);
+  // Where the listed message stood, none when it was not listed; an unread one leaves the count.
+  std::optional<std::size_t> removeListed(const std::string& id, const std::string& messageId);
+  // Puts a removed message back where it stood, or last when the list is shorter now.
+  void restoreListed(const std::string& id, std::size_t at, const Envelope& envelope);
+  // Mark All Read: no unread count, every listed message read, or gone when only unread ones are listed.
+  void markAllListedRead(const std::string& id, bool keepListed);
 
   // Adding, reconnecting and removing accounts.
   void addAccount();
@@ -116,10 +133,10 @@ class MailAccounts {
   State state() const { return state_; }
   const std::optional<std::string>& statusLine() const { return statusLine_; }
   const std::map<std::string, MailAccountContext>& contexts() const { return contexts_; }
-  std::map<std::string, MailAccountContext>& contexts() { return contexts_; }
   AccountStore& store() const { return *store_; }
 
  private:
+  MailAccountContext* find(const std::string& id);
   void signInFailed();
   void runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailProviderKind kind, const std::string& password);
   void openIMAPHelpPage(bool twoStep);

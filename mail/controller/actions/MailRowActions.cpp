@@ -6,7 +6,6 @@
 #include "mail/model/GmailRowAction.h"
 #include "mail/model/MailProvider.h"
 
-#include <algorithm>
 
 namespace mail {
 
@@ -37,8 +36,6 @@ void apiCall(GmailRowAction action, const std::string& id, MailProvider& api, Ma
   }
 }
 
-std::int64_t floorAtZero(std::int64_t value) { return std::max<std::int64_t>(value, 0); }
-
 }  // namespace
 
 MailRowActions::MailRowActions(Needs needs) : needs_(std::move(needs)) {}
@@ -48,49 +45,30 @@ MailRowActions::~MailRowActions() = default;
 void MailRowActions::perform(GmailRowAction action, const Envelope& given) {
   // The caller's envelope may be the listed one itself; the undo needs it as it was.
   const Envelope envelope = given;
-  auto* ctx = needs_.context(envelope.accountId);
+  const auto* ctx = needs_.context(envelope.accountId);
   if (!ctx) return;
   auto api = ctx->api;
   const bool removes = takesRowOut(action, AppSettings::shared().flag("settings.showAllMail", false));
   std::optional<std::size_t> removedAt;
-  auto& list = ctx->envelopes;
-  const auto found = std::ranges::find(list, envelope.id, &Envelope::id);
-  if (found != list.end()) {
-    if (removes) {
-      if (found->isUnread && ctx->unreadCount > 0) --ctx->unreadCount;
-      removedAt = static_cast<std::size_t>(found - list.begin());
-      list.erase(found);
-      needs_.search.forget(envelope);
-    } else if (action == GmailRowAction::markUnread) {
-      if (!found->isUnread) {
-        found->isUnread = true;
-        ++ctx->unreadCount;
-        needs_.search.setUnread(envelope, true);
-      }
-    } else if (found->isUnread) {
-      found->isUnread = false;
-      if (ctx->unreadCount > 0) --ctx->unreadCount;
-      needs_.search.setUnread(envelope, false);
-    }
+  if (removes) {
+    removedAt = needs_.removeListed(envelope.accountId, envelope.id);
+    if (removedAt) needs_.search.forget(envelope);
+  } else {
+    const bool unread = action == GmailRowAction::markUnread;
+    if (needs_.setListedUnread(envelope.accountId, envelope.id, unread)) needs_.search.setUnread(envelope, unread);
   }
   needs_.listsChanged();
 
   std::weak_ptr<bool> alive = needs_.alive;
   runAction(action, envelope.id, api, [this, alive, action, envelope, removedAt](bool applied) {
     if (applied || !alive.lock()) return;
-    if (auto* ctx = needs_.context(envelope.accountId)) {
-      auto& list = ctx->envelopes;
+    if (needs_.context(envelope.accountId)) {
       if (!removedAt) {
-        const auto found = std::ranges::find(list, envelope.id, &Envelope::id);
-        if (found != list.end() && found->isUnread != envelope.isUnread) {
-          found->isUnread = envelope.isUnread;
-          ctx->unreadCount = floorAtZero(ctx->unreadCount + (envelope.isUnread ? 1 : -1));
+        if (needs_.setListedUnread(envelope.accountId, envelope.id, envelope.isUnread)) {
           needs_.search.setUnread(envelope, envelope.isUnread);
         }
       } else {
-        const auto at = std::min(*removedAt, list.size());
-        list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), envelope);
-        if (envelope.isUnread) ++ctx->unreadCount;
+        needs_.restoreListed(envelope.accountId, *removedAt, envelope);
         needs_.search.remember(envelope);
       }
     }

@@ -2,8 +2,10 @@
 
 #include "mail/controller/accounts/MailAccountContext.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace mail {
@@ -24,8 +26,13 @@ class MailRowActions {
     GmailNotifier& notifier;
     // The corpus follows the lists.
     MailSearchSession& search;
-    // The account's context, if it has one.
-    std::function<MailAccountContext*(const std::string&)> context;
+    // The account's context, if it has one; the accounts alone write it.
+    std::function<const MailAccountContext*(const std::string&)> context;
+    // The listed message read or unread, or taken out and put back where it stood (the
+    // accounts' calls of those names).
+    std::function<bool(const std::string& accountId, const std::string& messageId, bool unread)> setListedUnread;
+    std::function<std::optional<std::size_t>(const std::string& accountId, const std::string& messageId)> removeListed;
+    std::function<void(const std::string& accountId, std::size_t at, const Envelope& envelope)> restoreListed;
     // The icon and the shown drop-down follow the lists.
     std::function<void()> listsChanged;
     std::function<bool()> dropDownShown;

@@ -34,7 +34,7 @@ void MarkAllReadSweeps::markAllRead(const std::vector<std::string>& accountIds) 
   const bool showAllMail = AppSettings::shared().flag("settings.showAllMail", false);
   std::vector<std::shared_ptr<Sweep>> sweeps;
   for (const auto& id : accountIds) {
-    auto* ctx = needs_.context(id);
+    const auto* ctx = needs_.context(id);
     if (markingAllRead_.contains(id) || !ctx || ctx->account.needsReauth) continue;
     std::vector<std::string> unreadIds;
     for (const auto& envelope : ctx->envelopes) {
@@ -42,12 +42,7 @@ void MarkAllReadSweeps::markAllRead(const std::vector<std::string>& accountIds) 
       unreadIds.push_back(envelope.id);
       needs_.search.setUnread(envelope, false);
     }
-    if (showAllMail) {
-      for (auto& envelope : ctx->envelopes) envelope.isUnread = false;
-    } else {
-      std::erase_if(ctx->envelopes, [](const Envelope& envelope) { return envelope.isUnread; });
-    }
-    ctx->unreadCount = 0;
+    needs_.markAllListedRead(id, showAllMail);
     needs_.notifier.withdraw(id, unreadIds);
     markingAllRead_.insert(id);
     // The server may hold unread mail beyond the loaded list, so every account is swept.

@@ -26,8 +26,10 @@ class MarkAllReadSweeps {
     GmailNotifier& notifier;
     // The corpus follows the listed messages marked read.
     MailSearchSession& search;
-    // The account's context, if it has one.
-    std::function<MailAccountContext*(const std::string&)> context;
+    // The account's context, if it has one; the accounts alone write it.
+    std::function<const MailAccountContext*(const std::string&)> context;
+    // The accounts' call of that name: the account's listed messages read at once.
+    std::function<void(const std::string&, bool keepListed)> markAllListedRead;
     // The icon and the shown drop-down follow the lists.
     std::function<void()> listsChanged;
     std::function<void(const std::string&)> refresh;

@@ -44,8 +44,8 @@ MailPolling::MailPolling(Needs needs) : needs_(std::move(needs)) {}
 
 MailPolling::~MailPolling() = default;
 
-MailAccountContext* MailPolling::context(const std::string& sub) {
-  auto& contexts = needs_.contexts();
+const MailAccountContext* MailPolling::context(const std::string& sub) const {
+  const auto& contexts = needs_.contexts();
   auto it = contexts.find(sub);
   return it == contexts.end() ? nullptr : &it->second;
 }
@@ -144,10 +144,8 @@ void MailPolling::runRefresh(const std::string& sub) {
     auto apply = [this, alive, sub, failed, unread = *count](MailResult<std::vector<Envelope>> list) {
       if (!list) return failed(list.error());
       if (!alive.lock()) return;
-      auto* ctx = context(sub);
-      if (!ctx) return;
-      ctx->unreadCount = std::max<std::int64_t>(unread, 0);
-      ctx->envelopes = *list;
+      if (!context(sub)) return;
+      needs_.setListed(sub, *list, unread);
       rememberInboxList(*list);
       lastChecked_ = platform::Clock::now();
       diffAndNotify(*list, sub);
@@ -185,12 +183,9 @@ void MailPolling::initialLoad(const std::string& sub) {
     std::string address = profile ? profile->emailAddress : std::string();
     api->listLabels([this, alive, sub, address](MailResult<std::vector<GmailLabel>> labels) {
       if (!alive.lock()) return;
-      if (auto* ctx = context(sub)) {
-        if (!address.empty()) {
-          ctx->account.email = address;
-          needs_.saveAccount(ctx->account);
-        }
-        ctx->labels = labels ? *labels : std::vector<GmailLabel>{};
+      if (context(sub)) {
+        if (!address.empty()) needs_.setEmail(sub, address);
+        needs_.setLabels(sub, labels ? *labels : std::vector<GmailLabel>{});
       }
       refresh(sub);
       startWatchIfNeeded(sub);
@@ -212,7 +207,7 @@ void MailPolling::startWatchIfNeeded(const std::string& sub) {
   api->startInboxWatch(onChange, [this, alive, sub, api](std::shared_ptr<MailboxWatch> watch) {
     if (!watch) return;
     if (!alive.lock()) return watch->stop();
-    auto* ctx = context(sub);
+    const auto* ctx = context(sub);
     if (ctx && !this->watch(sub) && ctx->api == api) {
       polled_[sub].watch = std::move(watch);
     } else {

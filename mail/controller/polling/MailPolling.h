@@ -4,6 +4,7 @@
 #include "mail/controller/accounts/QueuedSendsOnSignOut.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,7 +24,7 @@ class MailboxWatch;
 
 // The poll and push cycle: a staggered poll timer per account, the inbox watch and its
 // debounce, refreshes, sleep and wake, new-mail notices and the known addresses. It refreshes
-// the account contexts the accounts lend it. Made and owned by the mail controller, which
+// the account contexts through the accounts' calls. Made and owned by the mail controller, which
 // passes in what polling needs; main thread only.
 class MailPolling {
  public:
@@ -31,15 +32,18 @@ class MailPolling {
     // Expires when the controller tears down: timers, pushes and answers then do nothing.
     std::weak_ptr<bool> alive;
     GmailNotifier& notifier;
-    // Every account context by id.
-    std::function<std::map<std::string, MailAccountContext>&()> contexts;
+    // Every account context by id; the accounts alone write them.
+    std::function<const std::map<std::string, MailAccountContext>&()> contexts;
     // The accounts that are signed in, in their order.
     std::function<std::vector<MailAccountContext>()> activeContexts;
     std::function<bool()> signedIn;
     // Whether Mark All Read runs on the account: it is not refreshed meanwhile.
     std::function<bool(const std::string&)> markingAllRead;
-    // Stores the account as it is now (its address once the profile came back).
-    std::function<void(const Account&)> saveAccount;
+    // The account's list and unread count as the server gave them.
+    std::function<void(const std::string&, std::vector<Envelope>, std::int64_t)> setListed;
+    // The account's address once the profile came back (it is stored), and its labels.
+    std::function<void(const std::string&, const std::string&)> setEmail;
+    std::function<void(const std::string&, std::vector<GmailLabel>)> setLabels;
     // The account's credential lapsed: it is taken out to be signed in again.
     std::function<void(const std::string&, QueuedSendsOnSignOut)> accountSignedOut;
     // The icon and the shown drop-down follow the lists.
@@ -97,7 +101,7 @@ class MailPolling {
   void writeKnownAddresses(const std::vector<std::string>& entries);
   void onSleep();
   void onWake();
-  MailAccountContext* context(const std::string& sub);
+  const MailAccountContext* context(const std::string& sub) const;
 
   Needs needs_;
   std::map<std::string, AccountPolling> polled_;
