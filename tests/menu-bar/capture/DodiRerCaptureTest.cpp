@@ -258,6 +258,39 @@ TEST_F(DodiRerCaptureTest, HiddenBarShotsNeedTheBarOffScreen) {
   EXPECT_EQ(shoot(Rect::make(300, 0, 200, 24)).note, "no screen recording grant");
 }
 
+TEST_F(DodiRerCaptureTest, ABarOnScreenOutweighsFurtherHiddenBarsOfTheDisplay) {
+  const Rect bounds = platform::Screens::displayBounds(1).value();
+  sim::SimWindow parked;
+  parked.number = driver.desktop().nextWindowNumber();
+  parked.ownerPid = 4321;
+  parked.bundleIdentifier = "com.example.bars";
+  parked.layer = 24;
+  parked.bounds = Rect::make(bounds.minX(), bounds.minY() - 100, bounds.width(), 24);
+  parked.onScreen = false;
+  driver.desktop().windows().push_back(parked);
+  std::optional<DodiRerCapture::HiddenBarResult> result;
+  auto shoot = [&] {
+    result.reset();
+    DodiRerCapture().hiddenBarGlyphs(Rect::make(0, 0, 100, 24), screen(), [&](auto answer) { result = std::move(answer); });
+    driver.runUntilIdle();
+    return *result;
+  };
+  const auto shown = shoot();
+  EXPECT_EQ(shown.note, "a bar of display 1 is on screen");
+  EXPECT_TRUE(shown.shots.empty());
+  EXPECT_THAT(driver.captureCalls(), ElementsAre("content"));  // the window list only, no picture
+
+  sim::BarLook hidden;
+  hidden.hidden = true;
+  driver.setBarLook(1, hidden);
+  const auto both = shoot();
+  EXPECT_EQ(both.note, "2 hidden bar window(s) on display 1");
+  const auto parkedShot = std::ranges::find(both.shots, parked.number, &DodiRerCapture::HiddenBarShot::windowID);
+  ASSERT_NE(parkedShot, both.shots.end());
+  EXPECT_THAT(parkedShot->note, testing::StartsWith("window " + std::to_string(parked.number) +
+                                                    " com.example.bars at y -100.0"));
+}
+
 TEST_F(DodiRerCaptureTest, ADisplayWithNoBarWindowHasNoHiddenOnes) {
   ASSERT_NE(barWindow(), 0u);  // the system's windows join the list at the first look
   std::erase_if(driver.desktop().windows(), [&](const sim::SimWindow& w) { return w.layer == 24; });
