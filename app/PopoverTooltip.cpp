@@ -76,8 +76,8 @@ void PopoverTooltip::request(const std::string& text, platform::View& view, cons
   platform::Rect screen = element;
   if (const auto own = window->screen()) {
     screen = own->visibleFrame;
-  } else if (const auto all = platform::Screens::all(); !all.empty()) {
-    screen = all.front().visibleFrame;
+  } else if (const auto main = platform::Screens::main()) {
+    screen = main->visibleFrame;
   }
   pending_ = Pending{text, element, screen, window};
   stopHideTimer();

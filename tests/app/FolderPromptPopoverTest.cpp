@@ -162,6 +162,43 @@ TEST_F(FolderPromptPopoverTest, APassiveNoticeLeavesTheFocusAndHandsItBackAfterI
   EXPECT_EQ(confirmed, 0);
 }
 
+TEST_F(FolderPromptPopoverTest, TheHandBackLooksAtTheFrontAFifthOfASecondLaterNotAtTheClose) {
+  struct Case {
+    const char* what;
+    bool confirm;
+    bool programActive;
+    bool programFrontmost;
+    bool handsBack;
+  };
+  const Case cases[] = {
+      {"confirm, program frontmost but inactive", true, false, true, true},
+      {"program became active", false, true, true, false},
+      {"another application came forward", false, false, false, false},
+  };
+  const pid_t other = driver.launchApp("com.example.Other", "Other");
+  for (const Case& c : cases) {
+    driver.setAppActiveOverride(std::nullopt);
+    FolderPromptPopover::Prompt notice;
+    notice.title = "Screen Recording Needed";
+    notice.editable = false;
+    notice.confirmHandler = [] {};
+    driver.activateApp(editor);
+    present(notice, true);
+    ASSERT_EQ(prompt->frontPidBehindPassive, editor) << c.what;
+    // At the close the program looks frontmost and inactive; what counts is the state 0.1 s on.
+    driver.desktop().setFrontmostPid(ProcessInfo::processIdentifier());
+    driver.setAppActiveOverride(false);
+    if (c.confirm) prompt->content.confirm();
+    else prompt->content.cancel();
+    driver.advance(0.05);
+    driver.desktop().setFrontmostPid(c.programFrontmost ? ProcessInfo::processIdentifier() : other);
+    driver.setAppActiveOverride(c.programActive);
+    driver.desktop().clearHappenings();
+    driver.advance(0.1);
+    EXPECT_EQ(happened("activate " + std::to_string(editor)), c.handsBack) << c.what;
+  }
+}
+
 TEST_F(FolderPromptPopoverTest, AConfirmThatBringsTheProgramForwardNeverHandsTheFocusBack) {
   FolderPromptPopover::Prompt notice;
   notice.title = "Open Settings?";
