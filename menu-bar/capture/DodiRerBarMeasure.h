@@ -30,7 +30,7 @@ struct GlyphSpan {
 };
 
 int middleRow(int height);
-// The per-channel median of 32 area-averaged samples of the middle row.
+// The per-channel median of 32 single-column samples of the middle row.
 std::optional<RGB> midRowMedianRGB(const platform::ImageRef& picture);
 // Column 2 of the middle row.
 std::optional<RGB> midLeftRGB(const platform::ImageRef& picture);

@@ -91,6 +91,8 @@ void copyAt(const Image& source, Image& target, int left, int top) {
 
 bool sameSize(const Image& a, const Image& b) { return a.width() == b.width() && a.height() == b.height(); }
 
+bool hasSpace(const Image& image) { return image.colorSpace() != platform::ColorSpace::none; }
+
 // One channel's byte for every pair of a picture's byte and the band's, [band * 256 + picture]:
 // a repaint needs it for every channel of every pixel, and it depends on the two bytes alone.
 template <class Channel>
@@ -124,7 +126,7 @@ ImageRef widenLeft(const ImageRef& picture, double byPt, double pxPerPt) {
   const double columns = std::round(byPt * pxPerPt);
   if (!(columns > 0) || columns > 1e6) return nullptr;
   const int c = static_cast<int>(columns);
-  auto result = blankLike(*picture, picture->width() + c, picture->height());
+  auto result = Image::make(picture->width() + c, picture->height(), picture->scale(), platform::ColorSpace::displayP3);
   Pixel edge = picture->pixel(0, middleRow(picture->height()));
   edge.a = 255;
   result->fill(platform::PixelRect{0, 0, c, result->height()}, edge);
@@ -157,13 +159,14 @@ ImageRef tallFromFlat(const ImageRef& photo, int width, int rows) {
   if (!photo || photo->width() > 16 || photo->height() < 8 || photo->isEmpty() || width <= 0 || rows <= 0) {
     return nullptr;
   }
-  auto result = blankLike(*photo, width, rows);
+  const platform::ColorSpace space = hasSpace(*photo) ? photo->colorSpace() : platform::ColorSpace::sRGB;
+  auto result = Image::make(width, rows, photo->scale(), space);
   drawStretched(*photo, *result);
   return result;
 }
 
 ImageRef tallFromBand(const ImageRef& band, int rows) {
-  if (!band || band->isEmpty() || band->height() >= rows) return nullptr;
+  if (!band || band->isEmpty() || !hasSpace(*band) || band->height() >= rows) return nullptr;
   auto result = blankLike(*band, band->width(), rows);
   const int h = band->height();
   for (int y = h; y < rows; ++y) result->blit(*band, platform::PixelRect{0, h - 1, band->width(), 1}, 0, y);
@@ -173,7 +176,7 @@ ImageRef tallFromBand(const ImageRef& band, int rows) {
 
 ImageRef belowBand(const ImageRef& band, const ImageRef& below, int rows,
                    std::vector<DodiRerTightCompose::ColumnRange> columns) {
-  if (!band || !below || band->height() >= rows || columns.empty() || below->width() != band->width() ||
+  if (!band || !below || !hasSpace(*band) || band->height() >= rows || columns.empty() || below->width() != band->width() ||
       below->height() != rows) {
     return nullptr;
   }
@@ -187,7 +190,7 @@ ImageRef belowBand(const ImageRef& band, const ImageRef& below, int rows,
 }
 
 ImageRef darkenedBar(const ImageRef& picture) {
-  if (!picture || picture->isEmpty()) return nullptr;
+  if (!picture || picture->isEmpty() || !hasSpace(*picture)) return nullptr;
   const auto& levels = dimmedBarLevels();
   auto result = std::make_shared<Image>(*picture);
   const std::size_t bytes = result->bytesPerRow();
@@ -204,9 +207,8 @@ ImageRef darkenedBar(const ImageRef& picture) {
 }
 
 ImageRef dimmedGlyphs(const ImageRef& picture, const ImageRef& band, bool darkBar) {
-  if (!picture || !band) return nullptr;
+  if (!picture || !band || picture->isEmpty() || !hasSpace(*picture)) return nullptr;
   if (darkBar && sameSize(*picture, *band)) {
-    if (picture->isEmpty()) return nullptr;
     static const std::vector<std::uint8_t> dimmed = channelTable([](int p, int b) {
       return (p - b) * 0.43 + dimmedBarLevels()[static_cast<std::size_t>(b)];
     });
@@ -243,7 +245,7 @@ ImageRef dimmedGlyphs(const ImageRef& picture, const ImageRef& band, bool darkBa
 }
 
 ImageRef revealedPicture(const ImageRef& picture, const ImageRef& band) {
-  if (!picture || !band || picture->isEmpty() || !sameSize(*picture, *band)) return nullptr;
+  if (!picture || !band || picture->isEmpty() || !hasSpace(*picture) || !sameSize(*picture, *band)) return nullptr;
   static const std::vector<std::uint8_t> revealed = channelTable([](int p, int b) {
     // Three quarters of a byte rounded half up, in whole numbers: round(0.75 * b) exactly.
     const double t = static_cast<double>((3 * b + 2) / 4);
@@ -310,17 +312,20 @@ Colour rowMode(const Image& image, int y, int from, int to) {
 
 }  // namespace
 
-ImageRef recoloured(const ImageRef& picture, const ImageRef& onto, int fromX, const ImageRef& plain) {
+ImageRef recoloured(const ImageRef& picture, const ImageRef& onto, int fromX, const ImageRef& plain,
+                    std::optional<platform::ColorSpace> space) {
   if (!picture || !onto || onto->isEmpty()) return nullptr;
   const int w = picture->width();
   const int h = picture->height();
   if (w < 17 || fromX < 0 || fromX >= w - 8 || h == 0) return nullptr;
-  auto bar = Image::make(w, h, picture->scale(), picture->colorSpace());
+  const platform::ColorSpace working =
+      space && *space != platform::ColorSpace::none ? *space : platform::ColorSpace::displayP3;
+  auto bar = Image::make(w, h, picture->scale(), working);
   drawStretched(*onto, *bar);
   const bool withPlain = plain && sameSize(*plain, *picture);
   const double threshold = withPlain ? 2 : 10;
 
-  auto result = Image::make(w, h, picture->scale(), picture->colorSpace());
+  auto result = Image::make(w, h, picture->scale(), working);
   for (int y = 0; y < h; ++y) {
     Colour oldRow{};
     std::optional<Colour> newRow;

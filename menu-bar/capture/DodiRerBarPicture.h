@@ -57,7 +57,9 @@ std::optional<DrawnPixels> barDrawn(const platform::Icon& icon, double scale, st
 
 // The picture moved from the bar colour it was made on onto the bar in `onto`; opaque.
 // `plain` is the same stretch without icons on the old bar colour, used when the sizes match.
+// The result is in `space`, Display P3 when none is given.
 platform::ImageRef recoloured(const platform::ImageRef& picture, const platform::ImageRef& onto, int fromX,
-                              const platform::ImageRef& plain);
+                              const platform::ImageRef& plain,
+                              std::optional<platform::ColorSpace> space = std::nullopt);
 
 }  // namespace DodiRerBarPicture

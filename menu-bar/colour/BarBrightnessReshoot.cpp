@@ -118,7 +118,7 @@ void BarBrightness::reshootCoverColours(DisplayID id, DisplayID main, int tries,
       ImageRef below;
       const int shownRows = needs.shownRows();
       if (height < shownRows) below = DodiRerBarDimLogic::plainPicture(photo, width, shownRows, topRow, bandRows);
-      const ImageRef recoloured = plain ? DodiRerBarPicture::recoloured(bright, plain, fromX, background) : nullptr;
+      const ImageRef recoloured = plain ? DodiRerBarPicture::recoloured(bright, plain, fromX, background, plain->colorSpace()) : nullptr;
       if (!recoloured) {
         DodiRerDiag::line("COVER own-colour recolour on display " + display + " FAILED - picture kept");
         return lookAgain();

@@ -295,3 +295,44 @@ TEST(DodiRerBarPicture, VariantsAreByteForByteThePerPixelFormulas) {
 }
 
 }  // namespace
+
+TEST(DodiRerBarPicture, RecolouredWithPlainTakesTheLastOpaqueBarPixel) {
+  const auto picture = filled(20, 1, rgb(200, 200, 200));
+  auto bar = filled(20, 1, rgb(10, 20, 30));
+  bar->setPixel(0, 0, rgb(0, 0, 0, 0));
+  bar->setPixel(10, 0, rgb(50, 60, 70));
+  bar->setPixel(11, 0, rgb(0, 0, 0, 250));
+  for (int x = 12; x < 20; ++x) bar->setPixel(x, 0, rgb(90, 90, 90));
+  const auto result = recoloured(picture, bar, 0, filled(20, 1, rgb(200, 200, 200)));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->pixel(0, 0), rgb(10, 20, 30)) << "before the first opaque bar pixel: the bar's row mode";
+  EXPECT_EQ(result->pixel(10, 0), rgb(50, 60, 70));
+  EXPECT_EQ(result->pixel(11, 0), rgb(50, 60, 70)) << "a see-through bar pixel takes the last opaque one";
+  EXPECT_EQ(result->pixel(12, 0), rgb(90, 90, 90));
+}
+
+TEST(DodiRerBarPicture, ColourSpacesOfTheResults) {
+  using platform::ColorSpace;
+  const auto spaced = [](ColorSpace space, int width, int height) {
+    auto image = Image::make(width, height, 1, space);
+    image->fill(rgb(120, 120, 120));
+    return image;
+  };
+  const auto srgb = spaced(ColorSpace::sRGB, 20, 4);
+  EXPECT_EQ(widenLeft(srgb, 1, 2)->colorSpace(), ColorSpace::displayP3);
+  EXPECT_EQ(tallFromFlat(spaced(ColorSpace::none, 16, 60), 30, 8)->colorSpace(), ColorSpace::sRGB);
+  EXPECT_EQ(tallFromFlat(spaced(ColorSpace::displayP3, 16, 60), 30, 8)->colorSpace(), ColorSpace::displayP3);
+  EXPECT_EQ(recoloured(srgb, srgb, 0, nullptr)->colorSpace(), ColorSpace::displayP3);
+  EXPECT_EQ(recoloured(srgb, srgb, 0, nullptr, ColorSpace::sRGB)->colorSpace(), ColorSpace::sRGB);
+
+  // Without a colour space these give nothing.
+  const auto none = spaced(ColorSpace::none, 20, 4);
+  EXPECT_EQ(tallFromBand(none, 8), nullptr);
+  EXPECT_EQ(belowBand(none, spaced(ColorSpace::sRGB, 20, 8), 8, {{0, 5}}), nullptr);
+  EXPECT_EQ(darkenedBar(none), nullptr);
+  EXPECT_EQ(dimmedGlyphs(none, srgb, true), nullptr);
+  EXPECT_EQ(dimmedGlyphs(none, srgb, false), nullptr);
+  EXPECT_EQ(revealedPicture(none, srgb), nullptr);
+  EXPECT_TRUE(tallFromBand(srgb, 8));
+  EXPECT_TRUE(darkenedBar(srgb));
+}
