@@ -20,7 +20,6 @@ namespace mail {
 // In-process notifications about the program's own status icons.
 inline constexpr const char* quorvelOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
 inline constexpr const char* quorvelOwnIconLayoutChanged = "QuorvelOwnIconLayoutChanged";
-inline constexpr const char* quorvelUsageBadgeChanged = "QuorvelUsageBadgeChanged";
 
 // The mail feature's status item: its button, the drawn mark with the unread count and tooltip,
 // and the appearance it follows. Made and owned by the mail controller, which passes in what
