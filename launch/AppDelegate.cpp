@@ -19,6 +19,7 @@
 #include "launch/launchers/FoldersMenu.h"
 #include "launch/notices/HideNotices.h"
 #include "launch/overflow/OverflowWatch.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
 #include "launch/own-icons/PileRoomShrink.h"
@@ -90,6 +91,7 @@ AppDelegate::AppDelegate()
     : notifier_(std::make_unique<mail::GmailNotifier>()),
       folderStore_(std::make_unique<AppFolderStore>()),
       windowCoordinator_(std::make_shared<WindowCoordinator>([] { DodiRerCapture::raiseAskBoxCoveredSoon(); })),
+      panels_(makePanels()),
       hideNotices_(makeHideNotices()),
       overflowWatch_(makeOverflowWatch()),
       layoutMemory_(makeLayoutMemory()),

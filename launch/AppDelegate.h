@@ -2,7 +2,7 @@
 
 #include "app/PreferencesTab.h"
 #include "launch/OwnStatusItem.h"
-#include "launch/launchers/AppsMenu.h"
+#include "launch/launchers/AppActionRequest.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "menu-bar/own-icons/OwnIconRehomePlan.h"
 #include "platform/Geometry.h"
@@ -20,26 +20,25 @@
 
 class AppFolderStore;
 class AppMenuActions;
+class AppsMenu;
 class AppsPanelController;
 class ClipboardController;
 class DiagnosticRequests;
 class DodiRerManagerController;
 class DodiRerStripItem;
 class FirstArrange;
-class FolderPromptPopover;
 class FoldersMenu;
 class FoldersPanelController;
 class GlobalHotKey;
 class HideNotices;
 class HubContents;
-class LauncherPanelController;
+class LaunchPanels;
 class NotesController;
 class OverflowWatch;
 class OwnIconLayoutMemory;
 class OwnIconRehome;
 class PileRoomShrink;
 class QuickSearchController;
-class RowsPanelController;
 class ScreenChanges;
 class StatusItemPlacement;
 class StatusItemSlots;
@@ -77,7 +76,7 @@ class View;
 //   notices/HideNotices  overflow/OverflowWatch  screens/ScreenChanges  hub/HubContents
 //   own-icons/{OwnIconLayoutMemory,OwnIconRehome,FirstArrange,PileRoomShrink}
 //   placement/StatusItemPlacement  switches/StatusItemSlots  launchers/{FoldersMenu,AppsMenu}
-//   diagnostics/DiagnosticRequests
+//   diagnostics/DiagnosticRequests  panels/LaunchPanels
 // The delegate's operations and the families' makers live in AppDelegate<Name>.cpp.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public platform::MenuDelegate {
  public:
@@ -105,9 +104,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void replanOnActivation();
 
   // --- The hide manager's questions about our own status items (launch/OwnStatusItem.h) ---
-  using OwnStatusItem = ::OwnStatusItem;
-  using OwnButtonFrame = ::OwnButtonFrame;
-  using ShrunkOwnItem = ::ShrunkOwnItem;
   // Whether widening the separator would leave every own icon on the bar.
   bool curatorSafeToCollapse() const;
   // Whether one of our icons is off the screen's left edge or under the main screen's notch.
@@ -141,21 +137,10 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void refreshHub();
   std::vector<RowsPanelRow> hubRows() const;
   void dispatchHubRow(const RowsPanelRow& row);
-  // Shows a hidden panel under the button, or closes a shown one.
-  static void togglePanel(RowsPanelController& panel, platform::View* anchor, std::optional<platform::Rect> rect);
   void seedStripSlot();
   // Makes the strip item with its "apps" and "folders" slots on first need.
   DodiRerStripItem& ensureDodiRerStrip();
   void stripSlotClicked(const std::string& slot, bool secondary);
-
-  RowsPanelController& rowsPanel();
-  RowsPanelController& appsCommandPanel();
-  RowsPanelController& foldersCommandPanel();
-  FolderPromptPopover& folderPrompt();
-  FolderPromptPopover& overflowPrompt();
-  FolderPromptPopover& declutterPrompt();
-  AppsPanelController& appsPanel();
-  FoldersPanelController& foldersPanel();
 
   // --- Settings window and welcome ---
   void openSettings(PreferencesTab tab);
@@ -227,8 +212,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void removeDeclutterHotKeyForTesting();
 
   // --- The Apps menu and the app actions ---
-  using AppActionRequest = AppsMenu::AppActionRequest;
-  using PromptAnchor = AppsMenu::PromptAnchor;
   bool isAppsMenu(const platform::Menu& menu) const;
   void populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url);
   // Where a prompt about an app folder hangs: the strip's Apps slot, the Apps item or the hub.
@@ -247,6 +230,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
 
   // --- The families (see above) ---
+  LaunchPanels& panels() { return *panels_; }
   HideNotices& hideNotices() { return *hideNotices_; }
   OverflowWatch& overflowWatch() { return *overflowWatch_; }
   OwnIconLayoutMemory& layoutMemory() { return *layoutMemory_; }
@@ -304,21 +288,14 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   platform::StatusButton* hubAnchor() const;
   // Opens the hub's feature `id` under its button.
   void openHubFeature(const std::string& id, platform::StatusButton& anchor);
-  void toggleLauncherPanel(LauncherPanelController& panel, bool apps, platform::View* anchor,
-                           std::optional<platform::Rect> rect);
 
-  // Gives the panel its snapshot, context-menu and settings callbacks, each holding the delegate weakly.
+  // Give the launcher panels their providers and callbacks, each holding the delegate weakly.
   void wireAppsPanel(AppsPanelController& panel);
-  std::unique_ptr<RowsPanelController> rowsPanel_;
-  std::unique_ptr<RowsPanelController> appsCommandPanel_;
-  std::unique_ptr<RowsPanelController> foldersCommandPanel_;
-  std::unique_ptr<FolderPromptPopover> folderPrompt_;
-  std::unique_ptr<FolderPromptPopover> overflowPrompt_;
-  std::unique_ptr<FolderPromptPopover> declutterPrompt_;
-  std::unique_ptr<AppsPanelController> appsPanel_;
-  std::unique_ptr<FoldersPanelController> foldersPanel_;
+  void wireFoldersPanel(FoldersPanelController& panel);
+  std::unique_ptr<LaunchPanels> panels_;
   std::vector<platform::NotificationCenter::Token> observers_;
   // The families, each made by its `make…` function in the file named above.
+  [[nodiscard]] std::unique_ptr<LaunchPanels> makePanels();
   [[nodiscard]] std::unique_ptr<HideNotices> makeHideNotices();
   [[nodiscard]] std::unique_ptr<OverflowWatch> makeOverflowWatch();
   [[nodiscard]] std::unique_ptr<OwnIconLayoutMemory> makeLayoutMemory();

@@ -54,7 +54,7 @@ std::optional<double> separatorMaxX(const Manager* manager) {
   return frame->maxX();
 }
 
-std::vector<OwnIconMinX> minXs(const std::vector<AppDelegate::OwnButtonFrame>& buttons) {
+std::vector<OwnIconMinX> minXs(const std::vector<OwnButtonFrame>& buttons) {
   std::vector<OwnIconMinX> icons;
   for (const auto& button : buttons) icons.push_back(OwnIconMinX{button.label, button.frame.minX()});
   return icons;
@@ -146,7 +146,7 @@ std::unique_ptr<PileRoomShrink> AppDelegate::makePileRoomShrink() {
 
 bool AppDelegate::shrinkOwnIconsForPileItem(bool shrink) { return pileRoomShrink_->shrink(shrink); }
 
-std::vector<AppDelegate::OwnStatusItem> AppDelegate::ownStatusItemsForRehome() const {
+std::vector<OwnStatusItem> AppDelegate::ownStatusItemsForRehome() const {
   std::vector<OwnStatusItem> items;
   const auto add = [&items](const char* id, platform::StatusItem* item) {
     if (visibleItem(item)) items.push_back(OwnStatusItem{id, item});
@@ -162,7 +162,7 @@ std::vector<AppDelegate::OwnStatusItem> AppDelegate::ownStatusItemsForRehome() c
   return items;
 }
 
-std::vector<AppDelegate::OwnButtonFrame> AppDelegate::ownedButtonFrames() const {
+std::vector<OwnButtonFrame> AppDelegate::ownedButtonFrames() const {
   std::vector<OwnButtonFrame> buttons;
   const auto add = [&buttons](const char* label, platform::StatusItem* item) {
     platform::StatusButton* button = item ? item->button() : nullptr;

@@ -11,6 +11,7 @@
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
 #include "expansion/TextExpansionController.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "mail/controller/GmailController.h"
@@ -201,7 +202,7 @@ void AppDelegate::activateFolderFromSearch(const platform::Uuid& folder) {
     rect.reset();
     anchor = appsItem_ ? appsItem_->button() : nullptr;
   }
-  AppsPanelController& panel = appsPanel();
+  AppsPanelController& panel = panels_->appsPanel();
   if (panel.shown) panel.close(false);
   panel.open(anchor, folder, rect);
 }

@@ -38,10 +38,7 @@ std::vector<FoldersNamedURL> named(const std::vector<FoldersMenu::NamedURL>& ent
 
 // --- The Folders panel ---
 
-FoldersPanelController& AppDelegate::foldersPanel() {
-  if (foldersPanel_) return *foldersPanel_;
-  foldersPanel_ = std::make_unique<FoldersPanelController>();
-  FoldersPanelController& panel = *foldersPanel_;
+void AppDelegate::wireFoldersPanel(FoldersPanelController& panel) {
   std::weak_ptr<AppDelegate> weak = weak_from_this();
   panel.rootProvider = [weak] {
     auto self = weak.lock();
@@ -66,5 +63,4 @@ FoldersPanelController& AppDelegate::foldersPanel() {
   panel.isFavoriteProvider = [](const std::string& url) {
     return FolderQuickAccess::isFavorite(FoldersPath::standardized(url), AppSettings::shared().foldersFavorites());
   };
-  return panel;
 }

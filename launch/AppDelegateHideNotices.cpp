@@ -4,12 +4,13 @@
 
 #include "app/FolderPromptPopover.h"
 #include "launch/notices/HideNotices.h"
+#include "launch/panels/LaunchPanels.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/StatusItem.h"
 
 std::unique_ptr<HideNotices> AppDelegate::makeHideNotices() {
   HideNotices::Needs needs{
-      .prompt = [this]() -> FolderPromptPopover& { return declutterPrompt(); },
+      .prompt = [this]() -> FolderPromptPopover& { return panels_->declutterPrompt(); },
       .chevron = [this]() -> platform::StatusButton* {
         if (!dodiRerManager_ || !dodiRerManager_->controlItem) return nullptr;
         return dodiRerManager_->controlItem->button();

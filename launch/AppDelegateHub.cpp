@@ -12,6 +12,7 @@
 #include "launch/hub/HubContents.h"
 #include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -58,9 +59,9 @@ void AppDelegate::openHubFeature(const std::string& id, platform::StatusButton& 
   if (id == "search") {
     if (quickSearchController_) quickSearchController_->openPanel(anchor);
   } else if (id == "apps") {
-    toggleLauncherPanel(appsPanel(), true, anchor, std::nullopt);
+    LaunchPanels::toggle(panels_->appsPanel(), anchor, std::nullopt);
   } else if (id == "folders") {
-    toggleLauncherPanel(foldersPanel(), false, anchor, std::nullopt);
+    LaunchPanels::toggle(panels_->foldersPanel(), anchor, std::nullopt);
   } else if (id == "clipboard") {
     if (clipboardController_) clipboardController_->openPanel(*anchor);
   } else if (id == "notes") {
@@ -114,94 +115,47 @@ platform::StatusButton* AppDelegate::hubAnchor() const {
   return dodiRerHub_->statusItem->button();
 }
 
-void AppDelegate::togglePanel(RowsPanelController& panel, platform::View* anchor, std::optional<platform::Rect> rect) {
-  if (panel.shown) {
-    panel.close(true);
-    return;
-  }
-  if (panel.dismissGuard.shouldSwallowOpen()) return;
-  panel.open(anchor, rect);
-}
-
-void AppDelegate::toggleLauncherPanel(LauncherPanelController& panel, bool apps, platform::View* anchor,
-                                      std::optional<platform::Rect> rect) {
-  if (panel.shown) {
-    panel.close(true);
-    return;
-  }
-  if (panel.dismissGuard.shouldSwallowOpen()) return;
-  if (apps) {
-    static_cast<AppsPanelController&>(panel).open(anchor, std::nullopt, rect);
-  } else {
-    static_cast<FoldersPanelController&>(panel).open(anchor, rect);
-  }
-}
-
-RowsPanelController& AppDelegate::rowsPanel() {
-  if (rowsPanel_) return *rowsPanel_;
-  rowsPanel_ = std::make_unique<RowsPanelController>();
-  std::weak_ptr<AppDelegate> weak = weak_from_this();
-  rowsPanel_->rowsProvider = [weak]() -> std::vector<RowsPanelRow> {
-    auto self = weak.lock();
-    return self ? self->hubRows() : std::vector<RowsPanelRow>{};
+std::unique_ptr<LaunchPanels> AppDelegate::makePanels() {
+  LaunchPanels::Needs needs{
+      .wireHubRows =
+          [this](RowsPanelController& panel) {
+            std::weak_ptr<AppDelegate> weak = weak_from_this();
+            panel.rowsProvider = [weak]() -> std::vector<RowsPanelRow> {
+              auto self = weak.lock();
+              return self ? self->hubRows() : std::vector<RowsPanelRow>{};
+            };
+            panel.onSelect = weakly([](AppDelegate& self, const RowsPanelRow& row) { self.dispatchHubRow(row); });
+            panel.hoverOpensRow = [](const RowsPanelRow& row) {
+              return row.kind.kind == RowsPanelRowKind::Case::action &&
+                     AppSettings::shared().flag("settings.hubRowsOpenOnHover", false);
+            };
+          },
+      .wireAppsCommands =
+          [this](RowsPanelController& panel) {
+            panel.rowsProvider = [] { return RowProviders::appsCommandRows(); };
+            panel.onSelect = weakly([](AppDelegate& self, const RowsPanelRow& row) {
+              if (row.id == "apps.settings") {
+                self.openSettings(PreferencesTab::apps);
+              } else if (row.kind.kind == RowsPanelRowKind::Case::quit) {
+                platform::SharedApplication::terminate();
+              }
+            });
+          },
+      .wireFoldersCommands =
+          [this](RowsPanelController& panel) {
+            panel.rowsProvider = [] { return RowProviders::foldersCommandRows(); };
+            panel.onSelect = weakly([](AppDelegate& self, const RowsPanelRow& row) {
+              if (row.id == "folders.settings") {
+                self.openSettings(PreferencesTab::folders);
+              } else if (row.kind.kind == RowsPanelRowKind::Case::quit) {
+                platform::SharedApplication::terminate();
+              }
+            });
+          },
+      .wireAppsPanel = [this](AppsPanelController& panel) { wireAppsPanel(panel); },
+      .wireFoldersPanel = [this](FoldersPanelController& panel) { wireFoldersPanel(panel); },
   };
-  rowsPanel_->onSelect = weakly([](AppDelegate& self, const RowsPanelRow& row) { self.dispatchHubRow(row); });
-  rowsPanel_->hoverOpensRow = [](const RowsPanelRow& row) {
-    return row.kind.kind == RowsPanelRowKind::Case::action &&
-           AppSettings::shared().flag("settings.hubRowsOpenOnHover", false);
-  };
-  return *rowsPanel_;
-}
-
-RowsPanelController& AppDelegate::appsCommandPanel() {
-  if (appsCommandPanel_) return *appsCommandPanel_;
-  appsCommandPanel_ = std::make_unique<RowsPanelController>();
-  appsCommandPanel_->rowsProvider = [] { return RowProviders::appsCommandRows(); };
-  appsCommandPanel_->onSelect = weakly([](AppDelegate& self, const RowsPanelRow& row) {
-    if (row.id == "apps.settings") {
-      self.openSettings(PreferencesTab::apps);
-    } else if (row.kind.kind == RowsPanelRowKind::Case::quit) {
-      platform::SharedApplication::terminate();
-    }
-  });
-  return *appsCommandPanel_;
-}
-
-RowsPanelController& AppDelegate::foldersCommandPanel() {
-  if (foldersCommandPanel_) return *foldersCommandPanel_;
-  foldersCommandPanel_ = std::make_unique<RowsPanelController>();
-  foldersCommandPanel_->rowsProvider = [] { return RowProviders::foldersCommandRows(); };
-  foldersCommandPanel_->onSelect = weakly([](AppDelegate& self, const RowsPanelRow& row) {
-    if (row.id == "folders.settings") {
-      self.openSettings(PreferencesTab::folders);
-    } else if (row.kind.kind == RowsPanelRowKind::Case::quit) {
-      platform::SharedApplication::terminate();
-    }
-  });
-  return *foldersCommandPanel_;
-}
-
-FolderPromptPopover& AppDelegate::folderPrompt() {
-  if (!folderPrompt_) folderPrompt_ = std::make_unique<FolderPromptPopover>();
-  return *folderPrompt_;
-}
-
-FolderPromptPopover& AppDelegate::overflowPrompt() {
-  if (!overflowPrompt_) overflowPrompt_ = std::make_unique<FolderPromptPopover>();
-  return *overflowPrompt_;
-}
-
-FolderPromptPopover& AppDelegate::declutterPrompt() {
-  if (!declutterPrompt_) declutterPrompt_ = std::make_unique<FolderPromptPopover>();
-  return *declutterPrompt_;
-}
-
-AppsPanelController& AppDelegate::appsPanel() {
-  if (!appsPanel_) {
-    appsPanel_ = std::make_unique<AppsPanelController>();
-    wireAppsPanel(*appsPanel_);
-  }
-  return *appsPanel_;
+  return std::make_unique<LaunchPanels>(std::move(needs));
 }
 
 void AppDelegate::seedStripSlot() { slots_->seedStrip(); }
@@ -235,17 +189,5 @@ void AppDelegate::stripSlotClicked(const std::string& slot, bool secondary) {
   if (!dodiRerStrip_ || !dodiRerStrip_->item || !dodiRerStrip_->item->isVisible()) return;
   platform::StatusButton* button = dodiRerStrip_->item->button();
   if (!button) return;
-  const auto rect = dodiRerStrip_->anchorRect(slot);
-  const bool apps = slot == "apps";
-  LauncherPanelController& launcher = apps ? static_cast<LauncherPanelController&>(appsPanel())
-                                           : static_cast<LauncherPanelController&>(foldersPanel());
-  RowsPanelController& commands = apps ? appsCommandPanel() : foldersCommandPanel();
-  // Clearing the other panel's record keeps a switch back from being swallowed.
-  if (secondary) {
-    launcher.dismissGuard.record.reset();
-    togglePanel(commands, button, rect);
-    return;
-  }
-  commands.dismissGuard.record.reset();
-  toggleLauncherPanel(launcher, apps, button, rect);
+  panels_->launcherClicked(slot == "apps", secondary, button, dodiRerStrip_->anchorRect(slot));
 }

@@ -4,6 +4,7 @@
 
 #include "app/FolderPromptPopover.h"
 #include "launch/launchers/AppsMenu.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
@@ -15,11 +16,8 @@ std::unique_ptr<AppsMenu> AppDelegate::makeAppsMenu() {
       .folderStore = *folderStore_,
       .menuDelegate = *this,
       .openAppsSettings = [this] { openAppsSettings(); },
-      .closeAppsPanel =
-          [this] {
-            if (appsPanel_) appsPanel_->close(false);
-          },
-      .folderPrompt = [this]() -> FolderPromptPopover& { return folderPrompt(); },
+      .closeAppsPanel = [this] { panels_->closeAppsPanel(); },
+      .folderPrompt = [this]() -> FolderPromptPopover& { return panels_->folderPrompt(); },
       .promptAnchor = [this] { return appsPromptAnchor(); },
       .appsInDirectory = [this](const std::string& folder) { return appsInDirectory(folder); },
       .menuIcon = [](const std::string& path) { return menuIcon(path); },
@@ -39,7 +37,7 @@ void AppDelegate::populateAppContextMenu(platform::Menu& menu, const std::string
 
 // --- Where the prompts hang ---
 
-std::optional<AppDelegate::PromptAnchor> AppDelegate::appsPromptAnchor() const {
+std::optional<PromptAnchor> AppDelegate::appsPromptAnchor() const {
   if (dodiRerStrip_ && dodiRerStrip_->item && dodiRerStrip_->item->isVisible() && dodiRerStrip_->item->button()) {
     if (const auto rect = dodiRerStrip_->localRect("apps")) return PromptAnchor{dodiRerStrip_->item->button(), *rect};
   }

@@ -3,9 +3,7 @@
 #include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
-#include "app/RowsPanelController.h"
-#include "launchers/AppsPanelController.h"
-#include "launchers/FoldersPanelController.h"
+#include "launch/panels/LaunchPanels.h"
 #include "platform/Defaults.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -23,23 +21,11 @@ std::string AppDelegate::foldersStartURL() const {
 void AppDelegate::foldersIconClicked(bool secondary) {
   platform::StatusButton* button = foldersItem_ ? foldersItem_->button() : nullptr;
   if (!button) return;
-  if (secondary) {
-    foldersPanel().dismissGuard.record.reset();
-    togglePanel(foldersCommandPanel(), button, std::nullopt);
-    return;
-  }
-  foldersCommandPanel().dismissGuard.record.reset();
-  toggleLauncherPanel(foldersPanel(), false, button, std::nullopt);
+  panels_->launcherClicked(false, secondary, button, std::nullopt);
 }
 
 void AppDelegate::appsIconClicked(bool secondary) {
   platform::StatusButton* button = appsItem_ ? appsItem_->button() : nullptr;
   if (!button) return;
-  if (secondary) {
-    appsPanel().dismissGuard.record.reset();
-    togglePanel(appsCommandPanel(), button, std::nullopt);
-    return;
-  }
-  appsCommandPanel().dismissGuard.record.reset();
-  toggleLauncherPanel(appsPanel(), true, button, std::nullopt);
+  panels_->launcherClicked(true, secondary, button, std::nullopt);
 }

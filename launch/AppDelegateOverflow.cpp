@@ -5,6 +5,7 @@
 #include "app/FolderPromptPopover.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launch/screens/ScreenChanges.h"
 
 #include <vector>
@@ -13,7 +14,7 @@ std::unique_ptr<OverflowWatch> AppDelegate::makeOverflowWatch() {
   OverflowWatch::Needs needs{
       .ownedButtonFrames = [this] { return ownedButtonFrames(); },
       .hubExists = [this] { return dodiRerHub_ != nullptr; },
-      .prompt = [this]() -> FolderPromptPopover& { return overflowPrompt(); },
+      .prompt = [this]() -> FolderPromptPopover& { return panels_->overflowPrompt(); },
       .scheduleRehomeCheck = [this](platform::TimeInterval after,
                                     bool readChevron) { rehome_->scheduleCheck(after, readChevron); },
   };

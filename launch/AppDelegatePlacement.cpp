@@ -5,6 +5,7 @@
 #include "app/RowsPanelController.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/FirstArrange.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launch/placement/StatusItemPlacement.h"
 #include "app/StatusItemPositions.h"
 #include "launch/hub/HubContents.h"
@@ -74,7 +75,7 @@ void AppDelegate::showHub() {
 }
 
 void AppDelegate::hubClicked() {
-  RowsPanelController& panel = rowsPanel();
+  RowsPanelController& panel = panels_->rowsPanel();
   if (panel.shown) {
     panel.close(true);
     return;

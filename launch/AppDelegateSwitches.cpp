@@ -12,6 +12,7 @@
 #include "clipboard/ClipboardController.h"
 #include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "launchers/FoldersPanelController.h"
@@ -151,9 +152,8 @@ void AppDelegate::startFolders() {
 }
 
 void AppDelegate::stopFolders() {
-  if (foldersCommandPanel_ && foldersCommandPanel_->shown) foldersCommandPanel_->close(false);
+  panels_->closeFolders();
   foldersMenu_->cancelPendingNavigation();
-  if (foldersPanel_) foldersPanel_->close(false);
   if (foldersItem_) platform::StatusBar::system().removeStatusItem(*foldersItem_);
   foldersItem_.reset();
   foldersMenu_->dropMenu();
@@ -174,8 +174,7 @@ void AppDelegate::startApps() {
 }
 
 void AppDelegate::stopApps() {
-  if (appsCommandPanel_ && appsCommandPanel_->shown) appsCommandPanel_->close(false);
-  if (appsPanel_) appsPanel_->close(false);
+  panels_->closeApps();
   if (appsItem_) platform::StatusBar::system().removeStatusItem(*appsItem_);
   appsItem_.reset();
   appsMenu_->dropMenu();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "launch/launchers/AppActionRequest.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/Menu.h"
@@ -30,12 +31,6 @@ class View;
 // menu needs of it; main thread only.
 class AppsMenu {
  public:
-  // Where a prompt about an app folder hangs.
-  struct PromptAnchor {
-    platform::View* button = nullptr;
-    std::optional<platform::Rect> rect;
-  };
-
   struct Needs {
     AppFolderStore& folderStore;
     // What the menus made here tell of their opening and closing.
@@ -54,16 +49,6 @@ class AppsMenu {
     std::function<platform::ImageRef(const AppFolder&)> folderGlyph;
   };
 
-  // What a right click on an app row of the Apps menu hands to the item actions, and what
-  // putting the listing back reads.
-  struct AppActionRequest {
-    std::string name;
-    std::string url;
-    std::string member;  // bundle identifier, or the path of a member stored as a path
-    std::optional<platform::Uuid> inFolder;
-    bool isRunning = false;
-    platform::WeakRef<platform::Menu> menu;
-  };
   using AppsTimerTarget = void (AppsMenu::*)(const std::optional<AppActionRequest>&);
 
   explicit AppsMenu(Needs needs);

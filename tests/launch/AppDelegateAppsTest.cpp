@@ -1,3 +1,4 @@
+#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowsPanelController.h"
@@ -134,7 +135,7 @@ TEST_F(AppDelegateAppsTest, OnlyTheLastRightClickRunsAndClosingTheMenuDropsIt) {
   const auto folder = app.folderStore()->createFolder("F");
   platform::Menu first;
   platform::Menu second;
-  using Request = AppDelegate::AppActionRequest;
+  using Request = AppActionRequest;
   app.appsMenu().scheduleAppsTimer(Request{"A", "/a.app", "a", folder, false, &first}, &AppsMenu::fireRestoreAppsListing);
   app.appsMenu().scheduleAppsTimer(Request{"B", "/b.app", "b", folder, false, &second}, &AppsMenu::fireRestoreAppsListing);
   driver.advance(0.01);
@@ -215,16 +216,16 @@ TEST_F(AppDelegateAppsTest, ALeftClickOpensThePanelAndARightClickTheCommands) {
   AppDelegate& app = launch();
   install("/Applications", "Safari", "com.apple.Safari");
   app.appsIconClicked(false);
-  ASSERT_TRUE(app.appsPanel().shown);
-  ASSERT_EQ(app.appsPanel().displayRows.size(), 1u);
-  EXPECT_EQ(app.appsPanel().displayRows[0].title, "Safari");
+  ASSERT_TRUE(app.panels().appsPanel().shown);
+  ASSERT_EQ(app.panels().appsPanel().displayRows.size(), 1u);
+  EXPECT_EQ(app.panels().appsPanel().displayRows[0].title, "Safari");
   app.appsIconClicked(true);
-  EXPECT_TRUE(app.appsCommandPanel().shown);
-  EXPECT_FALSE(app.appsPanel().shown);
+  EXPECT_TRUE(app.panels().appsCommandPanel().shown);
+  EXPECT_FALSE(app.panels().appsPanel().shown);
   // The settings button closes the panel and opens the Apps pane.
   app.appsIconClicked(false);
-  app.appsPanel().openSettingsTapped();
-  EXPECT_FALSE(app.appsPanel().shown);
+  app.panels().appsPanel().openSettingsTapped();
+  EXPECT_FALSE(app.panels().appsPanel().shown);
   ASSERT_NE(app.settingsWindow().lock(), nullptr);
   EXPECT_EQ(app.settingsWindow().lock()->selectedTab(), PreferencesTab::apps);
 }

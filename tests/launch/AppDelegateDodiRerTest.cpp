@@ -1,3 +1,4 @@
+#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
@@ -56,12 +57,12 @@ class AppDelegateDodiRerTest : public AppDelegateTest {
     return app;
   }
 
-  static std::vector<std::string> ids(const std::vector<AppDelegate::OwnStatusItem>& items) {
+  static std::vector<std::string> ids(const std::vector<OwnStatusItem>& items) {
     std::vector<std::string> names;
     for (const auto& item : items) names.push_back(item.id);
     return names;
   }
-  static std::vector<std::string> labels(const std::vector<AppDelegate::OwnButtonFrame>& buttons) {
+  static std::vector<std::string> labels(const std::vector<OwnButtonFrame>& buttons) {
     std::vector<std::string> names;
     for (const auto& button : buttons) names.push_back(button.label);
     return names;
@@ -81,7 +82,7 @@ class AppDelegateDodiRerTest : public AppDelegateTest {
     return platform::ScreenSpace::globalFromAppKit(*onScreen, screens.front().frame.height());
   }
 
-  FolderPromptPopover& prompt() { return delegate->declutterPrompt(); }
+  FolderPromptPopover& prompt() { return delegate->panels().declutterPrompt(); }
   std::string promptTitle() { return prompt().content.titleLabel->stringValue(); }
 };
 

@@ -1,3 +1,4 @@
+#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
@@ -277,15 +278,15 @@ TEST_F(AppDelegateTest, QuickSearchReachesTheFeaturesThroughTheDelegate) {
   // A folder opens the apps panel under the Apps item, a panel already shown first closing.
   const auto folder = app.folderStore()->createFolder("Work");
   search.onActivateFolder(folder);
-  ASSERT_TRUE(app.appsPanel().shown);
-  EXPECT_EQ(app.appsPanel().currentFolder, folder);
-  EXPECT_EQ(app.appsPanel().anchorButton.get(), static_cast<platform::View*>(app.appsItem()->button()));
+  ASSERT_TRUE(app.panels().appsPanel().shown);
+  EXPECT_EQ(app.panels().appsPanel().currentFolder, folder);
+  EXPECT_EQ(app.panels().appsPanel().anchorButton.get(), static_cast<platform::View*>(app.appsItem()->button()));
   // Again while shown: closed without giving the focus back, and opened at the folder anew.
-  app.appsPanel().handleEscape();
-  ASSERT_EQ(app.appsPanel().currentFolder, std::nullopt);
+  app.panels().appsPanel().handleEscape();
+  ASSERT_EQ(app.panels().appsPanel().currentFolder, std::nullopt);
   search.onActivateFolder(folder);
-  EXPECT_TRUE(app.appsPanel().shown);
-  EXPECT_EQ(app.appsPanel().currentFolder, folder);
+  EXPECT_TRUE(app.panels().appsPanel().shown);
+  EXPECT_EQ(app.panels().appsPanel().currentFolder, folder);
 
   // A hidden item goes to the manager while icons are hidden; before macOS 27 the manager
   // shows the hidden icons first, then presses the item.

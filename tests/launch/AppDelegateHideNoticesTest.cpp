@@ -1,3 +1,4 @@
+#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
@@ -40,7 +41,7 @@ class AppDelegateHideNoticesTest : public AppDelegateTest {
     return names;
   }
 
-  FolderPromptPopover& prompt() { return delegate->declutterPrompt(); }
+  FolderPromptPopover& prompt() { return delegate->panels().declutterPrompt(); }
   std::string promptTitle() { return prompt().content.titleLabel->stringValue(); }
   std::string promptText() { return prompt().content.messageLabel->stringValue(); }
 

@@ -1,3 +1,4 @@
+#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowProviders.h"
@@ -82,11 +83,11 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
   platform::View* hubButton = app.dodiRerHub()->statusItem->button();
 
   app.dispatchHubRow(actionRow("apps"));
-  ASSERT_TRUE(app.appsPanel().shown);
-  EXPECT_EQ(app.appsPanel().anchorButton.get(), hubButton);
-  EXPECT_EQ(app.appsPanel().currentFolder, std::nullopt);
+  ASSERT_TRUE(app.panels().appsPanel().shown);
+  EXPECT_EQ(app.panels().appsPanel().anchorButton.get(), hubButton);
+  EXPECT_EQ(app.panels().appsPanel().currentFolder, std::nullopt);
   app.dispatchHubRow(actionRow("apps"));
-  EXPECT_FALSE(app.appsPanel().shown);
+  EXPECT_FALSE(app.panels().appsPanel().shown);
 
   app.dispatchHubRow(actionRow("clipboard"));
   EXPECT_TRUE(app.clipboardController()->panel().shown);
@@ -105,7 +106,7 @@ TEST_F(AppDelegateTest, PickedHubRowsAreDispatchedByKindOrId) {
   // A hidden hub item turns feature rows into no-ops; Quit still works.
   app.dodiRerHub()->statusItem->setVisible(false);
   app.dispatchHubRow(actionRow("apps"));
-  EXPECT_FALSE(app.appsPanel().shown);
+  EXPECT_FALSE(app.panels().appsPanel().shown);
   app.dispatchHubRow(RowsPanelRow::quit());
   EXPECT_TRUE(happened("terminate"));
 }
@@ -116,25 +117,25 @@ TEST_F(AppDelegateTest, AClickOnTheHubTogglesItsDropDown) {
   driver.advance(0.2);
   ASSERT_NE(app.dodiRerHub(), nullptr);
   app.dodiRerHub()->statusItem->button()->performClick();
-  EXPECT_TRUE(app.rowsPanel().shown);
-  EXPECT_THAT(idsOf(app.rowsPanel().currentRows()), Contains("notes"));
+  EXPECT_TRUE(app.panels().rowsPanel().shown);
+  EXPECT_THAT(idsOf(app.panels().rowsPanel().currentRows()), Contains("notes"));
   app.dodiRerHub()->statusItem->button()->performClick();
-  EXPECT_FALSE(app.rowsPanel().shown);
-  EXPECT_FALSE(app.rowsPanel().hoverOpensRow(actionRow("notes")));
+  EXPECT_FALSE(app.panels().rowsPanel().shown);
+  EXPECT_FALSE(app.panels().rowsPanel().hoverOpensRow(actionRow("notes")));
   set("settings.hubRowsOpenOnHover", true);
-  EXPECT_TRUE(app.rowsPanel().hoverOpensRow(actionRow("notes")));
-  EXPECT_FALSE(app.rowsPanel().hoverOpensRow(RowsPanelRow::quit()));
+  EXPECT_TRUE(app.panels().rowsPanel().hoverOpensRow(actionRow("notes")));
+  EXPECT_FALSE(app.panels().rowsPanel().hoverOpensRow(RowsPanelRow::quit()));
 }
 
 TEST_F(AppDelegateTest, TheAppsAndFoldersCommandDropDownsOpenTheirPanesOrQuit) {
   AppDelegate& app = make();
-  ASSERT_THAT(idsOf(app.appsCommandPanel().rowsProvider()), Contains("apps.settings"));
-  app.appsCommandPanel().onSelect(actionRow("apps.settings"));
+  ASSERT_THAT(idsOf(app.panels().appsCommandPanel().rowsProvider()), Contains("apps.settings"));
+  app.panels().appsCommandPanel().onSelect(actionRow("apps.settings"));
   EXPECT_EQ(app.settingsWindow().lock()->selectedTab(), PreferencesTab::apps);
-  app.foldersCommandPanel().onSelect(actionRow("folders.settings"));
+  app.panels().foldersCommandPanel().onSelect(actionRow("folders.settings"));
   EXPECT_EQ(app.settingsWindow().lock()->selectedTab(), PreferencesTab::folders);
   EXPECT_FALSE(happened("terminate"));
-  app.foldersCommandPanel().onSelect(RowsPanelRow::quit());
+  app.panels().foldersCommandPanel().onSelect(RowsPanelRow::quit());
   EXPECT_TRUE(happened("terminate"));
 }
 
@@ -186,7 +187,7 @@ TEST_F(AppDelegateTest, StripSlotClicksToggleTheLauncherOrItsCommandsWithoutSwal
   // The slot's centre in global space (top-left, y down).
   const platform::Point click{appsSlot->midX(), displayHeight - appsSlot->midY()};
 
-  RowsPanelController& commands = app.appsCommandPanel();
+  RowsPanelController& commands = app.panels().appsCommandPanel();
   driver.postClick(click, sim::MouseButton::right);
   ASSERT_TRUE(commands.shown);
   EXPECT_EQ(commands.anchorRect, appsSlot);
@@ -197,8 +198,8 @@ TEST_F(AppDelegateTest, StripSlotClicksToggleTheLauncherOrItsCommandsWithoutSwal
   ASSERT_TRUE(commands.shown);
   driver.postClick(click, sim::MouseButton::left);  // dismisses the commands, opens the apps panel
   EXPECT_FALSE(commands.shown);
-  EXPECT_TRUE(app.appsPanel().shown);
-  EXPECT_EQ(app.appsPanel().anchorRect, appsSlot);
+  EXPECT_TRUE(app.panels().appsPanel().shown);
+  EXPECT_EQ(app.panels().appsPanel().anchorRect, appsSlot);
   driver.postClick(click, sim::MouseButton::right);
   EXPECT_TRUE(commands.shown);
 
@@ -206,7 +207,7 @@ TEST_F(AppDelegateTest, StripSlotClicksToggleTheLauncherOrItsCommandsWithoutSwal
   const auto foldersSlot = strip.anchorRect("folders");
   ASSERT_TRUE(foldersSlot.has_value());
   app.stripSlotClicked("folders", true);
-  EXPECT_TRUE(app.foldersCommandPanel().shown);
+  EXPECT_TRUE(app.panels().foldersCommandPanel().shown);
 }
 
 TEST_F(AppDelegateTest, OneSettingsWindowShowsTheLastAskedPaneWithFallbacksForMissingFeatures) {

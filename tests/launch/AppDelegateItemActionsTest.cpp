@@ -1,3 +1,4 @@
+#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
@@ -238,7 +239,7 @@ TEST_F(AppActionsPageTest, TheTrashPageGoesBackToTheActionsAndOnlyItsRowMoves) {
   const auto web = app.folderStore()->createFolder("Web");
   app.folderStore()->addMember("com.apple.Safari", web);
   platform::Menu menu;
-  const AppDelegate::AppActionRequest request{"Safari", safari, "com.apple.Safari", web, false, &menu};
+  const AppActionRequest request{"Safari", safari, "com.apple.Safari", web, false, &menu};
   app.appsMenu().showAppItemActions(request);
   EXPECT_EQ(titles(menu).size(), 14u);  // not running: no Hide or Quit
   row(menu, "Move To Trash")->mouseUp(click());
@@ -272,7 +273,7 @@ TEST_F(AppActionsPageTest, ThePanelsContextMenuTakesTheFirstFolderAndConfirmsThe
   app.folderStore()->addMember("com.apple.Safari", first);
   app.folderStore()->addMember("com.apple.Safari", second);
   app.appsIconClicked(false);
-  ASSERT_TRUE(app.appsPanel().shown);
+  ASSERT_TRUE(app.panels().appsPanel().shown);
   platform::Menu menu;
   app.populateAppContextMenu(menu, "com.apple.Safari", safari);
   EXPECT_THAT(titles(menu), ElementsAre("Open", "Show Package Contents", "Reveal In Finder", "Get Info", "---",
@@ -283,7 +284,7 @@ TEST_F(AppActionsPageTest, ThePanelsContextMenuTakesTheFirstFolderAndConfirmsThe
   EXPECT_EQ(menu.itemWithTitle("Move To Trash")->image(), std::nullopt);
 
   ASSERT_TRUE(menu.performActionForItem(7));  // Move To "Three"
-  EXPECT_FALSE(app.appsPanel().shown);
+  EXPECT_FALSE(app.panels().appsPanel().shown);
   EXPECT_TRUE(app.folderStore()->folder(first)->members.empty());
   EXPECT_THAT(app.folderStore()->folder(second)->members, ElementsAre("com.apple.Safari"));  // untouched
 
@@ -298,7 +299,7 @@ TEST_F(AppActionsPageTest, PromptsCreateRenameAndDeleteOnlyWithAValidAnswer) {
   AppDelegate& app = launch();
   ASSERT_TRUE(app.appsPromptAnchor().has_value());
   EXPECT_EQ(app.appsPromptAnchor()->button, static_cast<platform::View*>(app.appsItem()->button()));
-  FolderPromptPopover& prompt = app.folderPrompt();
+  FolderPromptPopover& prompt = app.panels().folderPrompt();
   std::vector<platform::Uuid> created;
   app.appsMenu().promptNewFolder([&](const platform::Uuid& id) { created.push_back(id); });
   EXPECT_EQ(prompt.content.titleLabel->stringValue(), "Move To A New Folder");

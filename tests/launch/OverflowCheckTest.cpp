@@ -1,6 +1,7 @@
 // The full-bar check and the one-time offer to fold the launchers into the hub when the notch
 // swallows our icons.
 
+#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
@@ -107,13 +108,13 @@ class OverflowCheckTest : public AppDelegateTest {
     delegate->overflowWatch().stopPolling();
   }
   static double notchRightEdge() { return platform::Screens::main()->notchRightEdge.value_or(0); }
-  std::optional<AppDelegate::OwnButtonFrame> ownButton(const std::string& label) const {
+  std::optional<OwnButtonFrame> ownButton(const std::string& label) const {
     for (const auto& own : delegate->ownedButtonFrames()) {
       if (own.label == label) return own;
     }
     return std::nullopt;
   }
-  FolderPromptPopover& prompt() { return delegate->overflowPrompt(); }
+  FolderPromptPopover& prompt() { return delegate->panels().overflowPrompt(); }
   bool offerShown() { return prompt().popover.isShown(); }
   static bool dismissedKey() { return AppSettings::shared().flag(kDismissedKey, false); }
 };
@@ -124,7 +125,7 @@ TEST_F(OverflowCheckTest, WithFoldersBehindTheNotchThePollOffersOnceUnderTheRigh
   ASSERT_TRUE(folders);
   ASSERT_LE(folders->frame.midX(), notchRightEdge());
   int hidden = 0;
-  std::optional<AppDelegate::OwnButtonFrame> rightmostVisible;
+  std::optional<OwnButtonFrame> rightmostVisible;
   for (const auto& own : app.ownedButtonFrames()) {
     if (own.frame.midX() <= notchRightEdge()) ++hidden;
     if (own.frame.midX() > notchRightEdge() && (!rightmostVisible || own.frame.minX() > rightmostVisible->frame.minX())) {
@@ -235,7 +236,7 @@ TEST_F(OverflowCheckTest, TheOfferWaitsUntilFoldingWouldFreeRoom) {
     // A button of ours to hang the offer under: the chevron's, wherever it stands.
     platform::StatusButton* anchor = app.ensureDodiRerManager().controlItem->button();
     ASSERT_NE(anchor, nullptr);
-    const std::vector<AppDelegate::OwnButtonFrame> pairs = {{"the ‹ control", anchor, Rect::make(1300, 0, 22, 24)}};
+    const std::vector<OwnButtonFrame> pairs = {{"the ‹ control", anchor, Rect::make(1300, 0, 22, 24)}};
 
     app.overflowWatch().suggestCollapseIfWarranted(DodiRerOverflowStatus{true, 1}, pairs, 810);
 

@@ -268,7 +268,7 @@ TEST_F(OwnIconLayoutMemoryTest, RehomeIconsReadsTheShownItemsInTheGivenOrder) {
   AppDelegate& app = launchedOn27();
   const auto items = app.ownStatusItemsForRehome();
   ASSERT_GE(items.size(), 2u);
-  std::vector<AppDelegate::OwnStatusItem> reversed(items.rbegin(), items.rend());
+  std::vector<OwnStatusItem> reversed(items.rbegin(), items.rend());
   reversed.push_back({"Tarnfold.none", nullptr});
   const auto icons = app.rehomeIcons(reversed);
   ASSERT_EQ(icons.size(), items.size()) << "an entry without an item drops out";

@@ -1,5 +1,6 @@
 // Which of our status items stand by themselves, when the hub forms, and where it lands.
 
+#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowsPanelController.h"
@@ -178,21 +179,21 @@ TEST_F(StatusItemPlacementTest, TheHubClickTogglesItsRowsThroughTheDismissGuard)
   ASSERT_TRUE(hubShowing());
   platform::StatusButton* button = app.dodiRerHub()->statusItem->button();
   button->performClick(platform::EventType::rightMouseUp);
-  ASSERT_TRUE(app.rowsPanel().shown);
-  EXPECT_EQ(app.rowsPanel().anchorButton.get(), button);
+  ASSERT_TRUE(app.panels().rowsPanel().shown);
+  EXPECT_EQ(app.panels().rowsPanel().anchorButton.get(), button);
   button->performClick();
-  EXPECT_FALSE(app.rowsPanel().shown);
+  EXPECT_FALSE(app.panels().rowsPanel().shown);
 
   // Real clicks: the one that dismisses the open panel from outside must not open it again.
   const platform::Rect frame = *button->frameOnScreen();
   const double displayHeight = platform::Screens::all().front().frame.height();
   const platform::Point click{frame.midX(), displayHeight - frame.midY()};
   driver.postClick(click, sim::MouseButton::left);
-  ASSERT_TRUE(app.rowsPanel().shown);
+  ASSERT_TRUE(app.panels().rowsPanel().shown);
   driver.postClick(click, sim::MouseButton::left);
-  EXPECT_FALSE(app.rowsPanel().shown);
+  EXPECT_FALSE(app.panels().rowsPanel().shown);
   driver.postClick(click, sim::MouseButton::left);
-  EXPECT_TRUE(app.rowsPanel().shown);
+  EXPECT_TRUE(app.panels().rowsPanel().shown);
 }
 
 class HubNotchTest : public StatusItemPlacementTest {

@@ -2,6 +2,7 @@
 
 #include "app/AppsPanelRowCell.h"
 #include "launch/AppDelegate.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launchers/AppsPanelController.h"
 #include "app/FloatingListPanel.h"
 #include "platform/MainQueue.h"
@@ -81,10 +82,10 @@ void addAppsCommands(Console& console, Console::Output output, std::function<App
         if (args.size() == 3) file = args[2];
         // A click on the item opens a closed panel; an open one stays as it is, as the other
         // features' open verbs leave theirs.
-        const bool alreadyOpen = app.appsPanel().shown;
+        const bool alreadyOpen = app.panels().appsPanel().shown;
         if (!alreadyOpen) platform::MainQueue::async([point = *middle] { sim::Driver().postClick(point); });
         platform::MainQueue::asyncAfter(alreadyOpen ? 0 : kSettleSeconds, [output, delegate, file, done = std::move(done)] {
-          describePanel(delegate().appsPanel(), output);
+          describePanel(delegate().panels().appsPanel(), output);
           if (file) {
             const auto written = sim::Driver().snapshotPng(0, *file);
             output(written ? "wrote " + *file : "could not write " + *file + ": " + written.error());

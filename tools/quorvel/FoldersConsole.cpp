@@ -1,6 +1,7 @@
 #include "tools/quorvel/FoldersConsole.h"
 
 #include "launch/AppDelegate.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launchers/FoldersPanelController.h"
 #include "app/FloatingListPanel.h"
 #include "platform/MainQueue.h"
@@ -77,10 +78,10 @@ void addFoldersCommands(Console& console, Console::Output output, std::function<
         if (args.size() == 3) file = args[2];
         // A click on the item opens a closed panel; an open one stays as it is, as the other
         // features' open verbs leave theirs.
-        const bool alreadyOpen = app.foldersPanel().shown;
+        const bool alreadyOpen = app.panels().foldersPanel().shown;
         if (!alreadyOpen) platform::MainQueue::async([point = *middle] { sim::Driver().postClick(point); });
         platform::MainQueue::asyncAfter(alreadyOpen ? 0 : kSettleSeconds, [output, delegate, file, done = std::move(done)] {
-          describePanel(delegate().foldersPanel(), output);
+          describePanel(delegate().panels().foldersPanel(), output);
           if (file) {
             const auto written = sim::Driver().snapshotPng(0, *file);
             output(written ? "wrote " + *file : "could not write " + *file + ": " + written.error());
@@ -94,7 +95,7 @@ void addFoldersCommands(Console& console, Console::Output output, std::function<
                          output("usage: folders");
                          return done();
                        }
-                       describePanel(delegate().foldersPanel(), output);
+                       describePanel(delegate().panels().foldersPanel(), output);
                        done();
                      });
 }

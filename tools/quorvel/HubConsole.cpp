@@ -2,6 +2,7 @@
 
 #include "app/RowsPanelController.h"
 #include "launch/AppDelegate.h"
+#include "launch/panels/LaunchPanels.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "platform/MainQueue.h"
 #include "platform/StatusItem.h"
@@ -44,8 +45,8 @@ void addHubCommands(Console& console, Console::Output output, std::function<AppD
         std::optional<std::string> file;
         if (args.size() == 3) file = args[2];
         AppDelegate& delegate = app();
-        if (delegate.rowsPanel().shown) {
-          describeRowsPanel(delegate.rowsPanel(), "hub panel", output, file);
+        if (delegate.panels().rowsPanel().shown) {
+          describeRowsPanel(delegate.panels().rowsPanel(), "hub panel", output, file);
           return done();
         }
         const auto middle = hubMiddle(delegate);
@@ -55,7 +56,7 @@ void addHubCommands(Console& console, Console::Output output, std::function<AppD
         }
         platform::MainQueue::async([point = *middle] { sim::Driver().postClick(point); });
         platform::MainQueue::asyncAfter(kSettleSeconds, [output, app, file, done = std::move(done)] {
-          describeRowsPanel(app().rowsPanel(), "hub panel", output, file);
+          describeRowsPanel(app().panels().rowsPanel(), "hub panel", output, file);
           done();
         });
       });

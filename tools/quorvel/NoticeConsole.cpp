@@ -3,6 +3,7 @@
 #include "app/FolderPromptPopover.h"
 #include "launch/AppDelegate.h"
 #include "launch/notices/HideNotices.h"
+#include "launch/panels/LaunchPanels.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "platform/MainQueue.h"
@@ -37,7 +38,7 @@ constexpr const char* kNoticeUsage =
 
 // What the prompt under the chevron shows now, or that a notice waits for the chevron.
 std::string promptState(AppDelegate& app) {
-  FolderPromptPopover& prompt = app.declutterPrompt();
+  FolderPromptPopover& prompt = app.panels().declutterPrompt();
   if (prompt.popover.isShown()) return "showing \"" + prompt.content.titleLabel->stringValue() + "\"";
   if (app.hideNotices().pendingNotice()) return "held until the chevron settles in the bar";
   return "nothing showing";
