@@ -22,8 +22,8 @@ set(_quorvel_unity_groups
   launchers/FoldersPanelRows.cpp 2
   launchers/FoldersPanelSearch.cpp 0
   mail/controller/AccountStore.cpp 2
-  mail/controller/send/MailSending.cpp 1
   mail/controller/GmailNotifier.cpp 2
+  mail/controller/send/MailSending.cpp 1
   mail/gmail/GmailAPIRequests.cpp 0
   mail/gmail/GmailModels.cpp 0
   mail/gmail/GmailURLs.cpp 0

@@ -171,12 +171,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void screenParametersChanged();
   void applyDodiRerPlacement();
   HubPlacementStatus hubPlacementStatus() const;
-  // Creates the hub on first need (its hidden-key cleared first) and shows it in its saved place.
-  void showHub();
-  // The hub's button: toggles the hub's rows panel.
-  void hubClicked();
-  // The feature item at `index` of the placement order (Folders, Apps, clipboard, notes, mail, usage).
-  platform::StatusItem* featureItemForPlacement(std::size_t index) const;
 
   // --- The manager's notices, handed on to the hide notices ---
   void presentHideNotice(const HideNotice& notice);
@@ -212,7 +206,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void removeDeclutterHotKeyForTesting();
 
   // --- The Apps menu and the app actions ---
-  bool isAppsMenu(const platform::Menu& menu) const;
   void populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url);
   // Where a prompt about an app folder hangs: the strip's Apps slot, the Apps item or the hub.
   std::optional<PromptAnchor> appsPromptAnchor() const;

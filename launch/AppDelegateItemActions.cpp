@@ -29,8 +29,6 @@ std::unique_ptr<AppsMenu> AppDelegate::makeAppsMenu() {
 
 void AppDelegate::rebuildAppsMenu() { appsMenu_->rebuildAppsMenu(); }
 
-bool AppDelegate::isAppsMenu(const platform::Menu& menu) const { return appsMenu_->isAppsMenu(menu); }
-
 void AppDelegate::populateAppContextMenu(platform::Menu& menu, const std::string& bundleID, const std::string& url) {
   appsMenu_->populateAppContextMenu(menu, bundleID, url);
 }

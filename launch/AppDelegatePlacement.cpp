@@ -25,32 +25,45 @@ constexpr const char* kHubSlot = "Tarnfold.hub";
 
 }  // namespace
 
-platform::StatusItem* AppDelegate::featureItemForPlacement(std::size_t index) const {
-  switch (index) {
-    case 0:
-      return foldersItem_.get();
-    case 1:
-      return appsItem_.get();
-    case 2:
-      return clipboardController_ ? clipboardController_->statusItem() : nullptr;
-    case 3:
-      return notesController_ ? notesController_->statusItem() : nullptr;
-    case 4:
-      return gmailController_ ? gmailController_->statusItem() : nullptr;
-    case 5:
-      return usageTracker_ ? usageTracker_->statusItem() : nullptr;
-    default:
-      return nullptr;
-  }
-}
-
 std::unique_ptr<StatusItemPlacement> AppDelegate::makePlacement() {
   StatusItemPlacement::Needs needs{
       .manager = [this] { return dodiRerManager_.get(); },
       .hubHasEntries = [this] { return !hubContents_->entries().empty(); },
       .hub = [this] { return dodiRerHub_.get(); },
-      .showHub = [this] { showHub(); },
-      .featureItem = [this](std::size_t index) { return featureItemForPlacement(index); },
+      // Made on first need, its hidden-key cleared first, and shown in its saved place.
+      .showHub =
+          [this] {
+            slots_->capture(kHubSlot);
+            restoreSlot(kHubSlot);
+            if (!dodiRerHub_) {
+              // The system keeps an item hidden that was once taken off the bar under this name.
+              platform::Defaults::standard().remove("NSStatusItem Visible " + StatusItemPositions::liveName(kHubSlot));
+              dodiRerHub_ = std::make_unique<DodiRerHubController>();
+              dodiRerHub_->onButtonClick = weakly([](AppDelegate& self) {
+                LaunchPanels::toggle(self.panels_->rowsPanel(), self.hubAnchor(), std::nullopt);
+              });
+            }
+            dodiRerHub_->statusItem->setVisible(true);
+          },
+      // Folders, Apps, clipboard, notes, mail, usage.
+      .featureItem = [this](std::size_t index) -> platform::StatusItem* {
+        switch (index) {
+          case 0:
+            return foldersItem_.get();
+          case 1:
+            return appsItem_.get();
+          case 2:
+            return clipboardController_ ? clipboardController_->statusItem() : nullptr;
+          case 3:
+            return notesController_ ? notesController_->statusItem() : nullptr;
+          case 4:
+            return gmailController_ ? gmailController_->statusItem() : nullptr;
+          case 5:
+            return usageTracker_ ? usageTracker_->statusItem() : nullptr;
+          default:
+            return nullptr;
+        }
+      },
       .captureSlot = [this](const std::string& slot) { slots_->capture(slot); },
       .restoreSlot = [this](const std::string& slot) { restoreSlot(slot); },
       .startTidyWatchIfDue = [this] { firstArrange_->startTidyBelow27WatchIfDue(); },
@@ -61,28 +74,5 @@ std::unique_ptr<StatusItemPlacement> AppDelegate::makePlacement() {
 }
 
 void AppDelegate::applyDodiRerPlacement() { placement_->apply(); }
-
-void AppDelegate::showHub() {
-  slots_->capture(kHubSlot);
-  restoreSlot(kHubSlot);
-  if (!dodiRerHub_) {
-    // The system keeps an item hidden that was once taken off the bar under this name.
-    platform::Defaults::standard().remove("NSStatusItem Visible " + StatusItemPositions::liveName(kHubSlot));
-    dodiRerHub_ = std::make_unique<DodiRerHubController>();
-    dodiRerHub_->onButtonClick = weakly([](AppDelegate& self) { self.hubClicked(); });
-  }
-  dodiRerHub_->statusItem->setVisible(true);
-}
-
-void AppDelegate::hubClicked() {
-  RowsPanelController& panel = panels_->rowsPanel();
-  if (panel.shown) {
-    panel.close(true);
-    return;
-  }
-  // The click that just closed the panel from the hub must not open it again.
-  if (panel.dismissGuard.shouldSwallowOpen()) return;
-  panel.open(hubAnchor(), std::nullopt);
-}
 
 HubPlacementStatus AppDelegate::hubPlacementStatus() const { return placement_->hubPlacementStatus(); }

@@ -209,7 +209,7 @@ TEST_F(AppDelegateAppsTest, TheHubsAppsEntryCarriesTheSameMenu) {
   const auto menu = entry->submenu();
   EXPECT_THAT(titles(*menu), ElementsAre("Safari", "---", "Settings…", "---", "Quit"));
   EXPECT_EQ(menu->delegate(), &app);
-  EXPECT_TRUE(app.isAppsMenu(*menu));
+  EXPECT_TRUE(app.appsMenu().isAppsMenu(*menu));
 }
 
 TEST_F(AppDelegateAppsTest, ALeftClickOpensThePanelAndARightClickTheCommands) {
