@@ -116,6 +116,19 @@ platform::StatusButton* AppDelegate::hubAnchor() const {
 }
 
 std::unique_ptr<LaunchPanels> AppDelegate::makePanels() {
+  // A launcher's command drop-down: its settings row opens the launcher's pane, the quit row quits.
+  auto wireCommands = [this](std::vector<RowsPanelRow> (*rows)(), std::string settingsRow, PreferencesTab tab) {
+    return [this, rows, settingsRow = std::move(settingsRow), tab](RowsPanelController& panel) {
+      panel.rowsProvider = rows;
+      panel.onSelect = weakly([settingsRow, tab](AppDelegate& self, const RowsPanelRow& row) {
+        if (row.id == settingsRow) {
+          self.openSettings(tab);
+        } else if (row.kind.kind == RowsPanelRowKind::Case::quit) {
+          platform::SharedApplication::terminate();
+        }
+      });
+    };
+  };
   LaunchPanels::Needs needs{
       .wireHubRows =
           [this](RowsPanelController& panel) {
@@ -130,28 +143,9 @@ std::unique_ptr<LaunchPanels> AppDelegate::makePanels() {
                      AppSettings::shared().flag("settings.hubRowsOpenOnHover", false);
             };
           },
-      .wireAppsCommands =
-          [this](RowsPanelController& panel) {
-            panel.rowsProvider = [] { return RowProviders::appsCommandRows(); };
-            panel.onSelect = weakly([](AppDelegate& self, const RowsPanelRow& row) {
-              if (row.id == "apps.settings") {
-                self.openSettings(PreferencesTab::apps);
-              } else if (row.kind.kind == RowsPanelRowKind::Case::quit) {
-                platform::SharedApplication::terminate();
-              }
-            });
-          },
+      .wireAppsCommands = wireCommands(RowProviders::appsCommandRows, "apps.settings", PreferencesTab::apps),
       .wireFoldersCommands =
-          [this](RowsPanelController& panel) {
-            panel.rowsProvider = [] { return RowProviders::foldersCommandRows(); };
-            panel.onSelect = weakly([](AppDelegate& self, const RowsPanelRow& row) {
-              if (row.id == "folders.settings") {
-                self.openSettings(PreferencesTab::folders);
-              } else if (row.kind.kind == RowsPanelRowKind::Case::quit) {
-                platform::SharedApplication::terminate();
-              }
-            });
-          },
+          wireCommands(RowProviders::foldersCommandRows, "folders.settings", PreferencesTab::folders),
       .wireAppsPanel = [this](AppsPanelController& panel) { wireAppsPanel(panel); },
       .wireFoldersPanel = [this](FoldersPanelController& panel) { wireFoldersPanel(panel); },
   };
