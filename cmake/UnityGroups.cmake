@@ -169,9 +169,11 @@ set(_quorvel_unity_groups
   platform/sim/DriverWindows.cpp 0
   platform/sim/FullScreenWorld.cpp 1
   platform/sim/SimAccessibility.cpp 0
-  platform/sim/SimEvents.cpp 0
+  platform/sim/SimEvents.cpp 3
   platform/sim/SimPasteboard.cpp 3
+  platform/sim/SimRowDrag.cpp 4
   platform/sim/SimScreens.cpp 0
+  platform/sim/SystemToolTip.cpp 0
   search/QuickSearchAppIcon.cpp 3
   search/QuickSearchColoredSymbol.cpp 4
   search/QuickSearchSettingsProxyIcon.cpp 0
@@ -276,6 +278,7 @@ set(_quorvel_unity_groups
   tests/platform/RunLoopTest.cpp 20
   tests/platform/SelectionAndToggleDrawingTest.cpp 21
   tests/platform/StatusItemMenuTest.cpp 0
+  tests/platform/TextFieldEditingTest.cpp 1
   tests/platform/TextViewCommandTest.cpp 0
   tests/platform/ViewTest.cpp 1
   tests/platform/WorkspaceNotificationsTest.cpp 2
