@@ -45,13 +45,6 @@ constexpr const char* kUtilitiesPath = "/System/Applications/Utilities";
 constexpr const char* kEmptyFolderTitle = "(Empty - Right-Click An App To Add It)";
 
 // The last path component without its extension: "Foo" for ".../Foo.app".
-std::string withoutExtension(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (const auto dot = name.find_last_of('.'); dot != std::string::npos && dot > 0) name.erase(dot);
-  return name;
-}
-
 std::optional<std::string> urlOf(const platform::MenuItem& item) {
   if (const auto* url = std::any_cast<std::string>(&item.representedObject())) return *url;
   return std::nullopt;
@@ -198,7 +191,7 @@ void AppsMenu::populateFolderSubmenu(platform::Menu& menu, const AppFolder& fold
     }
     if (!url) continue;
     const auto found = byID.find(member);
-    const std::string name = found != byID.end() ? found->second->name : withoutExtension(*url);
+    const std::string name = found != byID.end() ? found->second->name : fileNameWithoutExtension(*url);
     menu.addItem(appRowItem(name, *url, member, folder.id, running.contains(member)));
     added = true;
   }

@@ -1,9 +1,9 @@
-#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowsPanelController.h"
 #include "launch/hub/HubContents.h"
 #include "launch/launchers/AppsMenu.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppRowView.h"
 #include "launchers/AppsPanelController.h"

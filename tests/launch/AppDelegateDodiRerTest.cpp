@@ -1,4 +1,3 @@
-#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
@@ -6,6 +5,7 @@
 #include "launch/notices/HideNotices.h"
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/PileRoomShrink.h"
+#include "launch/panels/LaunchPanels.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "notes/NotesController.h"
 #include "platform/Button.h"

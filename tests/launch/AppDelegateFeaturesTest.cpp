@@ -1,4 +1,3 @@
-#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/StatusItemPositions.h"
@@ -6,6 +5,7 @@
 #include "launch/diagnostics/DiagnosticRequests.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launch/placement/StatusItemPlacement.h"
 #include "launch/screens/ScreenChanges.h"
 #include "launch/switches/StatusItemSlots.h"

@@ -1,10 +1,10 @@
-#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
 #include "launch/notices/HideNoticeLogic.h"
 #include "launch/notices/HideNotices.h"
 #include "launch/own-icons/OwnIconRehome.h"
+#include "launch/panels/LaunchPanels.h"
 #include "menu-bar/manager/HideNotice.h"
 #include "platform/Button.h"
 #include "platform/Paths.h"

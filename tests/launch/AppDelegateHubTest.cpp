@@ -1,4 +1,3 @@
-#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowProviders.h"
@@ -7,6 +6,7 @@
 #include "clipboard/ClipboardController.h"
 #include "clipboard/ClipboardPanelController.h"
 #include "launch/hub/HubContents.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launch/switches/StatusItemSlots.h"
 #include "launchers/AppsPanelController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"

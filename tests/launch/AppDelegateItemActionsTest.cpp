@@ -1,10 +1,10 @@
-#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
 #include "launch/hub/HubContents.h"
 #include "launch/launchers/AppsMenu.h"
 #include "launch/launchers/FoldersMenu.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launchers/AppFolderStore.h"
 #include "launchers/AppRowView.h"
 #include "launchers/AppsPanelController.h"

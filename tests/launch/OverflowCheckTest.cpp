@@ -1,12 +1,12 @@
 // The full-bar check and the one-time offer to fold the launchers into the hub when the notch
 // swallows our icons.
 
-#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/FolderPromptPopover.h"
 #include "launch/overflow/OverflowOfferLogic.h"
 #include "launch/overflow/OverflowWatch.h"
+#include "launch/panels/LaunchPanels.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
 #include "platform/Button.h"
 #include "platform/Screen.h"

@@ -1,11 +1,11 @@
 // Which of our status items stand by themselves, when the hub forms, and where it lands.
 
-#include "launch/panels/LaunchPanels.h"
 #include "tests/launch/AppDelegateFixture.h"
 
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"
 #include "clipboard/ClipboardController.h"
+#include "launch/panels/LaunchPanels.h"
 #include "launch/switches/StatusItemSlots.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
