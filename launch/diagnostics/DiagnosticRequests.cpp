@@ -104,7 +104,10 @@ auto weakly(DiagnosticRequests& requests, Body body) {
 
 DiagnosticRequests::DiagnosticRequests(Needs needs) : needs_(std::move(needs)) {}
 
-DiagnosticRequests::~DiagnosticRequests() = default;
+DiagnosticRequests::~DiagnosticRequests() {
+  // The run loop keeps a repeating timer; a released family must not leave it ticking.
+  if (watchTimer_) watchTimer_->invalidate();
+}
 
 void DiagnosticRequests::startWatching() {
   if (!watchTimer_ && DodiRerDiag::isOn()) {

@@ -107,6 +107,10 @@ TEST_F(OwnIconRehomeTest, TheWatchAndTheRequestFileWatchAreMadeOnceOn27) {
   app.startRehomeWatch();
   EXPECT_EQ(app.diagnosticRequests().watchTimer(), timer);
   EXPECT_EQ(timer->interval(), 2.0);
+
+  // A released delegate leaves no request-file watch ticking behind it.
+  delegate.reset();
+  EXPECT_FALSE(timer->isValid());
 }
 
 TEST_F(OwnIconRehomeTest, WithoutDiagnosticsThereIsNoRequestFileWatchAndBefore27NoWatchAtAll) {
