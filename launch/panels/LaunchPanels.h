@@ -55,6 +55,7 @@ class LaunchPanels {
   // Closes the launcher and its command drop-down where they were made.
   void closeApps();
   void closeFolders();
+  // The Apps panel alone, as before an action of its context menu runs.
   void closeAppsPanel();
 
  private:
