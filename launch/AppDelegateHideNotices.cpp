@@ -4,6 +4,7 @@
 
 #include "app/FolderPromptPopover.h"
 #include "launch/notices/HideNotices.h"
+#include "launch/own-icons/OwnIconRehome.h"
 #include "launch/panels/LaunchPanels.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "platform/StatusItem.h"

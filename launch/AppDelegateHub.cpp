@@ -4,7 +4,6 @@
 #include "launch/AppDelegate.h"
 
 #include "app/AppSettings.h"
-#include "app/FolderPromptPopover.h"
 #include "app/RowProviders.h"
 #include "app/RowsPanelController.h"
 #include "app/StatusItemPositions.h"

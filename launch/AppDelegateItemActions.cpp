@@ -6,7 +6,6 @@
 #include "launch/launchers/AppsMenu.h"
 #include "launch/panels/LaunchPanels.h"
 #include "launchers/AppFolderStore.h"
-#include "launchers/AppsPanelController.h"
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"

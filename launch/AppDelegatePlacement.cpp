@@ -2,11 +2,11 @@
 
 #include "launch/AppDelegate.h"
 
-#include "app/RowsPanelController.h"
 #include "launch/overflow/OverflowWatch.h"
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/panels/LaunchPanels.h"
 #include "launch/placement/StatusItemPlacement.h"
+#include "launch/switches/StatusItemSlots.h"
 #include "app/StatusItemPositions.h"
 #include "launch/hub/HubContents.h"
 #include "clipboard/ClipboardController.h"

@@ -5,7 +5,6 @@
 
 #include "app/AppSettings.h"
 #include "app/ManagedWindowController.h"
-#include "app/RowsPanelController.h"
 #include "app/StatusIconGlyph.h"
 #include "app/StatusItemPositions.h"
 #include "app/WindowCoordinator.h"
@@ -14,8 +13,6 @@
 #include "launch/launchers/FoldersMenu.h"
 #include "launch/panels/LaunchPanels.h"
 #include "launch/switches/StatusItemSlots.h"
-#include "launchers/AppsPanelController.h"
-#include "launchers/FoldersPanelController.h"
 #include "mail/controller/GmailController.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
 #include "notes/NotesController.h"

@@ -4,6 +4,7 @@
 #include "app/FolderPromptPopover.h"
 #include "launch/overflow/OverflowOfferLogic.h"
 #include "menu-bar/own-icons/DodiRerHubController.h"
+#include "platform/Defaults.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/Timer.h"

@@ -7,6 +7,7 @@
 #include "launch/own-icons/FirstArrange.h"
 #include "launch/own-icons/OwnIconRehome.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "menu-bar/manager/HideReveal.h"
 #include "menu-bar/manager/HideSettings.h"
 #include "notes/NotesController.h"
 #include "platform/Screen.h"
