@@ -98,8 +98,11 @@ void DodiRerStripItem::rebuild() {
   for (std::size_t i = 0; i < placements_.size(); ++i) {
     if (!inks[i] || !inks[i]->image) continue;
     const platform::Size size = inks[i]->size();
-    const double y = std::round((kGlyphHeight - size.height) * 0.5);
-    canvas.drawImage(*inks[i]->image, platform::Rect::make(placements_[i].draw.minX(), y, size.width, size.height));
+    // The glyph's offset is taken from the bottom edge, as in the system's unflipped drawing;
+    // the canvas counts rows from the top.
+    const double fromBottom = std::round((kGlyphHeight - size.height) * 0.5);
+    const double top = kGlyphHeight - fromBottom - size.height;
+    canvas.drawImage(*inks[i]->image, platform::Rect::make(placements_[i].draw.minX(), top, size.width, size.height));
   }
   button->setImage(platform::Icon{canvas.finish(), true, ""});
   button->setTitle("");

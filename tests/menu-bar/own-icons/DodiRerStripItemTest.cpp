@@ -106,15 +106,17 @@ TEST_F(DodiRerStripItemTest, TwoGlyphsAreComposedIntoOneTemplateAtTheirOwnHeight
   EXPECT_EQ(image->size(), (platform::Size{40, 22}));
   EXPECT_EQ(button().title(), "");
   const Image& drawn = *image->image;
-  // The 16 pt glyph sits at y = 3; the 15 pt one at round(3.5) = 4.
+  // y is measured up from the bottom edge: the 16 pt glyph at y = 3 has its top 22 - 3 - 16 =
+  // 3 pt below the image's top; the 15 pt one at y = round(3.5) = 4 has its top 22 - 4 - 15 =
+  // 3 pt down too, its bottom 4 pt above the image's bottom (rows counted from the top, at 2x).
   EXPECT_EQ(drawn.pixel(2, 5).a, 0);
   EXPECT_EQ(drawn.pixel(2, 6).a, 255);
   EXPECT_EQ(drawn.pixel(2, 37).a, 255);
   EXPECT_EQ(drawn.pixel(2, 38).a, 0);
-  EXPECT_EQ(drawn.pixel(42, 7).a, 0);
-  EXPECT_EQ(drawn.pixel(42, 8).a, 255);
-  EXPECT_EQ(drawn.pixel(42, 37).a, 255);
-  EXPECT_EQ(drawn.pixel(42, 38).a, 0);
+  EXPECT_EQ(drawn.pixel(42, 5).a, 0);
+  EXPECT_EQ(drawn.pixel(42, 6).a, 255);
+  EXPECT_EQ(drawn.pixel(42, 35).a, 255);
+  EXPECT_EQ(drawn.pixel(42, 36).a, 0);
   // Nothing in the gap.
   EXPECT_EQ(drawn.pixel(34, 20).a, 0);
 }
