@@ -17,10 +17,12 @@ void ClickWatch::arm(platform::EventMask mask, platform::TimeInterval deadline,
         self->disarm();
         action(event);
       });
+  // Any arming's deadline acts on whatever watch is armed when it passes, as the system's own
+  // waits for a click do: a re-arming does not buy a fresh 10 s.
   platform::MainQueue::asyncAfter(
-      deadline, [weak = platform::WeakRef<ClickWatch>(this), arming, expired = std::move(expired)] {
+      deadline, [weak = platform::WeakRef<ClickWatch>(this), expired = std::move(expired)] {
         ClickWatch* self = weak.get();
-        if (!self || !self->monitor_ || self->arming_ != arming) return;
+        if (!self || !self->monitor_) return;
         self->disarm();
         expired();
       });

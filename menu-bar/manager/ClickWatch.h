@@ -8,9 +8,10 @@
 #include <functional>
 #include <optional>
 
-// A one-shot watch of clicks in other applications: the first click of the mask or the
-// deadline, whichever comes first, ends the watch and runs its action. Arming again drops the
-// older watch, and an older arming's deadline or click does nothing. Main thread only.
+// A one-shot watch of clicks in other applications: the first click of the mask or a deadline,
+// whichever comes first, ends the watch and runs its action. Arming again drops the older
+// watch's monitor; a deadline is not tied to its arming: whichever passes while a watch is
+// armed ends it and runs its own action. Main thread only.
 class ClickWatch {
  public:
   ClickWatch() = default;
@@ -31,7 +32,7 @@ class ClickWatch {
 
  private:
   std::optional<platform::EventMonitor::Token> monitor_;
-  // Raised by every arming; a deadline or click acts only for its own.
+  // Raised by every arming; a click acts only for its own.
   int arming_ = 0;
   platform::Lifetime lifetime_;
 };

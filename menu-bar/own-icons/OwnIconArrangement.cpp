@@ -104,12 +104,11 @@ bool OwnIconArrangement::iconsWantArrange(double ownMinX, const std::vector<std:
 }
 
 void OwnIconArrangement::rehomeRunStarts() {
-  // The line marks the cap even when the manager is gone; the end of the run needs it alive.
-  auto cap = platform::MainQueue::asyncAfter(
-      kRehomeCap, [end = weakly(*this, [](OwnIconArrangement& self) { self.needs_.ownIconsMoved(); })] {
-        DodiRerDiag::line("SWEEP re-home run passed 90 s - the sweep may come up");
-        end();
-      });
+  // Once the manager is gone the cap does nothing, its line included.
+  auto cap = platform::MainQueue::asyncAfter(kRehomeCap, weakly(*this, [](OwnIconArrangement& self) {
+                                               DodiRerDiag::line("SWEEP re-home run passed 90 s - the sweep may come up");
+                                               self.needs_.ownIconsMoved();
+                                             }));
   needs_.noteRehomeRun(platform::Clock::now(), std::move(cap));
   needs_.ownIconsWillMove();
 }

@@ -152,8 +152,8 @@ void SweepDriver::scheduleSweepRetryIfRefused() {
 }
 
 void SweepDriver::armResweep() {
-  // Each arming keeps its own full 10 s: an older arming's deadline must not cut a newer watch
-  // short and raise the sweep while the user may still be in the menu just opened.
+  // Whichever 10 s deadline passes first while a watch is armed raises the sweep, an older
+  // arming's too.
   const auto mouseUps = platform::eventMask(platform::EventType::leftMouseUp) |
                         platform::eventMask(platform::EventType::rightMouseUp);
   resweepWatch_.arm(mouseUps, kResweepDeadline, weakly(*this, [](SweepDriver& self, const platform::Event&) {

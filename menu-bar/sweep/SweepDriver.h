@@ -68,7 +68,7 @@ class SweepDriver {
   void sweepSettled();
   void watchRunningAppsForIconsToSweep();
   // Arms the re-sweep after an item was opened: the next mouse-up in another application, or
-  // the deadline of this arming, starts the sweep again.
+  // the first 10 s deadline of any arming to pass while armed, starts the sweep again.
   void armResweep();
   void clearResweep();
   [[nodiscard]] bool resweepArmed() const { return resweepWatch_.armed(); }

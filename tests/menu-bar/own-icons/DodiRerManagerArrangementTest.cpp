@@ -273,11 +273,11 @@ TEST_F(DodiRerManagerArrangementTest, TheCapEndsARunAtNinetySecondsAfterItsLates
   EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 1);
   EXPECT_FALSE(hider.sweepRuns().ownIconsMovingSince());
 
-  // The line still marks the cap when the manager is gone by then.
+  // A cap that falls due once the manager is gone does nothing, not even its line.
   manager->ownIconArrangement().rehomeRunStarts();
   manager.reset();
   driver.advance(90);
-  EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 2);
+  EXPECT_EQ(logged("SWEEP re-home run passed 90 s - the sweep may come up"), 1);
 }
 
 }  // namespace

@@ -320,7 +320,9 @@ TEST_F(DodiRerManagerSweepTest, WithoutAMouseUpTheDeadlineRaisesTheSweepAtTenSec
   EXPECT_FALSE(hider.sweepDriver().resweepWatch().monitor());
 }
 
-TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
+// The deadline is not tied to one arming: the first arming's deadline at 10 s ends a watch armed
+// again at 8 s, and that later arming's own deadline at 18 s finds nothing left to end.
+TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineEndsANewerArming) {
   Manager& hider = hiddenUnderPackedCover();
   hider.sweepDriver().armResweep();
   driver.advance(2);
@@ -330,14 +332,14 @@ TEST_F(DodiRerManagerSweepTest, AnOlderDeadlineLeavesANewerArmingAlone) {
 
   driver.advance(5.6);  // 8 s
   hider.sweepDriver().armResweep();
-  driver.advance(2);  // 10 s: the first arming's deadline
+  driver.advance(1.99);  // 9.99 s
   EXPECT_EQ(sweepStarts(), 1);
-  EXPECT_TRUE(hider.sweepDriver().resweepWatch().monitor()) << "the newer arming still waits for a click";
-  driver.advance(7.99);
-  EXPECT_EQ(sweepStarts(), 1);
-  driver.advance(0.01);  // 18 s
+  EXPECT_TRUE(hider.sweepDriver().resweepWatch().monitor());
+  driver.advance(0.01);  // 10 s: the first arming's deadline
   EXPECT_EQ(sweepStarts(), 2);
   EXPECT_FALSE(hider.sweepDriver().resweepWatch().monitor());
+  driver.advance(10);  // past 18 s
+  EXPECT_EQ(sweepStarts(), 2);
 }
 
 TEST_F(DodiRerManagerSweepTest, ArmingAgainDropsTheEarlierMonitor) {
