@@ -249,7 +249,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   std::unique_ptr<ClipboardController> clipboardController_;
   std::unique_ptr<NotesController> notesController_;
   std::unique_ptr<TextExpansionController> textExpansionController_;
-  std::unique_ptr<DodiRerManagerController> dodiRerManager_;
+  // Shared: a task the manager started may keep it alive until the task ends.
+  std::shared_ptr<DodiRerManagerController> dodiRerManager_;
   std::unique_ptr<platform::SoftwareUpdater> updaterController_;
   std::shared_ptr<GlobalHotKey> declutterHotKey_;
   std::unique_ptr<QuickSearchController> quickSearchController_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu-bar/manager/ItemOpeningRecords.h"
+#include "menu-bar/manager/ManagerHold.h"
 #include "menu-bar/manager/ManagerHooks.h"
 #include "platform/Menu.h"
 #include "platform/NotificationCenter.h"
@@ -52,8 +53,10 @@ class StatusItem;
 
 // Owns the hiding of other applications' menu-bar icons: the chevron "‹" and the separator "│",
 // the chevron's menu, the cover once one is needed and the sweep spacer on macOS 27. Made once by
-// the application delegate and kept for the life of the process. Main thread only; everything it
-// hands to timers, queues, observers and other objects holds it weakly.
+// the application delegate, shared so that a task that must run to its end (a click replay, a
+// pile reading, a shield read) can keep it alive (`keepAlive`), and kept for the life of the
+// process. Main thread only; everything else it hands to timers, queues, observers and other
+// objects holds it weakly.
 //
 // It keeps the status items, the cover, the teardown flag, when the screens settle and the
 // observers; all other state belongs to a family (the sweep spacer to the sweep's driver, the
@@ -72,7 +75,8 @@ class StatusItem;
 //             own-icons/Arrangement, away/{Away,Glyphs}, hover/Hover, pile/Pile, shield/Shield,
 //             sweep/Sweep
 // Beside the accessors it declares its own operations and the names launch/, tools/ and app/ call.
-class DodiRerManagerController : public platform::MenuDelegate {
+class DodiRerManagerController : public platform::MenuDelegate,
+                                  public std::enable_shared_from_this<DodiRerManagerController> {
  public:
   // Posted in-process when our own icons' pixels or layout changed.
   static constexpr const char* kOwnIconPixelsChanged = "QuorvelOwnIconPixelsChanged";
@@ -226,6 +230,10 @@ class DodiRerManagerController : public platform::MenuDelegate {
   void willHighlight(platform::Menu& menu, platform::MenuItem* item) override;
 
   const platform::Lifetime& lifetime() const { return lifetime_; }
+
+  // A strong hold on the manager for a task that must run to its end once started, though its
+  // owner lets go meanwhile; empty for a manager not owned through a shared pointer.
+  [[nodiscard]] ManagerHold keepAlive() { return weak_from_this().lock(); }
 
   // A callback that runs `body` on the manager while it lives; once it is gone the callback
   // does nothing or answers an empty value.

@@ -84,5 +84,6 @@ std::unique_ptr<PileReading> DodiRerManagerController::makePileReading() {
       .giveBackRoom = [this](const std::string& why) { pileRoom().give(why); },
       .openPile = [this] { return sweepDriver().openApplePileIfClosed(); },
       .closePileIfOpen = [this](const std::string& why) { return itemOpening().closeApplePileIfOpen(why); },
+      .keepManager = [this] { return keepAlive(); },
   });
 }

@@ -177,6 +177,17 @@ void PileReading::begin() {
   owners_.insert(owners.begin(), owners.end());
 }
 
+void PileReading::holdManager() {
+  if (needs_.keepManager) managerHeld_ = needs_.keepManager();
+}
+
+void PileReading::end() {
+  running_ = false;
+  // Let go on a later turn: the continuation runs first, and the manager never ends inside
+  // one of its own calls.
+  letGoLater(std::move(managerHeld_));
+}
+
 void PileReading::endReading(const Run& run) {
   end();
   if (run->then) run->then();
@@ -332,6 +343,7 @@ void PileReading::readApplePile(const std::string& why, bool pressedHide, bool l
   markReadThisRun();
   begin();
   platform::MainQueue::async(weakly(*this, [why, pressedHide, listWaits, then = std::move(then)](PileReading& self) {
+    self.holdManager();
     self.readOpenPile(why, pressedHide, listWaits, weakly(self, [then](PileReading& read) {
                         read.end();
                         if (then) then();
@@ -400,6 +412,7 @@ void PileReading::readPileUnderCover(const std::string& why, std::function<void(
   run->why = why;
   run->then = std::move(then);
   platform::MainQueue::async(weakly(*this, [run](PileReading& self) {
+    self.holdManager();
     run->started = platform::Clock::now();
     self.afterCensus([run](PileReading& read) {
       run->known = pileKeysOf(read.needs_.cache.items());
@@ -427,6 +440,7 @@ void PileReading::readPileMakingRoom(std::function<void()> then) {
   auto run = std::make_shared<ReadRun>();
   run->then = std::move(then);
   platform::MainQueue::async(weakly(*this, [run](PileReading& self) {
+    self.holdManager();
     run->started = platform::Clock::now();
     self.afterCensus([run](PileReading& read) {
       run->known = pileKeysOf(read.needs_.cache.items());

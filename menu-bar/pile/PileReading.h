@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu-bar/census/DodiRerBarItem.h"
+#include "menu-bar/manager/ManagerHold.h"
 #include "platform/WeakRef.h"
 
 #include <functional>
@@ -21,8 +22,9 @@ class PileMemory;
 // asked what the overflow holds, so each reading makes the hidden icons appear in our own census
 // (the overflow opened, the sweep lowered, our icons shrunk) and takes what was not there before.
 // One reading at a time (`running()`); it is cleared just before the reading's continuation runs,
-// so the continuation may start the next one. Every step holds the reading weakly: once it is
-// gone the reading ends without its continuation. Made and owned by the manager, which passes
+// so the continuation may start the next one. A reading holds the manager weakly until its first
+// step, which ends it at once, without its continuation, when the manager is gone; from then on
+// it keeps the manager alive until it ends. Made and owned by the manager, which passes
 // in what the reading needs of the hide, the census, the sweep, the room and the cover; main
 // thread only.
 class PileReading {
@@ -55,6 +57,8 @@ class PileReading {
     // The system's overflow pressed open or closed; whether it was asked to.
     std::function<bool()> openPile;
     std::function<bool(const std::string& why)> closePileIfOpen;
+    // A strong hold on the manager, taken by a reading at its first step.
+    std::function<ManagerHold()> keepManager;
   };
 
   explicit PileReading(Needs needs);
@@ -116,7 +120,9 @@ class PileReading {
   void notePileStep(const std::string& step, const std::vector<BarItem>& items);
   // A reading begins with the icon owners known now; ends when its continuation is due.
   void begin();
-  void end() { running_ = false; }
+  // The reading's first step: from here on the manager is kept alive until the reading ends.
+  void holdManager();
+  void end();
   void endReading(const Run& run);
   // A census, or a pause, then `next` (not once the reading is gone).
   void afterCensus(std::function<void(PileReading&)> next);
@@ -139,5 +145,7 @@ class PileReading {
   std::set<std::string> owners_;
   bool mayHoldMore_ = false;
   bool looksFull_ = false;
+  // The running reading's hold on the manager.
+  ManagerHold managerHeld_;
   platform::Lifetime lifetime_;
 };

@@ -57,5 +57,6 @@ std::unique_ptr<DrawnIconRoutes> DodiRerManagerController::makeDrawnIconRoutes()
       .sweepWaitsForOwnIcons = [this] { return sweepRuns().waitsForOwnIcons(); },
       .startSweepIfTight = [this] { sweepStart().startSweepIfTight(); },
       .ownIconButtons = [this] { return hooks.coverOwnIconButtons ? hooks.coverOwnIconButtons() : std::vector<ownicons::OwnIconButton>{}; },
+      .keepManager = [this] { return keepAlive(); },
   });
 }

@@ -114,6 +114,8 @@ struct DrawnIconRoutes::Run {
   Point restore;
   int asks = 0;
   std::uint32_t destination = 0;
+  // Taken at the replay's first turn, let go once the click is handed to be posted.
+  ManagerHold held;
 };
 
 DrawnIconRoutes::DrawnIconRoutes(Needs needs)
@@ -278,11 +280,12 @@ std::optional<Rect> DrawnIconRoutes::itemFrame(const PendingReplay& pending) con
 }
 
 // The replay stops short: the cover catches clicks again and the next press starts afresh.
-void DrawnIconRoutes::cancelReplay(const Run& run) {
+void DrawnIconRoutes::cancelReplay(Run& run) {
   endClickThrough(run.cover);
   replayingClick_ = false;
   openedForeignGlyph_.reset();
   menuBarLog().notice("Tarnfold: replay cancelled; target or click-through changed");
+  letGoLater(std::move(run.held));
 }
 
 // Whether the manager still shows the cover this replay began on.
@@ -326,6 +329,8 @@ void DrawnIconRoutes::postReplay(std::shared_ptr<Run> run) {
   }
   run->point = *point;
   run->destination = *destination;
+  // The task ends with the hand-off: the landing finds the manager only if it still lives.
+  letGoLater(std::move(run->held));
 
   auto landed = weakly(*this, [run](DrawnIconRoutes& later, const ReplayReport& report) {
     later.replayingClick_ = false;
@@ -381,12 +386,14 @@ bool DrawnIconRoutes::startReplay(const PendingReplay& pending, const std::optio
   run->shift = shift;
   run->restore = *restore;
   auto begin = weakly(*this, [run](DrawnIconRoutes& later) {
+    // From its first turn the replay holds the manager, so every later step finds it.
+    if (later.needs_.keepManager) run->held = later.needs_.keepManager();
     platform::MainQueue::asyncAfter(kReplayPause,
                                     weakly(later, [run](DrawnIconRoutes& now) { now.askForDestination(run); }));
     return true;
   });
   platform::MainQueue::async([run, begin = std::move(begin)] {
-    // With the routes gone only the cover's click catching is put back.
+    // With the manager gone before the first turn only the cover's click catching is put back.
     if (!begin()) endClickThrough(run->cover);
   });
   return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/manager/ManagerHold.h"
 #include "menu-bar/own-icons/OwnIconRecords.h"
 #include "menu-bar/packed/DodiRerTightCoverPlan.h"
 #include "menu-bar/replay/DrawnIconRecords.h"
@@ -69,6 +70,9 @@ class DrawnIconRoutes {
     std::function<void()> startSweepIfTight;
     // Our own status buttons and their frames now.
     std::function<std::vector<ownicons::OwnIconButton>()> ownIconButtons;
+    // A strong hold on the manager: a replay that has started runs to its post though the
+    // manager be released meanwhile.
+    std::function<ManagerHold()> keepManager;
   };
 
   explicit DrawnIconRoutes(Needs needs);
@@ -122,7 +126,7 @@ class DrawnIconRoutes {
   bool startReplay(const PendingReplay& pending, const std::optional<DodiRerResolution>& resolved);
   void askForDestination(std::shared_ptr<Run> run);
   void postReplay(std::shared_ptr<Run> run);
-  void cancelReplay(const Run& run);
+  void cancelReplay(Run& run);
   [[nodiscard]] bool sameCoverShown(const Run& run) const;
   [[nodiscard]] std::optional<platform::Rect> itemFrame(const PendingReplay& pending) const;
 

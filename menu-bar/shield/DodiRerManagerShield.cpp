@@ -49,6 +49,7 @@ std::unique_ptr<ShieldWatch> DodiRerManagerController::makeShieldWatch() {
           [this](DodiRerCoverController& watched) {
             packedReplanning_->replanIfOwnIconsBackOnBar(watched.shownRegion() && watched.packed().state());
           },
+      .keepManager = [this] { return keepAlive(); },
   });
 }
 

@@ -311,10 +311,15 @@ void ShieldWatch::startArrowRead(DodiRerCoverController& cover) {
   auto land = weakly(*this, [shieldAtRead](ShieldWatch& live, const Lookup& read) {
     live.arrowReadLanded(read, shieldAtRead);
   });
-  // Accessibility can stall for its whole time-out; the main thread does not wait for it.
-  platform::BackgroundQueue::async(platform::QualityOfService::utility, [pid = *agent, land] {
+  // Accessibility can stall for its whole time-out; the main thread does not wait for it. The
+  // manager is held until the answer is handled.
+  ManagerHold held = needs_.keepManager ? needs_.keepManager() : nullptr;
+  platform::BackgroundQueue::async(platform::QualityOfService::utility, [pid = *agent, land, held]() mutable {
     const Lookup read = DodiRerAppleOverflow::lookup(pid);
-    platform::MainQueue::async([land, read] { land(read); });
+    platform::MainQueue::async([land, read, held = std::move(held)]() mutable {
+      land(read);
+      letGoLater(std::move(held));
+    });
   });
 }
 

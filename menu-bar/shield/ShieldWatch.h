@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu-bar/manager/ManagerHold.h"
 #include "platform/Geometry.h"
 #include "platform/Screen.h"
 #include "platform/Time.h"
@@ -53,6 +54,8 @@ class ShieldWatch {
     std::function<void()> notePileEmptied;
     // Each tick under the hide: re-plans once our icons stand on the bar outside the packed picture.
     std::function<void(DodiRerCoverController&)> replanIfOwnIconsBack;
+    // A strong hold on the manager, kept by a read of the arrow until its answer is handled.
+    std::function<ManagerHold()> keepManager;
   };
 
   // The display a bar is on, as the watch compares bars: its screen number and its frame.

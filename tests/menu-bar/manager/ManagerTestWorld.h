@@ -202,7 +202,8 @@ class ManagerWorldTest : public testsupport::WorldTest {
     return hider;
   }
 
-  std::unique_ptr<Manager> manager;
+  // Shared, as the application holds it: a task the manager started may keep it alive.
+  std::shared_ptr<Manager> manager;
   std::vector<HideNotice> notices;
 
  private:

@@ -102,6 +102,32 @@ TEST_F(PileReadTest, AReadingWhoseManagerIsGoneBeforeItStartsCallsNothing) {
   EXPECT_EQ(thenCalls, 0);
 }
 
+// Once past its first step a reading keeps the manager alive: released while the census walks
+// or while the open listing is awaited, the reading still runs to its line and its continuation,
+// and the manager ends after.
+TEST_F(PileReadTest, AReadingPastItsFirstStepRunsToItsEndThoughTheManagerIsReleased) {
+  for (const platform::TimeInterval releasedAfter : {0.0, 0.15}) {
+    SCOPED_TRACE(releasedAfter);
+    makeManager();
+    for (int i = 0; i < 24; ++i) driver.launchApp("Crowd" + std::to_string(i), 2);
+    driver.runUntilIdle();
+    manager->refreshCache();
+    ASSERT_TRUE(manager->pileMemory().arrowOpens());
+    const int linesBefore = logged("PILE read (a hide was pressed)");
+    int thenCalls = 0;
+    manager->pileReading().readApplePile("a hide was pressed", true, true, [&] { ++thenCalls; });
+    driver.advance(0.001);  // the first step: the census is walking
+    if (releasedAfter > 0) runFor(releasedAfter);  // the open listing is awaited
+    const std::weak_ptr<Manager> released = manager;
+    manager.reset();
+    ASSERT_FALSE(released.expired()) << "the reading holds it";
+    runFor(3);
+    EXPECT_EQ(thenCalls, 1);
+    EXPECT_EQ(logged("PILE read (a hide was pressed)"), linesBefore + 1);
+    EXPECT_TRUE(released.expired()) << "let go once the reading ended";
+  }
+}
+
 TEST_F(PileReadTest, TheOpenListingSettlesOnTwoEqualCountsOrGivesUpAfterAboutOneAndAHalfSeconds) {
   Manager& manager = makeManager();
   // Many applications, so every icon has a key of its own.

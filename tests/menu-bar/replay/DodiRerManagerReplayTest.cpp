@@ -461,24 +461,44 @@ TEST_F(ReplayTest, AnUnlistedIconWithNoCoverIsDroppedQuietly) {
   EXPECT_TRUE(driver.deliveredButtonEvents().empty());
 }
 
-// Everything a replay hands to the queues holds the manager weakly: its going away at any step
-// leaves nothing to run and nothing posted.
-TEST_F(ReplayTest, TheManagerGoingAwayMidReplayEndsItQuietly) {
-  // Before the task's first turn, and during its first pause.
-  for (const double after : {0.0, 0.003}) {
+// A replay holds the manager weakly until its first turn: released before it, the replay only
+// puts the cover's click catching back, and nothing is posted.
+TEST_F(ReplayTest, TheManagerReleasedBeforeTheReplayBeginsEndsItQuietly) {
+  hideOverBusy();
+  const auto drawn = foreignDrawn();
+  ASSERT_FALSE(drawn.empty());
+  const std::size_t before = driver.deliveredButtonEvents().size();
+  cover().hooks.onTightClicked(drawn[0].id, false);
+  cover().hooks.onTightReleased(drawn[0].id, false);
+  ASSERT_TRUE(manager->drawnIcons().replayingClick());
+  const std::weak_ptr<Manager> released = manager;
+  manager.reset();
+  EXPECT_TRUE(released.expired());
+  settle();
+  EXPECT_EQ(driver.deliveredButtonEvents().size(), before);
+  EXPECT_EQ(systemLogged("Tarnfold: replay"), 0);
+}
+
+// From its first turn the replay holds the manager for the rest of the task: released during
+// the first pause, the click still reaches the real item, and the manager ends once the click
+// has been handed over.
+TEST_F(ReplayTest, AReplayUnderWayKeepsTheManagerUntilItsClickIsPosted) {
+  for (const double after : {0.0001, 0.003}) {
     SCOPED_TRACE(after);
     hideOverBusy();
     const auto drawn = foreignDrawn();
     ASSERT_FALSE(drawn.empty());
-    const std::size_t before = driver.deliveredButtonEvents().size();
+    const std::size_t before = ourClicksReaching(busy_).size();
     cover().hooks.onTightClicked(drawn[0].id, false);
     cover().hooks.onTightReleased(drawn[0].id, false);
-    ASSERT_TRUE(manager->drawnIcons().replayingClick());
-    if (after > 0) driver.advance(after);
+    driver.advance(after);
+    const std::weak_ptr<Manager> released = manager;
     manager.reset();
+    EXPECT_FALSE(released.expired()) << "the replay holds it";
     settle();
-    EXPECT_EQ(driver.deliveredButtonEvents().size(), before);
-    EXPECT_EQ(systemLogged("Tarnfold: replay"), 0);
+    EXPECT_EQ(ourClicksReaching(busy_).size(), before + 2) << "the press and the release reach Busy";
+    EXPECT_EQ(systemLogged("Tarnfold: replay cancelled"), 0);
+    EXPECT_TRUE(released.expired()) << "let go once the click was handed over";
   }
 }
 

@@ -86,6 +86,24 @@ class ShieldWatchTest : public LoggingManagerWorldTest {
 
 // ----------------------------------------------------------------------------- absent reads
 
+// A read of the arrow holds the manager until its answer is handled: released while the read
+// is out, the answer still re-places the shield.
+TEST_F(ShieldWatchTest, AReadOutWhenTheManagerIsReleasedIsStillHandled) {
+  const Rect arrow = shieldTheArrow();
+  placeShield(shifted(arrow, 10));
+  const int moved = systemLogged("Apple overflow moved");
+  manager->shieldWatch().tick();
+  ASSERT_TRUE(manager->shieldWatch().readInFlight());
+  const std::weak_ptr<Manager> released = manager;
+  manager.reset();
+  ASSERT_FALSE(released.expired()) << "the read holds it";
+  driver.runUntilIdle();
+  EXPECT_EQ(systemLogged("Apple overflow moved"), moved + 1);
+  // The re-placed shield may start a reading of the pile bar, which holds the manager in turn.
+  driver.advance(5);
+  EXPECT_TRUE(released.expired()) << "let go once the answer and what it started were done";
+}
+
 TEST_F(ShieldWatchTest, AFoundReadBetweenTwoAbsentOnesRestartsTheCount) {
   const Rect arrow = shieldTheArrow();
   quitBusy();
