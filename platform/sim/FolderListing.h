@@ -1,17 +1,14 @@
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
-// What a file panel lists of one folder of the real file system: its visible entries (names
-// that start with a dot stay hidden, as the system's panels hide them) sorted by name without
-// letter case, and why a folder that cannot be read shows nothing. At most a cap of entries
-// are read (a folder with more shows those first read, and counts the rest).
+// What a file panel lists of one folder of the real file system: every visible entry (names
+// that start with a dot stay hidden, as the system's panels hide them) in the order the
+// system's panels sort by name (the user's language, letter case set aside, numbers compared
+// as numbers: "File 2" before "file 10"), and why a folder that cannot be read shows nothing.
 namespace sim::FolderListing {
-
-inline constexpr std::size_t kCap = 1000;
 
 struct Entry {
   std::string name;
@@ -21,16 +18,18 @@ struct Entry {
 
 struct Listing {
   std::vector<Entry> entries;
-  std::size_t leftOut = 0;  // entries past the cap
   std::optional<std::string> error;
 };
 
-Listing list(const std::string& folder, std::size_t cap = kCap);
+Listing list(const std::string& folder);
 // The folder that holds `path` ("/" holds itself); `path` without a final "/".
 std::string enclosingFolder(const std::string& path);
 // `folder` joined with a name.
 std::string child(const std::string& folder, const std::string& name);
 // The path with "." and ".." taken out and no final "/" (the root stays "/").
 std::string standardised(const std::string& path);
+// Whether a typed name names an entry of the folder itself: not empty, no "/", not "." or "..",
+// as the system's panels refuse a "/" in a name.
+bool isPlainName(const std::string& name);
 
 }  // namespace sim::FolderListing

@@ -171,7 +171,7 @@ void FilePanelWindow::choose(std::vector<std::string> paths) {
 void FilePanelWindow::confirm() {
   const FolderListing::Entry* selected = entry(table_->selectedRow());
   if (options_.saving) {
-    if (!nameField_ || isBlank(nameField_->stringValue())) return;
+    if (!nameAccepted()) return;
     return choose({FolderListing::child(folder_, savedName())});
   }
   if (picked_.size() > 1) {
@@ -185,6 +185,13 @@ void FilePanelWindow::confirm() {
   }
   if (canChoose(*selected)) return choose({FolderListing::child(folder_, selected->name)});
   if (selected->isFolder) goTo(FolderListing::child(folder_, selected->name));
+}
+
+// A typed name saves into the folder shown and nowhere else: a "/" (so "../x" and "a/b"), "."
+// and ".." are refused, as the system's panel refuses them.
+bool FilePanelWindow::nameAccepted() const {
+  if (!nameField_ || isBlank(nameField_->stringValue())) return false;
+  return FolderListing::isPlainName(savedName());
 }
 
 std::string FilePanelWindow::savedName() const {
@@ -235,7 +242,7 @@ void FilePanelWindow::openRow(int row) {
 
 void FilePanelWindow::refreshButtons() {
   if (options_.saving) {
-    defaultButton_->setEnabled(nameField_ && !isBlank(nameField_->stringValue()));
+    defaultButton_->setEnabled(nameAccepted());
     return;
   }
   const FolderListing::Entry* selected = entry(table_->selectedRow());
@@ -269,9 +276,10 @@ bool FilePanelWindow::performKeyEquivalent(const platform::Event& event) {
   return ModalWindow::performKeyEquivalent(event);
 }
 
+// Every entry has a row; only the rows in view are made (the table asks for those alone).
 int FilePanelWindow::numberOfRows(platform::TableView&) {
   if (listing_.error) return 1;
-  return static_cast<int>(listing_.entries.size()) + (listing_.leftOut > 0 ? 1 : 0);
+  return static_cast<int>(listing_.entries.size());
 }
 
 bool FilePanelWindow::shouldSelectRow(platform::TableView&, int row) {
@@ -288,9 +296,6 @@ std::unique_ptr<platform::View> FilePanelWindow::viewForRow(platform::TableView&
   } else if (const FolderListing::Entry* shown = entry(row)) {
     text = std::string(shown->isFolder ? "\U0001F4C1  " : "\U0001F4C4  ") + shown->name;
     dimmed = !shown->isFolder && !canChoose(*shown);
-  } else {
-    text = std::to_string(listing_.leftOut) + (listing_.leftOut == 1 ? " more item" : " more items") + " not shown";
-    dimmed = true;
   }
   auto label = platform::TextField::label(text);
   label->setLineBreakMode(platform::LineBreakMode::truncatingTail);

@@ -87,6 +87,7 @@ class FilePanelWindow final : public ModalWindow, public platform::TableViewDele
   // A click with Command held, in a panel that picks several entries.
   bool commandClicking() const;
   std::string savedName() const;
+  bool nameAccepted() const;
   const FolderListing::Entry* entry(int row) const;
   bool canChoose(const FolderListing::Entry& entry) const;
 

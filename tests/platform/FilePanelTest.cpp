@@ -20,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 namespace KeyCode = platform::KeyCode;
@@ -214,7 +217,7 @@ TEST_F(FilePanelTest, PresetAnswersAreWalkedToAndASheetPanelHangsUntilThen) {
   EXPECT_EQ(platform::OpenPanel{}.runModal(), std::nullopt);
 }
 
-TEST_F(FilePanelTest, AFolderThatCannotBeReadShowsWhyAndAHugeOneIsCut) {
+TEST_F(FilePanelTest, AFolderThatCannotBeReadShowsWhy) {
   sim::FilePanelWindow panel(sim::FilePanelOptions{});
   panel.goTo(base + "/missing");
   ASSERT_EQ(panel.table().numberOfRows(), 1);
@@ -223,14 +226,95 @@ TEST_F(FilePanelTest, AFolderThatCannotBeReadShowsWhyAndAHugeOneIsCut) {
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(row->stringValue().starts_with("\u26A0 This folder can\u2019t be read: ")) << row->stringValue();
   EXPECT_FALSE(panel.table().delegate()->shouldSelectRow(panel.table(), 0));
+}
 
-  for (const char* name : {"one", "two", "three", "four", "five"}) writeFile(std::string("Many/") + name, "x");
-  const auto cut = sim::FolderListing::list(base + "/Many", 3);
-  EXPECT_EQ(cut.entries.size(), 3u);
-  EXPECT_EQ(cut.leftOut, 2u);
-  panel.goTo(base + "/Many");
-  EXPECT_EQ(panel.table().numberOfRows(), 5);
-  EXPECT_FALSE(panel.listing().error);
+// As the system's panels sort by name: letter case set aside, accents after the plain letter,
+// digits read as numbers, numbers before letters.
+TEST_F(FilePanelTest, NamesSortAsTheSystemsPanelsSortThem) {
+  const std::vector<std::string> expected{"2 notes", "10 notes", "apple", "Banana", "eagle", "\u00E9clair", "egg",
+                                          "file1.txt", "File2.txt", "file10.txt", "report 9", "report 10",
+                                          "Report 100", "zebra"};
+  // Written in another order, so the directory's own order cannot pass for the sorted one.
+  for (auto name = expected.rbegin(); name != expected.rend(); ++name) writeFile("Sorted/" + *name, "x");
+  std::vector<std::string> listed;
+  for (const auto& entry : sim::FolderListing::list(base + "/Sorted").entries) listed.push_back(entry.name);
+  EXPECT_EQ(listed, expected);
+}
+
+// A Downloads folder of 100,000 files: every entry is listed, in order, the earliest name first
+// though it was written last; only the rows in view have views, and scrolling makes the others.
+TEST_F(FilePanelTest, AHundredThousandEntriesAreAllListedAndOnlyTheRowsInViewAreMade) {
+  constexpr int kFiles = 100000;
+  const std::string folder = base + "/Downloads";
+  std::filesystem::create_directories(folder);
+  for (int i = kFiles - 2; i >= 0; --i) {
+    const std::string path = folder + "/file " + std::to_string(i);
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    ::close(fd);
+  }
+  writeFile("Downloads/Aardvark.pdf", "x");
+
+  sim::FilePanelWindow panel(sim::FilePanelOptions{});
+  panel.goTo(folder);
+  ASSERT_FALSE(panel.listing().error);
+  ASSERT_EQ(panel.table().numberOfRows(), kFiles);
+  const auto& entries = panel.listing().entries;
+  EXPECT_EQ(entries.front().name, "Aardvark.pdf");
+  // "file N" in the order of N: numbers compared as numbers.
+  bool inOrder = true;
+  for (int i = 0; i + 1 < kFiles && inOrder; ++i) inOrder = entries[static_cast<std::size_t>(i + 1)].name == "file " + std::to_string(i);
+  EXPECT_TRUE(inOrder);
+
+  const auto [first, last] = panel.table().rowsInView();
+  EXPECT_EQ(first, 0);
+  EXPECT_GT(last, 5);
+  EXPECT_LT(last, 60) << "only the rows in view are made";
+  EXPECT_EQ(panel.table().viewAtRow(kFiles / 2), nullptr);
+  panel.table().scrollRowToVisible(kFiles / 2);
+  auto* far = dynamic_cast<platform::TextField*>(panel.table().viewAtRow(kFiles / 2));
+  ASSERT_NE(far, nullptr);
+  EXPECT_TRUE(far->stringValue().ends_with("file " + std::to_string(kFiles / 2 - 1))) << far->stringValue();
+  EXPECT_LT(panel.table().rowsInView().second - panel.table().rowsInView().first, 60);
+}
+
+// A typed name saves into the folder shown: one with a "/" (or "." or "..") is refused, as the
+// system's panel refuses it, and the panel stays where it is.
+TEST_F(FilePanelTest, ATypedNameNeverLeavesTheFolderShown) {
+  whenShown([this](sim::FilePanelWindow& panel) {
+    doubleClick(rowCentre(panel, "Projects"));
+    for (const char* typed : {"../../x", "a/b", "/etc/passwd", "..", ".", "Sub/"}) {
+      SCOPED_TRACE(typed);
+      sim::Driver().postClick(centre(*panel.nameField()));
+      panel.nameField()->selectText();
+      sim::Driver().typeText(typed);
+      ASSERT_EQ(panel.nameField()->stringValue(), typed);
+      EXPECT_FALSE(panel.defaultButton().isEnabled());
+      sim::Driver().pressKey(KeyCode::returnKey);
+      EXPECT_TRUE(panel.isWaiting());
+      EXPECT_EQ(panel.folder(), base + "/Projects");
+    }
+    sim::Driver().postClick(centre(*panel.nameField()));
+    panel.nameField()->selectText();
+    sim::Driver().typeText("..x.eml");
+    EXPECT_TRUE(panel.defaultButton().isEnabled());
+    sim::Driver().pressKey(KeyCode::returnKey);
+  });
+  platform::SavePanel save;
+  save.nameFieldStringValue = "Report.eml";
+  EXPECT_EQ(save.runModal(), base + "/Projects/..x.eml");
+}
+
+TEST_F(FilePanelTest, RepeatedSlashesSettleAtTheRoot) {
+  EXPECT_EQ(sim::FolderListing::standardised("///"), "/");
+  EXPECT_EQ(sim::FolderListing::standardised("//"), "/");
+  EXPECT_EQ(sim::FolderListing::standardised("//tmp//"), "/tmp");
+  EXPECT_EQ(sim::FolderListing::enclosingFolder("///"), "/");
+  sim::FilePanelWindow panel(sim::FilePanelOptions{});
+  panel.goTo("///");
+  EXPECT_EQ(panel.folder(), "/");
+  EXPECT_EQ(panel.pathShown(), "/");
+  EXPECT_FALSE(panel.upButton().isEnabled());
 }
 
 }  // namespace
