@@ -58,6 +58,7 @@ class OrderedList {
   const UsageEntryList& list() const { return *list_; }
   // The entries sorted, for a list not in merge order as it is; null otherwise.
   const PackedUsageEntries* sorted() const { return sorted_.get(); }
+  std::size_t sortedBytes() const { return sorted_ ? sorted_->packedBytes() : 0; }
 
  private:
   const UsageEntryList* list_;
@@ -70,10 +71,10 @@ class Source {
   explicit Source(const OrderedList& ordered)
       : at_(ordered.list().begin()), end_(ordered.list().end()), sorted_(ordered.sorted()) {
     if (sorted_ == nullptr) return;
-    reader_.emplace(*sorted_);
-    left_ = sorted_->size();
-    load();
+    startPack();
   }
+  // Entries packed in merge order, each with its count of lines in the offset field.
+  explicit Source(const PackedUsageEntries& pack) : sorted_(&pack) { startPack(); }
 
   // Ends the source before the first entry at or after `until`; for times that never fall only.
   void stopAt(platform::Date until) { until_ = until; }
@@ -97,6 +98,11 @@ class Source {
   }
 
  private:
+  void startPack() {
+    reader_.emplace(*sorted_);
+    left_ = sorted_->size();
+    load();
+  }
   void load() {
     PackedUsageEntries::Item item;
     if (left_ > 0 && reader_->next(item)) current_ = SharedUsageEntries::entryOf(item);
@@ -208,21 +214,55 @@ std::vector<platform::Date> stretchEdges(std::span<const UsageEntryList> lists, 
   return edges;
 }
 
+// One worker over every list, a batch of lists at a time: the sorted copies of a batch stay
+// within the budget, and each batch is merged with the entries of those before it, which come
+// first among equal entries.
+SharedUsageEntries mergedInBatches(std::span<const UsageEntryList> lists, std::size_t budget, MergeCost& cost) {
+  std::shared_ptr<const PackedUsageEntries> before;  // the batches so far, merged
+  std::size_t next = 0;
+  for (;;) {
+    std::vector<OrderedList> batch;
+    batch.reserve(lists.size() - next);
+    std::size_t held = 0;
+    while (next < lists.size() && (batch.empty() || held < budget)) {
+      held += batch.emplace_back(lists[next++]).sortedBytes();
+      cost.mostSortedBytesHeld = std::max(cost.mostSortedBytesHeld, held);
+    }
+    ++cost.passes;
+    std::vector<Source> sources;
+    sources.reserve(batch.size() + 1);
+    if (before) sources.emplace_back(*before);
+    for (const OrderedList& list : batch) sources.emplace_back(list);
+    if (next == lists.size()) {
+      SharedUsageEntries::Writer out;
+      mergeSources(sources, [&](const UsageEntry& entry) { out.append(entry); });
+      return out.finish();
+    }
+    // The pack's offset field carries each entry's count of lines, as a walk's pack does.
+    auto merged = std::make_shared<PackedUsageEntries>();
+    mergeSources(sources, [&](const UsageEntry& entry) {
+      merged->append(static_cast<std::uint64_t>(entry.lines), entry);
+    });
+    merged->shrinkToFit();
+    sources.clear();
+    before = std::move(merged);
+  }
+}
+
 }  // namespace
 
-SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers) {
-  SharedUsageEntries::Writer out;
+SharedUsageEntries merged(std::span<const UsageEntryList> lists, int workers, std::size_t sortedCopyBudget,
+                          MergeCost* cost) {
+  MergeCost ignored;
+  MergeCost& spent = cost ? *cost : ignored;
+  spent = MergeCost{};
   const std::vector<platform::Date> edges = stretchEdges(lists, workers);
+  if (edges.empty()) return mergedInBatches(lists, sortedCopyBudget, spent);
+  // Times that never fall: nothing is sorted, every list is walked as it is packed.
+  spent.passes = 1;
   std::vector<OrderedList> ordered;
   ordered.reserve(lists.size());
   for (const UsageEntryList& list : lists) ordered.emplace_back(list);
-  if (edges.empty()) {
-    std::vector<Source> sources;
-    sources.reserve(lists.size());
-    for (const OrderedList& list : ordered) sources.emplace_back(list);
-    mergeSources(sources, [&](const UsageEntry& entry) { out.append(entry); });
-    return out.finish();
-  }
   // Each stretch is merged apart into a walk of its own, summed by its worker too, and the walks
   // are joined in order: the walk's entries exactly, since no instant spans two.
   std::vector<SharedUsageEntries> stretches(edges.size() + 1);

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -260,6 +261,52 @@ TEST(UsageEntryMergeTest, MergedEntriesAreThoseATableOfSumsGives) {
     const auto merged = UsageEntryMerge::merged(lists).toVector();
     if (std::string(tree.name).starts_with("distinct")) { EXPECT_EQ(merged.size(), lines); }
     if (std::string(tree.name).starts_with("copies")) { EXPECT_LT(merged.size() * 10, lines); }
+  }
+}
+
+// Logs out of time order are taken a batch at a time, so their sorted copies are never all held
+// at once: whatever the budget, the entries are those of the table of sums, and the copies held
+// together stay within the budget and one log's copy.
+TEST(UsageEntryMergeTest, OutOfOrderLogsMergeInBatchesWithinTheBudget) {
+  // Newest-first logs interleaved with logs in time order, one of them ending unterminated.
+  std::vector<std::vector<UsageEntry>> logs = newestFirst();
+  const auto rising = risingCopies();
+  logs.insert(logs.begin() + 3, rising.begin(), rising.begin() + std::min<std::size_t>(2, rising.size()));
+  std::vector<UsageEntryList> lists;
+  std::size_t largestCopy = 0;
+  std::size_t allCopies = 0;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    lists.push_back(listOf(logs[i], i == 1 ? LastLine::unterminated : LastLine::ended));
+    UsageEntryMerge::MergeCost alone;
+    (void)UsageEntryMerge::merged(std::span(&lists.back(), 1), 1, UsageEntryMerge::kSortedCopyBudget, &alone);
+    largestCopy = std::max(largestCopy, alone.mostSortedBytesHeld);
+    allCopies += alone.mostSortedBytesHeld;
+  }
+  ASSERT_GT(largestCopy, 0u) << "the newest-first logs are sorted apart";
+  const auto expected = mergedByTable(logs);
+
+  struct Case {
+    const char* name;
+    std::size_t budget;
+    int passesAtLeast;
+  };
+  const Case cases[] = {
+      {"every copy at once", std::numeric_limits<std::size_t>::max(), 1},
+      {"a copy at a time", 1, 8},
+      {"two or three copies at a time", largestCopy * 2, 3},
+  };
+  for (const Case& c : cases) {
+    UsageEntryMerge::MergeCost cost;
+    const auto merged = UsageEntryMerge::merged(lists, 2, c.budget, &cost).toVector();
+    EXPECT_TRUE(merged == expected) << c.name;
+    EXPECT_GE(cost.passes, c.passesAtLeast) << c.name;
+    if (c.budget < allCopies) {
+      EXPECT_LT(cost.mostSortedBytesHeld, allCopies) << c.name;
+      EXPECT_LE(cost.mostSortedBytesHeld, c.budget + largestCopy) << c.name;
+    } else {
+      EXPECT_EQ(cost.mostSortedBytesHeld, allCopies) << c.name;
+      EXPECT_EQ(cost.passes, 1) << c.name;
+    }
   }
 }
 

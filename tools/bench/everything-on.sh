@@ -4,22 +4,27 @@
 # of opening each panel.
 #   tools/bench/everything-on.sh DIR                 (ten idle minutes)
 #   tools/bench/everything-on.sh --idle 60 DIR       (a shorter idle stretch)
-# The home is the usage demo plus a 1 GiB Claude log tree and a 10,000-item clipboard history;
+#   tools/bench/everything-on.sh --logs-gib 4 DIR    (a 4 GiB log tree in place of 1 GiB)
+# The home is the usage demo plus a Claude log tree whose lines are not in time order (1 GiB
+# unless told) and a 10,000-item clipboard history;
 # mail has two accounts on local IMAP servers (tools/mail-demo.sh), stopped when the run ends.
 # DIR is reused when it already holds the generated tree; QUORVEL names another binary.
 set -euo pipefail
 
 idle=600
 settle=15
+logs_gib=1
 while [ $# -gt 1 ]; do
   case "$1" in
     --idle) idle="$2"; shift 2 ;;
     --settle) settle="$2"; shift 2 ;;
+    --logs-gib) logs_gib="$2"; shift 2 ;;
     *) break ;;
   esac
 done
-if [ $# -ne 1 ] || [ -z "$1" ] || ! [[ "$idle" =~ ^[0-9]+$ ]] || ! [[ "$settle" =~ ^[0-9]+$ ]]; then
-  echo "usage: $0 [--idle SECONDS] [--settle SECONDS] DIR" >&2
+if [ $# -ne 1 ] || [ -z "$1" ] || ! [[ "$idle" =~ ^[0-9]+$ ]] || ! [[ "$settle" =~ ^[0-9]+$ ]] ||
+   ! [[ "$logs_gib" =~ ^[0-9]+$ ]] || [ "$logs_gib" -lt 1 ] || [ "$logs_gib" -gt 16 ]; then
+  echo "usage: $0 [--idle SECONDS] [--settle SECONDS] [--logs-gib 1..16] DIR" >&2
   exit 2
 fi
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)"
@@ -57,16 +62,24 @@ with open(path + ".tmp", "w") as f:
 os.replace(path + ".tmp", path)
 PY
 
-# 1 GiB of Claude logs: 200 files of about 5.4 MB (under the reader's per-file cap) in 20
-# projects, entries spread over the last five hours, message ids unique per file.
-python3 - "$home/.claude/projects" <<'PY'
-import os, sys, time
-root = sys.argv[1]
-total_wanted = 1 << 30
-files, per_project = 200, 10
+# GiBs of Claude logs: 200 files a GiB of about 5.4 MB each (under the reader's per-file cap),
+# ten to a project, entries spread over the last five hours newest first (so no file is in
+# time order), message ids unique per file. A tree of another size is made afresh.
+python3 - "$home/.claude/projects" "$logs_gib" <<'PY'
+import os, shutil, sys, time
+root, gib = sys.argv[1], int(sys.argv[2])
+total_wanted = gib << 30
+files, per_project = 200 * gib, 10
 marker = os.path.join(root, ".bench-tree-complete")
 if os.path.exists(marker):
-    sys.exit(0)
+    with open(marker) as f:
+        made = f.read().strip()
+    # An empty marker is a tree made on purpose (tools/bench/make-usage-tree.sh): kept as it is.
+    if made in ("", str(gib)):
+        sys.exit(0)
+    for name in os.listdir(root):
+        if name.startswith("bench-"):
+            shutil.rmtree(os.path.join(root, name))
 now = time.time()
 lines = []
 size = 0
@@ -85,7 +98,8 @@ for n in range(files):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "session-%03d.jsonl" % n), "wb") as f:
         f.write(body.replace(b"FFFF", b"%04d" % n))
-open(marker, "w").close()
+with open(marker, "w") as f:
+    f.write(str(gib))
 PY
 
 # 10,000 clipboard entries in the store's own file, newest first, a few pinned.
