@@ -16,17 +16,30 @@ class DateFormat {
   // calendar and digits never follow the user's region.
   explicit DateFormat(const std::string& pattern, std::optional<std::string> timeZone = std::nullopt,
                       const std::string& locale = "en_US_POSIX");
+  // The system's localized format from a template ("EEE", "MMMd", "EEE jmm"): the pattern the
+  // locale writes those fields with, in its own order and words, in the local time zone. The
+  // locale is the user's current one unless one is named.
+  struct Template {
+    std::string fields;
+    std::optional<std::string> locale;
+  };
+  explicit DateFormat(const Template& localized);
   ~DateFormat();
   DateFormat(const DateFormat&) = delete;
   DateFormat& operator=(const DateFormat&) = delete;
 
   // Empty when the pattern could not be used.
   std::string format(Date date) const;
+  // The pattern in use; empty when none could be made.
+  std::string pattern() const;
+  // The texts written for the "a" field.
+  void setAMSymbol(const std::string& text);
+  void setPMSymbol(const std::string& text);
 
   static std::string format(Date date, const std::string& pattern, std::optional<std::string> timeZone = std::nullopt);
 
-  // The user's own formats: a date and time style in the user's locale and local time zone;
-  // `none` leaves that half out.
+  // The user's own formats: a date and time style in the user's current locale and local time
+  // zone; `none` leaves that half out.
   enum class Style { none, shortStyle, medium, longStyle, full };
   static std::string localizedString(Date date, Style dateStyle, Style timeStyle);
 
