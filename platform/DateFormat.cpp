@@ -2,6 +2,7 @@
 
 #include "platform/Locale.h"
 
+#include <cmath>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
@@ -58,7 +59,7 @@ DateFormat::DateFormat(const Template& localized) : formatter_(std::make_unique<
 DateFormat::~DateFormat() = default;
 
 std::string DateFormat::format(Date date) const {
-  if (!formatter_->icu) return {};
+  if (!formatter_->icu || !std::isfinite(date)) return {};
   const UDate millis = unixTimeFromDate(date) * 1000.0;
   icu::UnicodeString text;
   formatter_->icu->format(millis, text);
@@ -114,15 +115,19 @@ icu::DateFormat::EStyle icuStyle(DateFormat::Style style) {
 
 }  // namespace
 
-std::string DateFormat::localizedString(Date date, Style dateStyle, Style timeStyle) {
-  if (dateStyle == Style::none && timeStyle == Style::none) return {};
+DateFormat::DateFormat(Style dateStyle, Style timeStyle) : formatter_(std::make_unique<Formatter>()) {
+  if (dateStyle == Style::none && timeStyle == Style::none) return;
   std::unique_ptr<icu::DateFormat> format(
       icu::DateFormat::createDateTimeInstance(icuStyle(dateStyle), icuStyle(timeStyle), userLocale()));
-  if (!format) return {};
-  if (icu::TimeZone* zone = icu::TimeZone::detectHostTimeZone()) format->adoptTimeZone(zone);
-  icu::UnicodeString text;
-  format->format(unixTimeFromDate(date) * 1000.0, text);
-  return utf8(text);
+  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format.get());
+  if (!simple) return;
+  if (icu::TimeZone* zone = icu::TimeZone::detectHostTimeZone()) simple->adoptTimeZone(zone);
+  format.release();
+  formatter_->icu.reset(simple);
+}
+
+std::string DateFormat::localizedString(Date date, Style dateStyle, Style timeStyle) {
+  return DateFormat(dateStyle, timeStyle).format(date);
 }
 
 }  // namespace platform

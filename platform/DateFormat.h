@@ -12,6 +12,8 @@ namespace platform {
 // local one as the TZ environment variable says at the time the formatter is made.
 class DateFormat {
  public:
+  enum class Style { none, shortStyle, medium, longStyle, full };
+
   // `locale` is an ICU locale name; fixed machine formats use "en_US_POSIX" so that the
   // calendar and digits never follow the user's region.
   explicit DateFormat(const std::string& pattern, std::optional<std::string> timeZone = std::nullopt,
@@ -24,6 +26,9 @@ class DateFormat {
     std::optional<std::string> locale;
   };
   explicit DateFormat(const Template& localized);
+  // A date and a time style in the user's current locale and the local time zone; `none`
+  // leaves that half out (both none: no format, empty texts).
+  DateFormat(Style dateStyle, Style timeStyle);
   ~DateFormat();
   DateFormat(const DateFormat&) = delete;
   DateFormat& operator=(const DateFormat&) = delete;
@@ -40,7 +45,6 @@ class DateFormat {
 
   // The user's own formats: a date and time style in the user's current locale and local time
   // zone; `none` leaves that half out.
-  enum class Style { none, shortStyle, medium, longStyle, full };
   static std::string localizedString(Date date, Style dateStyle, Style timeStyle);
 
  private:
