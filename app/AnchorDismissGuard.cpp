@@ -76,7 +76,7 @@ std::optional<platform::Rect> AnchorDismissGuard::hitZone(const platform::Rect& 
     }
   }
   if (!screen && anchorWindow) screen = anchorWindow->screen();
-  if (!screen && !screens.empty()) screen = screens.front();
+  if (!screen) screen = platform::Screens::main();
   if (!screen) return std::nullopt;
   const double primaryTop = screens.empty() ? 0 : screens.front().frame.maxY();
   const double barHeight = std::max({screen->frame.maxY() - screen->visibleFrame.maxY(),

@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
+#include "platform/Locale.h"
 #include "platform/Files.h"
 #include "platform/InputState.h"
 #include "platform/Paths.h"
@@ -130,11 +131,18 @@ void rotateIfHuge() {
 
 platform::DateFormat& lineStamp() {
   State& s = state();
-  if (!s.stamp) s.stamp = std::make_unique<platform::DateFormat>("yyyy-MM-dd HH:mm:ss.SSS");
+  if (!s.stamp) {
+    s.stamp = std::make_unique<platform::DateFormat>("yyyy-MM-dd HH:mm:ss.SSS", std::nullopt,
+                                                     platform::Locale::currentIdentifier());
+  }
   return *s.stamp;
 }
 
-std::string fileStamp() { return platform::DateFormat("yyyyMMdd-HHmmss-SSS").format(platform::Clock::now()); }
+// A fresh formatter has the user's locale, as the system's do.
+std::string fileStamp() {
+  return platform::DateFormat("yyyyMMdd-HHmmss-SSS", std::nullopt, platform::Locale::currentIdentifier())
+      .format(platform::Clock::now());
+}
 
 void writePicture(const platform::Image& image, const std::string& name) {
   const std::string path = platform::Paths::join(shotsDir(), name);

@@ -2,7 +2,6 @@
 
 #include "platform/Screen.h"
 
-#include <algorithm>
 #include <cmath>
 
 ManagedWindowController::ManagedWindowController(std::unique_ptr<platform::Window> window) : window_(std::move(window)) {
@@ -28,13 +27,10 @@ void ManagedWindowController::windowWillClose(platform::Window&) {
 
 void ManagedWindowController::fitAndCenterOnDodiRerScreen() {
   if (!window_) return;
-  const auto screens = platform::Screens::all();
-  if (screens.empty()) return;
-  const std::uint32_t mainID = platform::Screens::mainDisplayID();
-  const auto main = std::ranges::find_if(screens, [&](const platform::Screen& s) { return s.number == mainID; });
-  const platform::Screen& screen = main != screens.end() ? *main : screens.front();
+  const auto screen = platform::Screens::main();
+  if (!screen) return;
 
-  const platform::Rect visible = screen.visibleFrame;
+  const platform::Rect visible = screen->visibleFrame;
   const platform::Rect frame = window_->frame();
   if (visible.height() < frame.height()) {
     const platform::Rect content = window_->contentRectForFrameRect(

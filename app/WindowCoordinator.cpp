@@ -109,12 +109,11 @@ void WindowCoordinator::handOverDodiRerIfStuck(const std::shared_ptr<ManagedWind
     const bool ownerIsOther = owner && owner->processIdentifier != own;
     const bool frontIsMe = front && front->processIdentifier == own;
 
+    // Delivered on the main queue: the step back runs as the notice arrives.
     auto stepBack = [weakSelf, weakController] {
-      platform::MainQueue::async([weakSelf, weakController] {
-        const auto self = weakSelf.lock();
-        const auto controller = weakController.lock();
-        if (self && controller) self->stepBackInAfterDodiRerHandOver(controller.get());
-      });
+      const auto self = weakSelf.lock();
+      const auto controller = weakController.lock();
+      if (self && controller) self->stepBackInAfterDodiRerHandOver(controller.get());
     };
     auto& center = platform::NotificationCenter::shared();
     if (platform::SharedApplication::isActive()) {

@@ -1,31 +1,13 @@
 #include "launch/AppMenuActions.h"
 
 #include "platform/Event.h"
-#include "platform/InputState.h"
+#include "platform/MainMenu.h"
 #include "platform/SharedApplication.h"
-#include "platform/TextEditingResponder.h"
-#include "platform/View.h"
 #include "platform/Window.h"
 
 namespace {
 
 using EditCommand = platform::TextEditingLogic::Command;
-
-// An Edit item goes to the key window's first responder: a field takes the command itself,
-// whether a key or a click chose the item; any other view gets the key event that chose it.
-platform::MenuItem::Action sendToFirstResponder(EditCommand command) {
-  return [command](platform::MenuItem&) {
-    platform::Window* key = platform::SharedApplication::keyWindow();
-    platform::View* responder = key ? key->firstResponder() : nullptr;
-    if (!responder) return;
-    if (auto* editing = dynamic_cast<platform::TextEditingResponder*>(responder)) {
-      (void)editing->performEditCommand(command);
-      return;
-    }
-    const auto event = platform::InputState::currentEvent();
-    if (event && event->type == platform::EventType::keyDown) responder->keyDown(*event);
-  };
-}
 
 }  // namespace
 
@@ -48,6 +30,7 @@ void AppMenuActions::menuNeedsUpdate(platform::Menu& menu) {
     platform::MenuItem* item = menu.item(i);
     if (item && item->tag() == kOwnItemTag) item->setEnabled(validateMenuItem(*item));
   }
+  platform::MainMenu::enableFirstResponderItems(menu);
 }
 
 std::unique_ptr<platform::Menu> AppMenuActions::makeMainMenu() {
@@ -75,15 +58,20 @@ std::unique_ptr<platform::Menu> AppMenuActions::makeMainMenu() {
   close.setHidden(true);
   close.setAllowsKeyEquivalentWhenHidden(true);
 
+  // Sent to the key window's first responder, and enabled while it can do them.
   auto editMenu = std::make_unique<platform::Menu>("Edit");
-  editMenu->addItem("Undo", sendToFirstResponder(EditCommand::undo), "z");
-  editMenu->addItem("Redo", sendToFirstResponder(EditCommand::redo), "Z")
+  editMenu->setDelegate(this);
+  const auto edit = [](const char* title, EditCommand command, const char* key) {
+    return platform::MainMenu::firstResponderItem(title, command, key);
+  };
+  editMenu->addItem(edit("Undo", EditCommand::undo, "z"));
+  editMenu->addItem(edit("Redo", EditCommand::redo, "Z"))
       .setKeyEquivalentModifierMask(platform::ModifierFlag::command | platform::ModifierFlag::shift);
   editMenu->addItem(platform::MenuItem::separator());
-  editMenu->addItem("Cut", sendToFirstResponder(EditCommand::cut), "x");
-  editMenu->addItem("Copy", sendToFirstResponder(EditCommand::copy), "c");
-  editMenu->addItem("Paste", sendToFirstResponder(EditCommand::paste), "v");
-  editMenu->addItem("Select All", sendToFirstResponder(EditCommand::selectAll), "a");
+  editMenu->addItem(edit("Cut", EditCommand::cut, "x"));
+  editMenu->addItem(edit("Copy", EditCommand::copy, "c"));
+  editMenu->addItem(edit("Paste", EditCommand::paste, "v"));
+  editMenu->addItem(edit("Select All", EditCommand::selectAll, "a"));
 
   auto menu = std::make_unique<platform::Menu>("Main Menu");
   menu->addItem("Quorvel").setSubmenu(std::move(appMenu));

@@ -26,6 +26,7 @@ class AppMenuActions : public platform::MenuDelegate {
   // The application menu and the Edit menu; the hidden Close item keeps its key equivalent.
   std::unique_ptr<platform::Menu> makeMainMenu();
 
-  // Validates the own items before the menu opens or looks for a key equivalent.
+  // Before the menu opens or looks for a key equivalent: validates the own items, and turns
+  // each Edit item on while the first responder can do it.
   void menuNeedsUpdate(platform::Menu& menu) override;
 };

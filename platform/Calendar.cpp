@@ -1,9 +1,14 @@
 #include "platform/Calendar.h"
 
+#include "platform/CalendarIcu.h"
+#include "platform/Locale.h"
+
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unicode/gregocal.h>
+#include <unicode/locid.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -13,24 +18,30 @@ namespace {
 // Far beyond any date a person enters, and well inside what ICU handles.
 constexpr double kLargestSeconds = 1.0e13;
 
-std::unique_ptr<icu::Calendar> makeCalendar(const std::string& zone) {
+std::unique_ptr<icu::Calendar> makeCalendar(const std::string& zone, const std::string& locale) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::TimeZone> timeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
-  auto calendar = std::make_unique<icu::GregorianCalendar>(timeZone.release(), status);
+  std::unique_ptr<icu::Calendar> calendar;
+  if (locale.empty()) {
+    calendar = std::make_unique<icu::GregorianCalendar>(timeZone.release(), status);
+  } else {
+    calendar.reset(icu::Calendar::createInstance(timeZone.release(), icu::Locale::createCanonical(locale.c_str()), status));
+  }
   if (U_FAILURE(status)) return nullptr;
   return calendar;
 }
 
-// One calendar per zone and thread: making one reads the zone data, which is far slower than
-// the questions asked of it, and bucketing a month of log entries asks thousands.
-icu::Calendar* cachedCalendar(const std::string& zone) {
-  thread_local std::map<std::string, std::unique_ptr<icu::Calendar>> cache;
-  auto found = cache.find(zone);
+// One calendar per zone, locale and thread: making one reads the zone data, which is far
+// slower than the questions asked of it, and bucketing a month of log entries asks thousands.
+icu::Calendar* cachedCalendar(const std::string& zone, const std::string& locale) {
+  thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::Calendar>> cache;
+  const auto key = std::pair(zone, locale);
+  auto found = cache.find(key);
   if (found != cache.end()) return found->second.get();
-  auto made = makeCalendar(zone);
+  auto made = makeCalendar(zone, locale);
   if (!made) return nullptr;
   if (cache.size() >= 8) cache.clear();
-  return cache.emplace(zone, std::move(made)).first->second.get();
+  return cache.emplace(key, std::move(made)).first->second.get();
 }
 
 bool placeable(Date date) { return std::isfinite(date) && std::fabs(unixTimeFromDate(date)) < kLargestSeconds; }
@@ -50,17 +61,52 @@ std::optional<UDate> startOfDayMillis(icu::Calendar& calendar, Date date) {
 
 }  // namespace
 
-Calendar Calendar::current() {
+namespace {
+
+std::string currentZone() {
   std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
   icu::UnicodeString id;
   zone->getID(id);
   std::string text;
   id.toUTF8String(text);
-  return Calendar(text);
+  return text;
+}
+
+}  // namespace
+
+std::unique_ptr<icu::Calendar> makeIcuCalendar(const Calendar& calendar) {
+  return makeCalendar(calendar.timeZoneIdentifier(), calendar.localeIdentifier());
+}
+
+Calendar Calendar::current() { return Calendar(currentZone(), Locale::currentIdentifier()); }
+
+Calendar Calendar::gregorian() { return Calendar(currentZone()); }
+
+std::string Calendar::identifier() const {
+  auto* calendar = cachedCalendar(timeZone_, locale_);
+  return calendar ? std::string(calendar->getType()) : std::string("gregorian");
+}
+
+int Calendar::firstWeekday() const {
+  auto* calendar = cachedCalendar(timeZone_, locale_);
+  if (!calendar) return 1;
+  UErrorCode status = U_ZERO_ERROR;
+  const UCalendarDaysOfWeek first = calendar->getFirstDayOfWeek(status);
+  return U_FAILURE(status) ? 1 : static_cast<int>(first);
+}
+
+std::optional<int> Calendar::weekday(Date date) const {
+  auto* calendar = cachedCalendar(timeZone_, locale_);
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
+  const int day = calendar->get(UCAL_DAY_OF_WEEK, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return day;
 }
 
 std::optional<Date> Calendar::startOfDay(Date date) const {
-  auto* calendar = cachedCalendar(timeZone_);
+  auto* calendar = cachedCalendar(timeZone_, locale_);
   if (!calendar) return std::nullopt;
   auto start = startOfDayMillis(*calendar, date);
   if (!start) return std::nullopt;
@@ -68,7 +114,7 @@ std::optional<Date> Calendar::startOfDay(Date date) const {
 }
 
 std::optional<int> Calendar::daysBetween(Date from, Date to) const {
-  auto calendar = makeCalendar(timeZone_);
+  auto calendar = makeCalendar(timeZone_, locale_);
   if (!calendar) return std::nullopt;
   auto end = startOfDayMillis(*calendar, to);
   auto start = startOfDayMillis(*calendar, from);
@@ -81,17 +127,19 @@ std::optional<int> Calendar::daysBetween(Date from, Date to) const {
 }
 
 std::optional<int> Calendar::year(Date date) const {
-  auto calendar = makeCalendar(timeZone_);
+  auto calendar = makeCalendar(timeZone_, locale_);
   if (!calendar || !placeable(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
-  const int year = calendar->get(UCAL_EXTENDED_YEAR, status);
+  // Other calendars count their own era's years (2569 in the Buddhist one), as the system's do.
+  const bool gregorian = std::string_view(calendar->getType()) == "gregorian";
+  const int year = calendar->get(gregorian ? UCAL_EXTENDED_YEAR : UCAL_YEAR, status);
   if (U_FAILURE(status)) return std::nullopt;
   return year;
 }
 
 std::optional<Date> Calendar::startOfHour(Date date) const {
-  auto* calendar = cachedCalendar(timeZone_);
+  auto* calendar = cachedCalendar(timeZone_, locale_);
   if (!calendar || !placeable(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   const UDate millis = unixTimeFromDate(date) * 1000.0;
@@ -106,7 +154,7 @@ std::optional<Date> Calendar::startOfHour(Date date) const {
 }
 
 std::optional<int> Calendar::hourOfDay(Date date) const {
-  auto* calendar = cachedCalendar(timeZone_);
+  auto* calendar = cachedCalendar(timeZone_, locale_);
   if (!calendar || !placeable(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
@@ -116,7 +164,7 @@ std::optional<int> Calendar::hourOfDay(Date date) const {
 }
 
 std::optional<Date> Calendar::addingDays(Date date, int days) const {
-  auto* calendar = cachedCalendar(timeZone_);
+  auto* calendar = cachedCalendar(timeZone_, locale_);
   if (!calendar || !placeable(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
@@ -129,7 +177,7 @@ std::optional<Date> Calendar::addingDays(Date date, int days) const {
 std::optional<Date> Calendar::addingMonths(Date date, int months) const { return adding(Unit::month, date, months); }
 
 std::optional<Date> Calendar::adding(Unit unit, Date date, int amount) const {
-  auto* calendar = cachedCalendar(timeZone_);
+  auto* calendar = cachedCalendar(timeZone_, locale_);
   if (!calendar || !placeable(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
@@ -142,7 +190,7 @@ std::optional<Date> Calendar::adding(Unit unit, Date date, int amount) const {
 
 std::optional<Date> Calendar::settingTime(Date date, int hour, int minute) const {
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
-  auto* calendar = cachedCalendar(timeZone_);
+  auto* calendar = cachedCalendar(timeZone_, locale_);
   if (!calendar || !placeable(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(unixTimeFromDate(date) * 1000.0, status);

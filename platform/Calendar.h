@@ -7,22 +7,37 @@
 
 namespace platform {
 
-// The Gregorian calendar in one time zone, for day arithmetic (ICU underneath).
+// A calendar in one time zone, for day arithmetic (ICU underneath).
 class Calendar {
  public:
-  // The user's calendar: Gregorian in the system's current time zone.
+  // The user's calendar: the one the user's current locale names (Gregorian, Buddhist,
+  // Japanese, ...), with that locale's first weekday, in the system's current time zone.
   static Calendar current();
-  // An unknown zone identifier behaves as UTC.
+  // The Gregorian calendar in the system's current time zone, whatever the user's locale.
+  static Calendar gregorian();
+  // Gregorian. An unknown zone identifier behaves as UTC.
   explicit Calendar(std::string timeZoneIdentifier) : timeZone_(std::move(timeZoneIdentifier)) {}
+  // The calendar and week rules of an ICU locale ("de_DE", "th_TH"); an empty locale is Gregorian.
+  Calendar(std::string timeZoneIdentifier, std::string localeIdentifier)
+      : timeZone_(std::move(timeZoneIdentifier)), locale_(std::move(localeIdentifier)) {}
 
   const std::string& timeZoneIdentifier() const { return timeZone_; }
+  // The locale whose calendar this is; empty for the plain Gregorian one.
+  const std::string& localeIdentifier() const { return locale_; }
+  // The calendar's kind as the system names it: "gregorian", "buddhist", "japanese", ...
+  std::string identifier() const;
+  // The first day of the week, 1 for Sunday to 7 for Saturday.
+  int firstWeekday() const;
 
   // The first instant of the day that holds `date`; none for a date the calendar can't place.
   std::optional<Date> startOfDay(Date date) const;
   // Whole calendar days from the start of `from`'s day to the start of `to`'s day.
   std::optional<int> daysBetween(Date from, Date to) const;
-  // The year (extended: 1 BC is 0) that holds `date`; none for a date the calendar can't place.
+  // The year that holds `date` (Gregorian: extended, 1 BC is 0; another calendar: the year of
+  // its era); none for a date the calendar can't place.
   std::optional<int> year(Date date) const;
+  // The weekday that holds `date`, 1 for Sunday to 7 for Saturday.
+  std::optional<int> weekday(Date date) const;
   // The first instant of the local hour that holds `date`.
   std::optional<Date> startOfHour(Date date) const;
   // The local hour of the day, 0 to 23, that holds `date`.
@@ -44,6 +59,7 @@ class Calendar {
 
  private:
   std::string timeZone_;
+  std::string locale_;
 };
 
 }  // namespace platform

@@ -1,19 +1,20 @@
 #include "platform/DateElements.h"
 
+#include "platform/CalendarIcu.h"
+#include "platform/Locale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <unicode/datefmt.h>
-#include <unicode/gregocal.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 
 namespace platform {
 
 std::array<Calendar::Unit, 3> DateElements::shortDateOrder() {
   constexpr std::array<Calendar::Unit, 3> fallback = {Calendar::Unit::month, Calendar::Unit::day, Calendar::Unit::year};
-  std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icu::Locale::getDefault()));
+  std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, icu::Locale::createCanonical(Locale::currentIdentifier().c_str())));
   const auto* simple = dynamic_cast<const icu::SimpleDateFormat*>(format.get());
   if (!simple) return fallback;
   icu::UnicodeString pattern;
@@ -32,9 +33,9 @@ std::optional<Date> DateElements::setting(const Calendar& calendar, Calendar::Un
   const int largest = unit == Calendar::Unit::year ? 9999 : unit == Calendar::Unit::month ? 12 : 31;
   if (value < 1 || value > largest || !std::isfinite(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar icuCalendar(
-      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZoneIdentifier())), status);
-  if (U_FAILURE(status)) return std::nullopt;
+  const auto made = makeIcuCalendar(calendar);
+  if (!made) return std::nullopt;
+  icu::Calendar& icuCalendar = *made;
   icuCalendar.setTime(unixTimeFromDate(date) * 1000.0, status);
   const int day = icuCalendar.get(UCAL_DATE, status);
   if (unit == Calendar::Unit::day) {

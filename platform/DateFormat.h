@@ -12,22 +12,39 @@ namespace platform {
 // local one as the TZ environment variable says at the time the formatter is made.
 class DateFormat {
  public:
+  enum class Style { none, shortStyle, medium, longStyle, full };
+
   // `locale` is an ICU locale name; fixed machine formats use "en_US_POSIX" so that the
   // calendar and digits never follow the user's region.
   explicit DateFormat(const std::string& pattern, std::optional<std::string> timeZone = std::nullopt,
                       const std::string& locale = "en_US_POSIX");
+  // The system's localized format from a template ("EEE", "MMMd", "EEE jmm"): the pattern the
+  // locale writes those fields with, in its own order and words, in the local time zone. The
+  // locale is the user's current one unless one is named.
+  struct Template {
+    std::string fields;
+    std::optional<std::string> locale;
+  };
+  explicit DateFormat(const Template& localized);
+  // A date and a time style in the user's current locale and the local time zone; `none`
+  // leaves that half out (both none: no format, empty texts).
+  DateFormat(Style dateStyle, Style timeStyle);
   ~DateFormat();
   DateFormat(const DateFormat&) = delete;
   DateFormat& operator=(const DateFormat&) = delete;
 
   // Empty when the pattern could not be used.
   std::string format(Date date) const;
+  // The pattern in use; empty when none could be made.
+  std::string pattern() const;
+  // The texts written for the "a" field.
+  void setAMSymbol(const std::string& text);
+  void setPMSymbol(const std::string& text);
 
   static std::string format(Date date, const std::string& pattern, std::optional<std::string> timeZone = std::nullopt);
 
-  // The user's own formats: a date and time style in the user's locale and local time zone;
-  // `none` leaves that half out.
-  enum class Style { none, shortStyle, medium, longStyle, full };
+  // The user's own formats: a date and time style in the user's current locale and local time
+  // zone; `none` leaves that half out.
   static std::string localizedString(Date date, Style dateStyle, Style timeStyle);
 
  private:

@@ -34,9 +34,11 @@ struct Screen {
 namespace Screens {
 // In system order: the primary display first.
 std::vector<Screen> all();
-// The display that holds the origin of global space.
+// The display that holds the origin of global space: the one with the menu bar.
 std::uint32_t mainDisplayID();
-// That display's screen, else the first; none without displays.
+// The main screen: the one that holds the key window, the screen with the menu bar when no
+// window is key (or the key window is on none); none without displays. The first of `all`
+// is the one with the menu bar.
 std::optional<Screen> main();
 // A display's bounds in global space (top-left, y down); none for an unknown display.
 std::optional<Rect> displayBounds(std::uint32_t displayID);

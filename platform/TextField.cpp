@@ -155,6 +155,26 @@ bool TextField::performEditCommand(Edit::Command command) {
   return false;
 }
 
+bool TextField::validateEditCommand(Edit::Command command) const {
+  if (!editable_ || !enabled_) return false;
+  const Edit::State state = editingState();
+  switch (command) {
+    case Edit::Command::cut:
+    case Edit::Command::copy: return allowsCopying() && !state.selection.isEmpty();
+    case Edit::Command::paste: {
+      const auto pasted = Pasteboard::general().string();
+      return pasted && !pasted->empty();
+    }
+    case Edit::Command::selectAll: return true;
+    case Edit::Command::undo: return undoState_.has_value();
+    case Edit::Command::redo: return redoState_.has_value();
+    case Edit::Command::deleteBackward:
+    case Edit::Command::deleteForward: return true;
+    case Edit::Command::move: return false;
+  }
+  return false;
+}
+
 bool TextField::performKeyCommand(const Edit::KeyCommand& command) {
   if (command.command != Edit::Command::move) return performEditCommand(command.command);
   setEditingSelection(Edit::moved(text_, editingState().selection, command.move, command.extend, wordBreaks()));

@@ -82,6 +82,7 @@ class TextField : public View, public TextEditingResponder {
   std::size_t insertText(std::string_view text);
   // The Edit menu's commands; the editing keys come to the same place.
   bool performEditCommand(TextEditingLogic::Command command) override;
+  bool validateEditCommand(TextEditingLogic::Command command) const override;
 
   // Return in an editable field; and every change the user types.
   void setAction(std::function<void()> action) { action_ = std::move(action); }

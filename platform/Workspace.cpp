@@ -1,6 +1,14 @@
 #include "platform/Workspace.h"
 
+#include "platform/NotificationCenter.h"
+#include "platform/RunLoop.h"
+#include "platform/SecureTextField.h"
+#include "platform/SharedApplication.h"
+#include "platform/WeakRef.h"
+#include "platform/Window.h"
+
 #include <limits>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -45,5 +53,68 @@ ValueDictionary Workspace::userInfoFor(const RunningApplication& application) {
   if (application.executablePath) info[kExecutablePathKey] = Value(*application.executablePath);
   return info;
 }
+
+namespace {
+
+// The one refocus that waits for the program's next activation.
+class SecureFieldRefocus {
+ public:
+  SecureFieldRefocus(SecureTextField& field, Window& window) : field_(&field), window_(&window) {
+    token_ = NotificationCenter::shared().addObserver(SharedApplication::kDidBecomeActiveNotification,
+                                                      [this](const Notification&) { fire(); });
+  }
+  ~SecureFieldRefocus() { stopObserving(); }
+  SecureFieldRefocus(const SecureFieldRefocus&) = delete;
+  SecureFieldRefocus& operator=(const SecureFieldRefocus&) = delete;
+
+ private:
+  void stopObserving() {
+    if (token_) NotificationCenter::shared().removeObserver(*token_);
+    token_.reset();
+  }
+  void fire();
+
+  WeakRef<SecureTextField> field_;
+  WeakRef<Window> window_;
+  std::optional<NotificationCenter::Token> token_;
+};
+
+std::unique_ptr<SecureFieldRefocus>& pendingRefocus() {
+  static auto* slot = new std::unique_ptr<SecureFieldRefocus>();
+  return *slot;
+}
+
+void SecureFieldRefocus::fire() {
+  stopObserving();
+  // Keeps this object alive to the end even when it was the pending one.
+  std::unique_ptr<SecureFieldRefocus> self;
+  if (pendingRefocus().get() == this) self = std::move(pendingRefocus());
+  SecureTextField* field = field_.get();
+  Window* window = window_.get();
+  if (!field || !window || field->window() != window) return;
+  // Something else took the focus meanwhile: leave it there.
+  if (window->firstResponder() != nullptr) return;
+  window->makeFirstResponder(field);
+}
+
+}  // namespace
+
+void Workspace::releaseSecureFieldFocus() {
+  assertMainThread("releaseSecureFieldFocus");
+  std::vector<Window*> windows;
+  for (Window* window : {SharedApplication::modalWindow(), SharedApplication::keyWindow()}) {
+    if (window) windows.push_back(window);
+  }
+  for (Window* window : windows) {
+    auto* field = dynamic_cast<SecureTextField*>(window->firstResponder());
+    if (!field) continue;
+    window->makeFirstResponder(nullptr);
+    pendingRefocus() = std::make_unique<SecureFieldRefocus>(*field, *window);
+  }
+}
+
+bool Workspace::hasPendingSecureFieldRefocusForTesting() { return pendingRefocus() != nullptr; }
+
+void Workspace::resetSecureFieldRefocusForTesting() { pendingRefocus().reset(); }
 
 }  // namespace platform

@@ -89,9 +89,13 @@ std::optional<RunningApplication> menuBarOwningApplication();
 bool terminate(pid_t pid);
 // Starts the bundle at `bundlePath`. The completion may come on any thread.
 void openApplication(const std::string& bundlePath, const OpenConfiguration& configuration, OpenCompletion completion);
-// Gives up the keyboard focus a secure text field holds, so another application can take
-// typing; the field gets it back when this application is next active.
+// Takes the keyboard focus off a password field in the modal or key window, which ends the
+// secure input a focused password field keeps on, before the program sends the user to
+// another application; the field gets the focus back when the program is next activated,
+// unless something else took it meanwhile. Main thread only.
 void releaseSecureFieldFocus();
+bool hasPendingSecureFieldRefocusForTesting();
+void resetSecureFieldRefocusForTesting();
 // Opens a URL in its handler; answers whether it was handed over.
 bool open(const std::string& url);
 // Shows the files selected in file-manager windows.

@@ -205,9 +205,9 @@ void ManualSubscriptionEditor::layout() {
 std::optional<ManualSubscription> ManualSubscriptionEditor::runModal() {
   layout();
   panel_->setContentSize({kWidth, fittingHeight_});
-  const auto screens = platform::Screens::all();
-  if (!screens.empty()) {
-    const Rect visible = screens.front().visibleFrame;
+  // Centred as the system centres a window not yet on screen: on the main screen.
+  if (const auto screen = platform::Screens::main()) {
+    const Rect visible = screen->visibleFrame;
     const Rect frame = panel_->frame();
     panel_->setFrameOrigin({visible.midX() - frame.width() / 2, visible.midY() - frame.height() / 2});
   }

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <fmt/format.h>
-#include <unicode/dtfmtsym.h>
-#include <unicode/dtptngen.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
+
+#include "platform/DateFormat.h"
+#include "platform/Locale.h"
 
 #include <memory>
 #include <mutex>
@@ -19,16 +17,6 @@ namespace {
 
 // Far past any reset a reading names; the clamp only keeps the conversion defined.
 constexpr double kLargestSeconds = 4.0e15;
-
-std::string formatted(icu::SimpleDateFormat& format, platform::Date date) {
-  if (!std::isfinite(date)) return {};
-  if (icu::TimeZone* zone = icu::TimeZone::detectHostTimeZone()) format.adoptTimeZone(zone);
-  icu::UnicodeString text;
-  format.format(platform::unixTimeFromDate(date) * 1000.0, text);
-  std::string out;
-  text.toUTF8String(out);
-  return out;
-}
 
 void removeAll(std::string& text, std::string_view part) {
   for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
@@ -102,14 +90,11 @@ std::vector<UsageCardModel> UsagePanelLogic::sectionOrder(const std::vector<Usag
 }
 
 std::string UsagePanelLogic::weeklyResetText(platform::Date reset) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat format(icu::UnicodeString("h:mma EEE"), icu::Locale("en_US_POSIX"), status);
-  if (U_FAILURE(status)) return {};
-  auto symbols = std::make_unique<icu::DateFormatSymbols>(*format.getDateFormatSymbols());
-  const icu::UnicodeString marks[] = {icu::UnicodeString("am"), icu::UnicodeString("pm")};
-  symbols->setAmPmStrings(marks, 2);
-  format.adoptDateFormatSymbols(symbols.release());
-  std::string text = formatted(format, reset);
+  if (!std::isfinite(reset)) return {};
+  platform::DateFormat format("h:mma EEE");
+  format.setAMSymbol("am");
+  format.setPMSymbol("pm");
+  std::string text = format.format(reset);
   if (text.empty()) return {};
   removeAll(text, ":00");
   return "Resets " + text;
@@ -117,13 +102,13 @@ std::string UsagePanelLogic::weeklyResetText(platform::Date reset) {
 
 namespace {
 
-// Making the pattern generator and the format costs milliseconds, most of it reading the
-// locale's data: one format is kept for every thread (a format is not safe to share without
-// the lock) while the locale stays the same, and made at start on a worker.
+// Making the format costs milliseconds, most of it reading the locale's data: one format is
+// kept for every thread (a format is not safe to share without the lock) while the user's
+// locale stays the same, and made at start on a worker.
 struct ResetClock {
   std::mutex lock;
   std::string locale;
-  std::unique_ptr<icu::SimpleDateFormat> format;
+  std::unique_ptr<platform::DateFormat> format;
 };
 
 ResetClock& resetClock() {
@@ -132,29 +117,22 @@ ResetClock& resetClock() {
 }
 
 // With the lock held.
-icu::SimpleDateFormat* currentResetFormat(ResetClock& clock) {
-  const icu::Locale& locale = icu::Locale::getDefault();
-  if (clock.format && clock.locale == locale.getName()) return clock.format.get();
-  clock.format.reset();
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
-  if (U_FAILURE(status) || !generator) return nullptr;
-  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEjmm"), status);
-  if (U_FAILURE(status)) return nullptr;
-  auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
-  if (U_FAILURE(status)) return nullptr;
-  clock.locale = locale.getName();
-  clock.format = std::move(format);
-  return clock.format.get();
+platform::DateFormat& currentResetFormat(ResetClock& clock) {
+  std::string locale = platform::Locale::currentIdentifier();
+  if (!clock.format || clock.locale != locale) {
+    clock.format = std::make_unique<platform::DateFormat>(platform::DateFormat::Template{"EEE jmm"});
+    clock.locale = std::move(locale);
+  }
+  return *clock.format;
 }
 
 }  // namespace
 
 std::string UsagePanelLogic::resetClockText(platform::Date reset) {
+  if (!std::isfinite(reset)) return {};
   ResetClock& clock = resetClock();
   const std::lock_guard held(clock.lock);
-  icu::SimpleDateFormat* format = currentResetFormat(clock);
-  return format ? formatted(*format, reset) : std::string();
+  return currentResetFormat(clock).format(reset);
 }
 
 void UsagePanelLogic::prepareResetClock() {

@@ -48,7 +48,7 @@ ApiBillingCardState usageState(const std::vector<CopilotUsageItem>& items, Copil
   usage.planLabel = std::string(label(plan));
   // Not clamped: more than the allowance shows as more than 100 %.
   if (usage.allowance) usage.usedPercent = saturatedInt(std::round(usage.usedQuantity / *usage.allowance * 100));
-  usage.resetAt = CopilotCardMath::copilotResetDate(now, platform::Calendar::current());
+  usage.resetAt = CopilotCardMath::copilotResetDate(now, platform::Calendar::gregorian());
   return {usage};
 }
 

@@ -1,6 +1,5 @@
 #include "mail/controller/GmailController.h"
 
-#include "app/WorkspaceUtilities.h"
 #include "mail/controller/MailWebLinks.h"
 #include "mail/controller/actions/MailRowActions.h"
 #include "mail/model/MailProvider.h"
@@ -45,7 +44,7 @@ void GmailController::openInbox() {
 }
 
 void GmailController::openURL(const std::string& url) {
-  WorkspaceUtilities::releaseSecureFieldFocus();
+  platform::Workspace::releaseSecureFieldFocus();
   if (!MailWebLinks::isValidURL(url)) return;
   platform::Workspace::open(url);
 }

@@ -108,9 +108,9 @@ std::optional<platform::Rect> HiddenIconStripPanelController::drawnAnchorRect(co
 }
 
 void HiddenIconStripPanelController::position(platform::Panel& panel, platform::Size size, platform::View* anchor) {
-  const auto screens = platform::Screens::all();
+  const auto main = platform::Screens::main();
   const std::optional<platform::Rect> mainVisible =
-      screens.empty() ? std::nullopt : std::optional<platform::Rect>(screens.front().visibleFrame);
+      main ? std::optional<platform::Rect>(main->visibleFrame) : std::nullopt;
   platform::Window* anchorWindow = anchor ? anchor->window() : nullptr;
   if (!anchorWindow) {
     panel.setFrameOrigin(unanchoredOrigin(size, mainVisible));

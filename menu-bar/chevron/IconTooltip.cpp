@@ -21,9 +21,9 @@ constexpr double kScreenInset = 4;
 
 std::optional<platform::Rect> boundsFor(const platform::Window& strip) {
   if (const auto screen = strip.screen()) return screen->visibleFrame;
-  const auto screens = platform::Screens::all();
-  if (screens.empty()) return std::nullopt;
-  return screens.front().visibleFrame;
+  const auto main = platform::Screens::main();
+  if (!main) return std::nullopt;
+  return main->visibleFrame;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "menu-bar/capture/DodiRerCapture.h"
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
+#include "platform/Locale.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"
 #include "platform/Paths.h"
@@ -13,6 +14,12 @@
 #include "platform/posix/PngCodec.h"
 
 namespace {
+
+// The local time in a fixed pattern, from a fresh formatter: in the user's locale, as the
+// system's formatters are unless told otherwise.
+std::string localClock(platform::Date now, const char* pattern) {
+  return platform::DateFormat(pattern, std::nullopt, platform::Locale::currentIdentifier()).format(now);
+}
 
 constexpr double kMarkerFilmSeconds = 25;
 constexpr double kFrameHeightPt = 40;
@@ -65,7 +72,7 @@ void BarFilm::filmNow(bool full, double seconds) {
   const bool started = DodiRerBarFilmLogic::request(film_, now, seconds, full);
   if (!started) return;
   const std::string films = platform::Paths::join(DodiRerDiag::dir(), "films");
-  const std::string name = DodiRerBarFilmLogic::folderName(platform::DateFormat::format(now, "HHmmss"));
+  const std::string name = DodiRerBarFilmLogic::folderName(localClock(now, "HHmmss"));
   const std::string folder = platform::Paths::join(films, name);
   // Both folders pass the diagnostics folder's own check: a planted link would send pictures
   // of the screen wherever it points. A folder refused only loses the frames; the film runs.
@@ -89,6 +96,6 @@ void BarFilm::pass() {
   if (!dir_ || !DodiRerBarFilmLogic::running(film_, now)) return;
   auto screens = std::make_shared<const std::vector<platform::Screen>>(platform::Screens::all());
   const double top = screens->empty() ? 0 : screens->front().frame.maxY();
-  filmScreens(platform::WeakRef<BarFilm>(this), screens, 0, platform::DateFormat::format(now, "HHmmss.S"), top,
+  filmScreens(platform::WeakRef<BarFilm>(this), screens, 0, localClock(now, "HHmmss.S"), top,
               film_.startedAt);
 }

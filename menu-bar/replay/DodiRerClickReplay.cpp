@@ -391,9 +391,10 @@ std::optional<Point> pointerLocation() {
   const auto primary = std::find_if(screens.begin(), screens.end(), [](const platform::Screen& screen) {
     return screen.frame.minX() == 0 && screen.frame.minY() == 0;
   });
-  const platform::Screen& chosen = primary != screens.end() ? *primary : screens.front();
+  const std::optional<platform::Screen> chosen = primary != screens.end() ? *primary : platform::Screens::main();
+  if (!chosen) return std::nullopt;
   const Point mouse = platform::InputState::mouseLocation();
-  return Point{mouse.x, chosen.frame.height() - mouse.y};
+  return Point{mouse.x, chosen->frame.height() - mouse.y};
 }
 
 bool panelIsOpen(pid_t pid, double barBottom) {

@@ -25,6 +25,7 @@ void Desktop::reset() {
   displays_.front().builtIn = true;
   processes_.clear();
   osVersion_ = {15, 0, 0};
+  localeIdentifier_ = "en_US";
   frontmost_.reset();
   realProcesses_ = false;
   openAnswers_.clear();

@@ -153,6 +153,15 @@ class Desktop {
   std::vector<SimProcess>& processes() { return processes_; }
   platform::OperatingSystemVersion osVersion() const { return osVersion_; }
   void setOSVersion(int major, int minor = 0) { osVersion_ = {major, minor, 0}; }
+  // The user's locale (an ICU name), en_US unless a test or the console sets another.
+  std::string localeIdentifier() const {
+    const auto held = lock();
+    return localeIdentifier_;
+  }
+  void setLocaleIdentifier(std::string identifier) {
+    const auto held = lock();
+    localeIdentifier_ = std::move(identifier);
+  }
 
   std::optional<pid_t> frontmostPid() const { return frontmost_; }
   void setFrontmostPid(std::optional<pid_t> pid) { frontmost_ = pid; }
@@ -234,6 +243,7 @@ class Desktop {
   std::vector<Display> displays_;
   std::vector<SimProcess> processes_;
   platform::OperatingSystemVersion osVersion_;
+  std::string localeIdentifier_ = "en_US";
   std::optional<pid_t> frontmost_;
   bool realProcesses_ = false;
   std::deque<OpenAnswer> openAnswers_;

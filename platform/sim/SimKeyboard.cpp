@@ -2,8 +2,11 @@
 
 #include "platform/InputMonitoring.h"
 #include "platform/KeyboardInputSource.h"
+#include "platform/RunLoop.h"
 #include "platform/SecureInput.h"
+#include "platform/SecureTextField.h"
 #include "platform/SharedApplication.h"
+#include "platform/Window.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/InputWorld.h"
 
@@ -18,7 +21,22 @@ bool InputMonitoring::requestListenAccess() {
   return checkListenAccess() == Access::granted;
 }
 
-bool SecureInput::isSecureEventInputEnabled() { return sim::InputWorld::shared().keyboard().secureInput; }
+namespace {
+
+// A password field of ours that has the keyboard keeps secure input on, as the system's does.
+bool ownPasswordFieldFocused() {
+  if (!RunLoop::main().isMainThread()) return false;
+  for (const Window* window : {SharedApplication::modalWindow(), SharedApplication::keyWindow()}) {
+    if (window && dynamic_cast<const SecureTextField*>(window->firstResponder())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SecureInput::isSecureEventInputEnabled() {
+  return sim::InputWorld::shared().keyboard().secureInput || ownPasswordFieldFocused();
+}
 
 KeyboardInputSource::Kind KeyboardInputSource::currentKind() { return sim::InputWorld::shared().keyboard().inputSource; }
 

@@ -1,5 +1,8 @@
 #include "platform/Screen.h"
 
+#include "platform/RunLoop.h"
+#include "platform/SharedApplication.h"
+#include "platform/Window.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/FullScreenWorld.h"
 
@@ -50,6 +53,12 @@ std::uint32_t Screens::mainDisplayID() {
 }
 
 std::optional<Screen> Screens::main() {
+  // The screen the user works on: the key window's. Windows belong to the main thread.
+  if (RunLoop::main().isMainThread()) {
+    if (const Window* key = SharedApplication::keyWindow()) {
+      if (auto screen = key->screen()) return screen;
+    }
+  }
   const auto screens = all();
   const std::uint32_t mainID = mainDisplayID();
   for (const auto& screen : screens) {

@@ -273,8 +273,6 @@ void Workspace::openApplication(const std::string& bundlePath, const OpenConfigu
   });
 }
 
-void Workspace::releaseSecureFieldFocus() { sim::Desktop::shared().record("release secure field focus"); }
-
 bool Workspace::open(const std::string& url) {
   if (sim::URLHandlers::opensFailNow()) return false;
   sim::Desktop::shared().record("open url " + url);

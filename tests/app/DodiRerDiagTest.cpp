@@ -139,6 +139,17 @@ TEST_F(DodiRerDiagTest, LinesCarryTheMillisecondStampAndTheTextUnchanged) {
             "2001-01-01 01:01:01.750  NOTES caf\xc3\xa9\n");
 }
 
+TEST_F(DodiRerDiagTest, StampsAreWrittenInTheUsersLocale) {
+  // A Thai user's calendar counts the Buddhist era: 2001 is 2544.
+  driver.setUserLocale("th_TH");
+  turnOn();
+  driver.advance(3661.25);
+  DodiRerDiag::line("COVER one");
+  DodiRerDiag::save(picture(), nullptr, "own");
+  EXPECT_EQ(log(), "2544-01-01 01:01:01.250  COVER one\n");
+  EXPECT_THAT(shots(), ElementsAre("25440101-010101-250-own-glyphs.png"));
+}
+
 TEST_F(DodiRerDiagTest, MarkerIsLookedAtMostEveryFiveSeconds) {
   EXPECT_FALSE(DodiRerDiag::isOn());
   turnOn();

@@ -146,8 +146,7 @@ TEST_F(WindowCoordinatorTest, StuckMenuBarIsHandedToTheDockAndTakenBack) {
   ASSERT_EQ(handOverLines().size(), 1u);
   EXPECT_EQ(handOverLines()[0], "Quorvel: menu bar hand-over through the Dock (active=1 ownerIsOther=1 frontIsMe=1)");
   EXPECT_TRUE(happened("activate " + std::to_string(dock)));
-  // Resigning active is the cue to step back in, on the next turn.
-  driver.advance(0.01);
+  // Resigning active (the Dock took activation at once) is the cue to step back in.
   EXPECT_TRUE(platform::SharedApplication::isActive());
   EXPECT_TRUE(settings->window()->isKeyWindow());
   EXPECT_FALSE(coordinator_->handOverWaitingForTesting());
@@ -176,6 +175,22 @@ TEST_F(WindowCoordinatorTest, WaitingHandOverEndsAfterOneSecondAndIsNotStartedTw
   EXPECT_TRUE(platform::SharedApplication::isActive());
 }
 
+TEST_F(WindowCoordinatorTest, AnotherApplicationsActivationStepsBackInAsItsNoticeArrives) {
+  const pid_t editor = driver.launchApp("com.example.editor", "Editor");
+  auto settings = std::make_shared<FieldWindowController>();
+  coordinator_->present(settings);
+  driver.setAppActiveOverride(false);
+  driver.advance(0.2);
+  ASSERT_TRUE(coordinator_->handOverWaitingForTesting());
+  ASSERT_FALSE(platform::SharedApplication::isActive());
+
+  // No turn of the main queue between the notice and the step back.
+  driver.activateApp(editor);
+  EXPECT_FALSE(coordinator_->handOverWaitingForTesting());
+  EXPECT_TRUE(platform::SharedApplication::isActive());
+  EXPECT_TRUE(settings->window()->isKeyWindow());
+}
+
 TEST_F(WindowCoordinatorTest, NoHandOverFromMacOS26On) {
   driver.launchApp(sim::kDockBundleIdentifier, "Dock");
   sim::ShellWorld::shared().menuBarOwner = driver.launchApp("com.example.editor", "Editor");
@@ -201,6 +216,24 @@ TEST_F(WindowCoordinatorTest, FitsTallWindowsIntoTheVisibleFrameAndCentresThem) 
   EXPECT_EQ(small.window()->frame().size.width, before.width());
   EXPECT_EQ(small.window()->frame().size.height, before.height());
   EXPECT_DOUBLE_EQ(small.window()->frame().midY(), visible.midY());
+}
+
+TEST_F(WindowCoordinatorTest, FitsOnTheScreenOfTheKeyWindowNotTheOneWithTheMenuBar) {
+  // The user works in a window on a second, smaller display to the right.
+  driver.addDisplay(Rect::make(1440, 0, 1280, 600), 2, "Side");
+  FieldWindowController working(Rect::make(1600, 100, 300, 200));
+  working.window()->orderFront();
+  const Rect global = platform::ScreenSpace::globalFromAppKit(working.window()->frame(), 900);
+  driver.postClick(platform::Point{global.midX(), global.maxY() - 20});
+  ASSERT_TRUE(working.window()->isKeyWindow());
+
+  const Rect side = Rect::make(1440, 0, 1280, 600 - 24);  // its visible frame, below its bar
+  FieldWindowController tall(Rect::make(0, 0, 500, 700));
+  tall.fitAndCenterOnDodiRerScreen();
+  const Rect fitted = tall.window()->frame();
+  EXPECT_DOUBLE_EQ(fitted.height(), side.height());
+  EXPECT_DOUBLE_EQ(fitted.midX(), side.midX());
+  EXPECT_DOUBLE_EQ(fitted.midY(), side.midY());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "platform/Event.h"
 #include "platform/Menu.h"
 #include "platform/ProcessInfo.h"
+#include "platform/TextField.h"
+#include "platform/Window.h"
 #include "platform/sim/ShellWorld.h"
 #include "settings/SettingsWindowController.h"
 #include "settings/WelcomePresenter.h"
@@ -151,6 +153,31 @@ TEST_F(AppDelegateTest, MainMenuItemsWorkOnlyWhileAWindowMakesTheProgramRegular)
   app.openSettings(PreferencesTab::about);
   driver.postKey(12, "q", platform::ModifierFlag::command);
   EXPECT_TRUE(happened("terminate"));
+}
+
+TEST_F(AppDelegateTest, EditItemsAreOnWhileTheFirstResponderCanDoThem) {
+  AppDelegate& app = make();
+  app.installEditMenu();
+  platform::Menu* edit = platform::MainMenu::current()->item(1)->submenu();
+  ASSERT_NE(edit, nullptr);
+  const auto enabledTitles = [edit] {
+    edit->delegate()->menuNeedsUpdate(*edit);
+    std::vector<std::string> on;
+    for (std::size_t i = 0; i < edit->numberOfItems(); ++i) {
+      if (!edit->item(i)->isSeparatorItem() && edit->item(i)->isEnabled()) on.push_back(edit->item(i)->title());
+    }
+    return on;
+  };
+  EXPECT_TRUE(enabledTitles().empty()) << "no window, nothing to edit";
+
+  platform::Window window(platform::Rect::make(100, 100, 300, 200), platform::WindowStyle::titled);
+  auto& field = window.contentView()->addSubview(platform::TextField::field(""));
+  window.makeKeyAndOrderFront();
+  driver.activateApp(platform::ProcessInfo::processIdentifier());
+  EXPECT_TRUE(enabledTitles().empty()) << "the window itself edits nothing";
+  ASSERT_TRUE(window.makeFirstResponder(&field));
+  driver.typeText("note");
+  EXPECT_THAT(enabledTitles(), ElementsAre("Undo", "Select All"));
 }
 
 // A borderless panel that takes the keyboard, as the drop-down panels do.

@@ -1,5 +1,7 @@
 #include "platform/Calendar.h"
 
+#include "tests/support/TestWorld.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -91,3 +93,38 @@ TEST(CalendarTest, SettingATimeFollowsTheClockOnTheDayItChanges) {
   }
   EXPECT_FALSE(berlin.settingTime(std::numeric_limits<double>::quiet_NaN(), 10, 0).has_value());
 }
+
+namespace {
+
+class UserCalendarTest : public testsupport::WorldTest {};
+
+TEST_F(UserCalendarTest, TheCurrentCalendarIsTheUsersLocales) {
+  // 2026-06-15 12:00 UTC, a Monday.
+  const auto june15 = dateFromUnixTime(1781524800.0);
+  struct Expected {
+    std::string locale;
+    std::string identifier;
+    int firstWeekday;
+    int year;
+  };
+  // CLDR: weeks start on Sunday in the US and on Monday in Germany; Thai dates count the
+  // Buddhist era, 543 years ahead of the Gregorian one.
+  const Expected cases[] = {
+      {"en_US", "gregorian", 1, 2026},
+      {"de_DE", "gregorian", 2, 2026},
+      {"th_TH", "buddhist", 1, 2569},
+  };
+  for (const auto& c : cases) {
+    driver.setUserLocale(c.locale);
+    const Calendar current = Calendar::current();
+    EXPECT_EQ(current.identifier(), c.identifier) << c.locale;
+    EXPECT_EQ(current.firstWeekday(), c.firstWeekday) << c.locale;
+    EXPECT_EQ(current.year(june15), c.year) << c.locale;
+    EXPECT_EQ(current.weekday(june15), 2) << c.locale;
+    // Asked for by name, the Gregorian calendar stays Gregorian.
+    EXPECT_EQ(Calendar::gregorian().identifier(), "gregorian") << c.locale;
+    EXPECT_EQ(Calendar::gregorian().year(june15), 2026) << c.locale;
+  }
+}
+
+}  // namespace

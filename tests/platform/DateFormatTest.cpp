@@ -1,5 +1,7 @@
 #include "platform/DateFormat.h"
 
+#include "tests/support/TestWorld.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -47,6 +49,53 @@ TEST(DateFormatTest, LocalZoneFollowsTheTzVariableWhenTheFormatterIsMade) {
     ::unsetenv("TZ");
   }
   ::tzset();
+}
+
+// Monday 2026-01-05 12:00 UTC: the same day in every zone a test runs in.
+const Date kMondayJanuary5 = dateFromUnixTime(1767614400.0);
+
+class UserLocaleDateFormatTest : public testsupport::WorldTest {};
+
+TEST_F(UserLocaleDateFormatTest, TemplatesFollowTheUsersLocale) {
+  // The words and order CLDR gives each locale. A weekday alone is the stand-alone form, which
+  // German writes without the full stop its dates use ("Mo., 5. Jan."); German puts the day
+  // first, American English the month.
+  struct Localized {
+    std::string locale;
+    std::string weekday;
+    std::string monthDay;
+    std::string shortDate;
+  };
+  const Localized cases[] = {
+      {"en_US", "Mon", "Jan 5", "1/5/26"},
+      {"de_DE", "Mo", "5. Jan.", "05.01.26"},
+      {"fr_FR", "lun.", "5 janv.", "05/01/2026"},
+  };
+  for (const auto& c : cases) {
+    driver.setUserLocale(c.locale);
+    EXPECT_EQ(DateFormat(DateFormat::Template{"EEE"}).format(kMondayJanuary5), c.weekday) << c.locale;
+    EXPECT_EQ(DateFormat(DateFormat::Template{"MMMd"}).format(kMondayJanuary5), c.monthDay) << c.locale;
+    EXPECT_EQ(DateFormat::localizedString(kMondayJanuary5, DateFormat::Style::shortStyle, DateFormat::Style::none),
+              c.shortDate)
+        << c.locale;
+  }
+}
+
+TEST_F(UserLocaleDateFormatTest, TheDesktopStartsInAmericanEnglishAndANamedLocaleWins) {
+  EXPECT_EQ(DateFormat(DateFormat::Template{"MMMd"}).format(kMondayJanuary5), "Jan 5");
+  driver.setUserLocale("de_DE");
+  EXPECT_EQ(DateFormat(DateFormat::Template{"MMMd", "en_US"}).format(kMondayJanuary5), "Jan 5");
+  EXPECT_EQ(DateFormat(DateFormat::Template{"MMMd"}).pattern(), "d. MMM");
+  // A fixed machine pattern never follows the user.
+  EXPECT_EQ(DateFormat("EEE", "UTC").format(kMondayJanuary5), "Mon");
+}
+
+TEST(DateFormatTest, MarkerSymbolsReplaceTheLocalesOwn) {
+  DateFormat clock("h:mma EEE", "UTC");
+  clock.setAMSymbol("am");
+  clock.setPMSymbol("pm");
+  EXPECT_EQ(clock.format(kMondayJanuary5), "12:00pm Mon");
+  EXPECT_EQ(clock.format(kMondayJanuary5 - 3 * 3600), "9:00am Mon");
 }
 
 }  // namespace

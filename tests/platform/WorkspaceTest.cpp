@@ -1,5 +1,12 @@
 #include "platform/Workspace.h"
 
+#include "platform/Geometry.h"
+#include "platform/ProcessInfo.h"
+#include "platform/SecureInput.h"
+#include "platform/SecureTextField.h"
+#include "platform/SharedApplication.h"
+#include "platform/TextField.h"
+#include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +79,77 @@ TEST_F(WorkspaceTest, FileIconsAreSharedByKindSoABigFolderCostsFewPictures) {
   EXPECT_EQ(iconForFile(home() + "/B"), folderIcon);
   EXPECT_EQ(iconForFile(home() + "/two.md"), fileIcon);
   EXPECT_NE(iconForFile("/Applications/Tool.app"), iconForFile("/Applications/Other.app"));  // each app its own
+}
+
+class SecureFieldFocusTest : public testsupport::WorldTest {
+ protected:
+  void TearDown() override {
+    platform::Workspace::resetSecureFieldRefocusForTesting();
+    WorldTest::TearDown();
+  }
+  // The user goes to the browser and later clicks back into the program.
+  void comeBack() {
+    const pid_t other = driver.launchApp("com.example.Browser", "Browser");
+    driver.activateApp(other);
+    driver.activateApp(platform::ProcessInfo::processIdentifier());
+  }
+  void clickInto(const platform::View& view) {
+    const platform::Rect global = platform::ScreenSpace::globalFromAppKit(view.convertToScreen(view.bounds()), 900);
+    driver.postClick(platform::Point{global.midX(), global.midY()});
+  }
+  static bool secure() { return platform::SecureInput::isSecureEventInputEnabled(); }
+};
+
+TEST_F(SecureFieldFocusTest, ReleasingEndsSecureInputUntilTheNextActivationGivesTheFocusBack) {
+  platform::SharedApplication::activateIgnoringOtherApps();
+  platform::Window sheet(platform::Rect::make(100, 100, 300, 200), platform::WindowStyle::titled);
+  auto& password = sheet.contentView()->addSubview(platform::SecureTextField::make("secret"));
+  password.setFrame(platform::Rect::make(20, 40, 200, 22));
+  sheet.makeKeyAndOrderFront();
+  clickInto(password);
+  ASSERT_EQ(sheet.firstResponder(), &password);
+  EXPECT_TRUE(secure()) << "a password field with the keyboard keeps secure input on";
+
+  platform::Workspace::releaseSecureFieldFocus();
+  EXPECT_EQ(sheet.firstResponder(), nullptr);
+  EXPECT_FALSE(secure());
+  EXPECT_TRUE(platform::Workspace::hasPendingSecureFieldRefocusForTesting());
+
+  comeBack();
+  EXPECT_EQ(sheet.firstResponder(), &password);
+  EXPECT_TRUE(secure());
+  EXPECT_FALSE(platform::Workspace::hasPendingSecureFieldRefocusForTesting());
+}
+
+TEST_F(SecureFieldFocusTest, APlainFieldIsLeftAloneAndAnotherFocusWins) {
+  platform::SharedApplication::activateIgnoringOtherApps();
+  platform::Window sheet(platform::Rect::make(100, 100, 300, 200), platform::WindowStyle::titled);
+  auto& plain = sheet.contentView()->addSubview(platform::TextField::field("name"));
+  plain.setFrame(platform::Rect::make(20, 100, 200, 22));
+  auto& password = sheet.contentView()->addSubview(platform::SecureTextField::make("secret"));
+  password.setFrame(platform::Rect::make(20, 40, 200, 22));
+  sheet.makeKeyAndOrderFront();
+  clickInto(plain);
+  ASSERT_EQ(sheet.firstResponder(), &plain);
+  platform::Workspace::releaseSecureFieldFocus();
+  EXPECT_EQ(sheet.firstResponder(), &plain);
+  EXPECT_FALSE(platform::Workspace::hasPendingSecureFieldRefocusForTesting());
+
+  clickInto(password);
+  platform::Workspace::releaseSecureFieldFocus();
+  // The user clicks into the other field before the program is active again.
+  clickInto(plain);
+  comeBack();
+  EXPECT_EQ(sheet.firstResponder(), &plain);
+
+  // A field that left its window meanwhile does not come back either, and nothing dangles.
+  clickInto(password);
+  platform::Workspace::releaseSecureFieldFocus();
+  auto removed = password.removeFromSuperview();
+  removed.reset();
+  comeBack();
+  EXPECT_EQ(sheet.firstResponder(), nullptr);
+  EXPECT_FALSE(secure());
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "usage/UsagePopoverViewController.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -223,6 +225,40 @@ TEST_F(UsagePanelModelTest, CodexWindowsAfterTheirResetAndBankedResets) {
   model = tracker->panelModel();
   EXPECT_TRUE(model.cards.empty());
   EXPECT_FALSE(model.emptyMessage.has_value());
+}
+
+TEST_F(UsagePanelModelTest, CodexResetClocksAreWrittenInTheUsersLocale) {
+  ScanResult result;
+  result.codex = CodexView{};
+  result.codex->secondaryWindowMinutes = 10080;
+  result.codex->secondaryPercent = 30;
+  result.codex->secondaryResetAt = now() + 2 * 86400 + 3600 + 1800;
+  show("claude", false);
+  show("copilot", false);
+  make();
+  driver.runUntilIdle();
+
+  // The reset's weekday, hour and minute in UTC, worked out apart from the formatter.
+  const std::time_t at = static_cast<std::time_t>(platform::unixTimeFromDate(*result.codex->secondaryResetAt));
+  std::tm utc{};
+  ::gmtime_r(&at, &utc);
+  // CLDR's weekday with a time: "E h:mm a" (a narrow no-break space before AM/PM) in American
+  // English, "E, HH:mm" in German, whose weekday abbreviations end in a full stop there.
+  const char* english[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  const char* german[] = {"So.", "Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa."};
+  const int hour12 = utc.tm_hour % 12 == 0 ? 12 : utc.tm_hour % 12;
+  const std::string inEnglish = fmt::format("{} {}:{:02}\u202F{}", english[utc.tm_wday], hour12, utc.tm_min,
+                                            utc.tm_hour < 12 ? "AM" : "PM");
+  const std::string inGerman = fmt::format("{}, {:02}:{:02}", german[utc.tm_wday], utc.tm_hour, utc.tm_min);
+
+  for (const auto& [locale, clock] : {std::pair{"en_US", inEnglish}, std::pair{"de_DE", inGerman}}) {
+    driver.setUserLocale(locale);
+    tracker->applyForTesting(result);
+    const UsagePanelModel model = tracker->panelModel();
+    EXPECT_EQ(cardNamed(model, "CODEX WK").resetText, std::optional<std::string>("2d 1h \u00B7 " + clock)) << locale;
+  }
+  // The Claude weekly reset keeps its fixed English clock whatever the locale.
+  EXPECT_EQ(UsagePanelLogic::weeklyResetText(platform::dateFromUnixTime(1736154000)), "Resets 9am Mon");
 }
 
 TEST_F(UsagePanelModelTest, EveryProviderHiddenGivesTheMessageUnlessAManualCardShows) {

@@ -10,12 +10,14 @@
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 #include "platform/InputState.h"
+#include "platform/Locale.h"
 #include "platform/Menu.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextLayout.h"
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace mail {
 
@@ -49,17 +51,36 @@ std::unique_ptr<platform::Button> actionButton(const char* symbol, const char* t
   return button;
 }
 
+// The four formatters, made once in the user's locale and kept; made again only should the
+// user's locale change.
+struct RowFormatters {
+  using Format = platform::DateFormat;
+  explicit RowFormatters(std::string localeIdentifier) : locale(std::move(localeIdentifier)) {}
+  std::string locale;
+  Format time{Format::Style::none, Format::Style::shortStyle};
+  Format weekday{Format::Template{"EEE"}};
+  Format day{Format::Template{"MMMd"}};
+  Format shortDate{Format::Style::shortStyle, Format::Style::none};
+};
+
+const RowFormatters& rowFormatters() {
+  static std::unique_ptr<RowFormatters> shared;
+  std::string locale = platform::Locale::currentIdentifier();
+  if (!shared || shared->locale != locale) shared = std::make_unique<RowFormatters>(std::move(locale));
+  return *shared;
+}
+
 }  // namespace
 
 std::string RowDateFormat::string(platform::Date date) {
   const auto calendar = platform::Calendar::current();
-  using Style = platform::DateFormat::Style;
+  const RowFormatters& formats = rowFormatters();
   switch (MailRowDate::style(date, platform::Clock::now(), calendar)) {
-    case MailRowDate::Style::time: return platform::DateFormat::localizedString(date, Style::none, Style::shortStyle);
+    case MailRowDate::Style::time: return formats.time.format(date);
     case MailRowDate::Style::yesterday: return "Yesterday";
-    case MailRowDate::Style::weekday: return platform::DateFormat::format(date, "EEE");
-    case MailRowDate::Style::monthDay: return platform::DateFormat::format(date, "MMM d");
-    case MailRowDate::Style::shortDate: return platform::DateFormat::localizedString(date, Style::shortStyle, Style::none);
+    case MailRowDate::Style::weekday: return formats.weekday.format(date);
+    case MailRowDate::Style::monthDay: return formats.day.format(date);
+    case MailRowDate::Style::shortDate: return formats.shortDate.format(date);
   }
   return "";
 }

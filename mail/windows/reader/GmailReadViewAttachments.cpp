@@ -3,6 +3,7 @@
 #include "mail/windows/reader/GmailReadView.h"
 #include "mail/windows/reader/ReaderExport.h"
 #include "platform/BackgroundQueue.h"
+#include "platform/ByteCountFormat.h"
 #include "platform/Button.h"
 #include "platform/Files.h"
 #include "platform/MainQueue.h"
@@ -14,8 +15,6 @@
 #include "platform/TypeRegistry.h"
 #include "platform/Workspace.h"
 
-#include <cmath>
-#include <fmt/format.h>
 
 namespace mail {
 namespace {
@@ -75,18 +74,7 @@ std::string GmailReadView::attachmentSymbol(std::string_view mimeType, std::stri
 }
 
 std::string GmailReadView::byteCount(std::int64_t bytes) {
-  // Decimal units, as the system's file sizes are written.
-  if (bytes < 1000) return bytes == 1 ? "1 byte" : fmt::format("{} bytes", bytes);
-  const double value = static_cast<double>(bytes);
-  if (bytes < 1000 * 1000) return fmt::format("{} KB", static_cast<long long>(std::lround(value / 1e3)));
-  if (bytes < 1000LL * 1000 * 1000) {
-    const std::string text = fmt::format("{:.1f}", value / 1e6);
-    return (text.ends_with(".0") ? text.substr(0, text.size() - 2) : text) + " MB";
-  }
-  std::string text = fmt::format("{:.2f}", value / 1e9);
-  while (text.ends_with('0')) text.pop_back();
-  if (text.ends_with('.')) text.pop_back();
-  return text + " GB";
+  return platform::ByteCountFormat::string(bytes, platform::ByteCountFormat::CountStyle::file);
 }
 
 std::string GmailReadView::chipTitle(const MailAttachment& attachment) {

@@ -3,6 +3,7 @@
 #include "mail/windows/dropdown/GmailListPopover.h"
 #include "platform/Button.h"
 #include "platform/Popover.h"
+#include "platform/SecureInput.h"
 #include "platform/SecureTextField.h"
 #include "platform/sim/Desktop.h"
 #include "platform/StatusButton.h"
@@ -241,12 +242,42 @@ TEST_F(AccountsTest, HelpLinksOpenForTheTypedAddressAndTheFieldsClear) {
   EXPECT_EQ(driver.openedURLs(),
             (std::vector<std::string>{"https://myaccount.google.com/apppasswords?authuser=Ann@Gmail.com",
                                       "https://myaccount.google.com/signinoptions/twosv?authuser=Ann@Gmail.com"}));
-  EXPECT_NE(std::ranges::find(driver.happenings(), std::string("release secure field focus")),
-            driver.happenings().end());
   EXPECT_FALSE(mail.imapHelpProvider());
   EXPECT_TRUE(made.empty());
   mail.openIMAPHelp();
   EXPECT_EQ(driver.openedURLs().size(), 2u) << "no form, no page";
+}
+
+TEST_F(AccountsTest, AHelpLinkEndsTheSecureInputOfThePasswordFieldTheUserClickedInto) {
+  auto& mail = start({});
+  recordFormProviders();
+  bool secureWhileTyping = false;
+  bool secureAfterTheLink = true;
+  sim::Desktop::shared().queueAlertAnswer(1, [&](const platform::Alert& alert) {
+    ASSERT_TRUE(alert.accessoryView);
+    platform::View* password = nullptr;
+    platform::Button* link = nullptr;
+    for (const auto& view : alert.accessoryView->subviews()) {
+      if (dynamic_cast<platform::SecureTextField*>(view.get())) password = view.get();
+      if (auto* button = dynamic_cast<platform::Button*>(view.get()); button && button->title().starts_with("Generate")) {
+        link = button;
+      }
+    }
+    ASSERT_TRUE(password && link);
+    const double height = driver.desktop().displays().front().frame.height();
+    const auto centre = [height](const platform::View& view) {
+      const platform::Rect global = platform::ScreenSpace::globalFromAppKit(view.convertToScreen(view.bounds()), height);
+      return platform::Point{global.midX(), global.midY()};
+    };
+    driver.postClick(centre(*password));
+    secureWhileTyping = platform::SecureInput::isSecureEventInputEnabled();
+    driver.postClick(centre(*link));
+    secureAfterTheLink = platform::SecureInput::isSecureEventInputEnabled();
+  });
+  mail.beginAddIMAPAccount(MailProviderKind::gmailIMAP);
+  EXPECT_TRUE(secureWhileTyping) << "a focused password field keeps secure input on";
+  EXPECT_FALSE(secureAfterTheLink) << "the browser gets the keyboard without secure input";
+  EXPECT_EQ(driver.openedURLs().size(), 1u);
 }
 
 // Compose, reply and forward.

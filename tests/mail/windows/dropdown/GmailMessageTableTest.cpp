@@ -7,6 +7,7 @@
 #include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/Image.h"
 #include "platform/Menu.h"
@@ -215,6 +216,34 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   EXPECT_EQ(MessageRowCell::truncate("Hello world, this is long", font, 1), "\u2026");
   const auto cut = MessageRowCell::truncate("Caf\u00e9 \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", font, 40);
   EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
+}
+
+TEST_F(GmailMessageTableTest, RowDatesAreWrittenInTheUsersLocale) {
+  // Saturday 2001-01-20 at noon; the messages are 3, 10 and 400 days old.
+  driver.advance(19.5 * 86400);
+  const platform::Date now = platform::Clock::now();
+  struct Dates {
+    std::string locale, weekday, monthDay, shortDate;
+  };
+  // CLDR's abbreviated weekday, month-and-day and short date of each locale.
+  for (const Dates& c : {Dates{"en_US", "Wed", "Jan 10", "12/17/99"}, Dates{"de_DE", "Mi", "10. Jan.", "17.12.99"}}) {
+    driver.setUserLocale(c.locale);
+    EXPECT_EQ(RowDateFormat::string(now - 3 * 86400), c.weekday) << c.locale;
+    EXPECT_EQ(RowDateFormat::string(now - 10 * 86400), c.monthDay) << c.locale;
+    EXPECT_EQ(RowDateFormat::string(now - 400 * 86400), c.shortDate) << c.locale;
+    EXPECT_EQ(RowDateFormat::string(now - 86400), "Yesterday") << "a fixed English word";
+
+    // The row lays its paper clip out left of the date it draws.
+    MessageRowCell cell;
+    cell.setFrame(platform::Rect::make(0, 0, 440, 50));
+    auto e = envelope("m1");
+    e.hasAttachments = true;
+    e.date = now - 10 * 86400;
+    cell.configure(e, false, {}, {});
+    cell.layoutSubtreeIfNeeded();
+    const double width = platform::Canvas::measureText(c.monthDay, {11, platform::FontWeight::regular}).width;
+    EXPECT_DOUBLE_EQ(cell.clipButton().frame().maxX(), 440 - 12 - width - 5) << c.locale;
+  }
 }
 
 
