@@ -13,6 +13,31 @@ bool isUnsafe(char32_t c) {
 
 std::string trimWhitespace(std::string_view text) { return TextTrim::whitespace(text); }
 
+// The longest run of whole characters from the start that takes at most `maxBytes`.
+std::string bytePrefix(std::string_view wellFormed, std::size_t maxBytes) {
+  if (wellFormed.size() <= maxBytes) return std::string(wellFormed);
+  std::size_t end = 0;
+  for (const std::size_t bound : UnicodeText::characterBounds(wellFormed)) {
+    if (bound > maxBytes) break;
+    end = bound;
+  }
+  return std::string(wellFormed.substr(0, end));
+}
+
+// Leading dots and the blanks among and before them all go: ". .hidden" must not stay hidden.
+std::string withoutLeadingDots(std::string text) {
+  for (;;) {
+    std::string trimmed = trimWhitespace(text);
+    std::size_t dots = 0;
+    while (dots < trimmed.size() && trimmed[dots] == '.') ++dots;
+    if (dots == 0) return trimmed;
+    text = trimmed.substr(dots);
+  }
+}
+
+// An extension may take at most half of a name, so a long one still leaves room for the rest.
+constexpr std::size_t kMaxExtensionBytes = kMaxFilenameBytes / 2;
+
 }  // namespace
 
 std::string safeFilename(std::string_view name, std::string_view fallback) {
@@ -23,10 +48,8 @@ std::string safeFilename(std::string_view name, std::string_view fallback) {
   }
   const std::string spaced =
       UnicodeText::join(UnicodeText::splitDroppingEmpty(UnicodeText::utf8(scalars), UnicodeText::isHorizontalWhiteSpace), " ");
-  std::string result = trimWhitespace(UnicodeText::characterPrefix(spaced, kMaxFilenameCharacters));
-  std::size_t dots = 0;
-  while (dots < result.size() && result[dots] == '.') ++dots;
-  result = trimWhitespace(std::string_view(result).substr(dots));
+  const std::string result =
+      withoutLeadingDots(bytePrefix(UnicodeText::characterPrefix(spaced, kMaxFilenameCharacters), kMaxFilenameBytes));
   if (result.empty()) return std::string(fallback);
   return result;
 }
@@ -46,9 +69,12 @@ std::string safeAttachmentName(std::string_view name) {
   }
   const std::string safeRest = safeFilename(rest, "attachment");
   if (extension.empty()) return safeRest;
-  const std::string safeExtension = safeFilename(extension, "");
+  const std::string safeExtension = withoutLeadingDots(bytePrefix(safeFilename(extension, ""), kMaxExtensionBytes));
   if (safeExtension.empty()) return safeRest;
-  return safeRest + "." + safeExtension;
+  // The rest gives way to the extension, cut between whole characters like the rest.
+  std::string shortRest = trimWhitespace(bytePrefix(safeRest, kMaxFilenameBytes - 1 - safeExtension.size()));
+  if (shortRest.empty()) shortRest = "attachment";
+  return shortRest + "." + safeExtension;
 }
 
 std::string plainText(std::string_view subject, const std::vector<ReaderHeaderRow>& rows,
