@@ -2,14 +2,13 @@
 
 #include "mail/controller/send/OutboxStore.h"
 #include "platform/Files.h"
+#include "tests/support/ProgramCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,33 +21,11 @@ namespace {
 class RunningProgram {
  public:
   explicit RunningProgram(const std::string& home) {
-    int in[2];
-    int out[2];
-    EXPECT_EQ(::pipe(in), 0);
-    EXPECT_EQ(::pipe(out), 0);
-    const std::string log = home + "/program-" + std::to_string(++started_) + ".log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> argv{QUORVEL_EXECUTABLE, "--home", home};
-    std::vector<char*> pointers;
-    for (auto& argument : argv) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    // The single-instance lock lives in TMPDIR, which must be private to this user: the home is.
-    std::vector<std::string> environment{"TMPDIR=" + home, "HOME=" + home, "TZ=UTC"};
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    EXPECT_EQ(::posix_spawn(&pid_, QUORVEL_EXECUTABLE, &actions, nullptr, pointers.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    input_ = in[1];
-    output_ = out[0];
+    const auto copy = testsupport::startProgramCopy(QUORVEL_EXECUTABLE, home, {},
+                                                    home + "/program-" + std::to_string(++started_) + ".log");
+    pid_ = copy.pid;
+    input_ = copy.input;
+    output_ = copy.output;
   }
   ~RunningProgram() {
     kill();
