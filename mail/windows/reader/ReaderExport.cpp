@@ -4,6 +4,8 @@
 #include "app/UnicodeText.h"
 #include "mail/windows/reader/ReaderHeader.h"
 
+#include <algorithm>
+
 namespace mail::ReaderExport {
 namespace {
 
@@ -54,6 +56,14 @@ std::string safeFilename(std::string_view name, std::string_view fallback) {
   return result;
 }
 
+std::string withExtension(std::string_view stem, std::string_view extension) {
+  // The stem gives way to the extension, cut between whole characters.
+  const std::size_t room = kMaxFilenameBytes - 1 - std::min(extension.size(), kMaxExtensionBytes);
+  std::string shortStem = trimWhitespace(bytePrefix(stem, room));
+  if (shortStem.empty()) shortStem = "attachment";
+  return shortStem + "." + std::string(extension);
+}
+
 std::string safeAttachmentName(std::string_view name) {
   // Split like a path: the extension follows the last dot of the last component, unless
   // that dot starts the component.
@@ -71,10 +81,7 @@ std::string safeAttachmentName(std::string_view name) {
   if (extension.empty()) return safeRest;
   const std::string safeExtension = withoutLeadingDots(bytePrefix(safeFilename(extension, ""), kMaxExtensionBytes));
   if (safeExtension.empty()) return safeRest;
-  // The rest gives way to the extension, cut between whole characters like the rest.
-  std::string shortRest = trimWhitespace(bytePrefix(safeRest, kMaxFilenameBytes - 1 - safeExtension.size()));
-  if (shortRest.empty()) shortRest = "attachment";
-  return shortRest + "." + safeExtension;
+  return withExtension(safeRest, safeExtension);
 }
 
 std::string plainText(std::string_view subject, const std::vector<ReaderHeaderRow>& rows,

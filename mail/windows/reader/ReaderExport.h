@@ -20,6 +20,9 @@ inline constexpr std::size_t kMaxFilenameBytes = 255 - 11;
 // spaces, at most 80 characters and `kMaxFilenameBytes` bytes, cut between whole characters,
 // no leading dots or blanks; `fallback` (unchanged) when nothing is left.
 std::string safeFilename(std::string_view name, std::string_view fallback);
+// A safe name `stem` (from the two functions here) with "." and `extension` after it, the stem
+// cut between whole characters so that the whole stays within `kMaxFilenameBytes`.
+std::string withExtension(std::string_view stem, std::string_view extension);
 // The same for an attachment's name, keeping its extension, the whole within
 // `kMaxFilenameBytes`. Always one path component: never "", "." or "..", never holding "/" or
 // NUL.

@@ -450,14 +450,21 @@ TEST_F(GmailReadViewTest, ALongOrDottedNameSavesWhereTheUserChose) {
   driver.advance(0.1);
   reader->saveAsEML();
   driver.advance(0.1);
+  GmailFullMessage longSubject = fixture();
+  longSubject.envelope.subject = emoji;
+  open(longSubject);
+  reader->saveAsText();
+  driver.advance(0.1);
   EXPECT_TRUE(alerts().empty());
   const std::string longName = emoji.substr(0, 60 * 4) + ".pdf";
   ASSERT_EQ(longName.size(), 244u);
   EXPECT_EQ(readFile(folder + "/" + longName), "x");
   EXPECT_EQ(readFile(folder + "/hidden.eml"), "RAW");
+  // A subject saved as text: its name within 244 bytes with the ".txt" the save adds.
+  EXPECT_NE(readFile(folder + "/" + emoji.substr(0, 60 * 4) + ".txt").find("Subject: "), std::string::npos);
   const auto listed = platform::Files::listFolder(folder);
   ASSERT_TRUE(listed);
-  EXPECT_EQ(listed->size(), 2u) << "no temporary file left behind";
+  EXPECT_EQ(listed->size(), 3u) << "no temporary file left behind";
 }
 
 }  // namespace
