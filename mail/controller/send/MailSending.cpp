@@ -167,18 +167,29 @@ void MailSending::performSend(const ComposeDraft& draft, SendAnswer answer) {
   auto made = makeQueuedSend(draft, *ctx);
   if (!made) return answer(kAddressTooLong);
   auto queued = std::move(*made);
+  // On disk while the provider has it: a crash before its answer sends it at the next start.
+  sendingNow_[queued.id] = queued;
+  persist();
   std::weak_ptr<bool> alive = needs_.alive;
-  api->sendMessage(queued.raw, queued.threadId, [this, alive, api, queued, answer](MailResult<SendResult> result) {
+  const auto settle = [this, alive, id = queued.id] {
+    if (alive.lock() && sendingNow_.erase(id)) persist();
+  };
+  api->sendMessage(queued.raw, queued.threadId, [this, alive, api, queued, answer, settle](MailResult<SendResult> result) {
     if (!alive.lock()) return answer(kNotSignedIn);
     if (result) {
+      settle();
       needs_.refreshAllAccounts();
       return answer(std::nullopt);
     }
     if (result.error().kind == MailError::Kind::insufficientScope) {
       // One re-consent, then one more try with the same message.
-      api->signIn([this, alive, api, queued, answer](MailResult<SignInResult> signedIn) {
-        if (!signedIn) return answer(kPermissionNeeded);
-        api->sendMessage(queued.raw, queued.threadId, [this, alive, answer](MailResult<SendResult> again) {
+      api->signIn([this, alive, api, queued, answer, settle](MailResult<SignInResult> signedIn) {
+        if (!signedIn) {
+          settle();
+          return answer(kPermissionNeeded);
+        }
+        api->sendMessage(queued.raw, queued.threadId, [this, alive, answer, settle](MailResult<SendResult> again) {
+          settle();
           if (!again) return answer(kPermissionNeeded);
           if (alive.lock()) needs_.refreshAllAccounts();
           answer(std::nullopt);
@@ -188,12 +199,16 @@ void MailSending::performSend(const ComposeDraft& draft, SendAnswer answer) {
     }
     switch (OutboxLogic::classify(result.error())) {
       case SendOutcome::delivered:
+        settle();
         needs_.refreshAllAccounts();
         return answer(std::nullopt);
       case SendOutcome::transient:
+        // Moved to the outbox in one write, never in both lists on disk.
+        sendingNow_.erase(queued.id);
         enqueueOutbox(queued);
         return answer(std::nullopt);
       case SendOutcome::permanent:
+        settle();
         return answer(kSendFailed);
     }
   });
@@ -274,6 +289,7 @@ void MailSending::persist() {
   for (const auto& [holdId, pending] : pendingUndoSends_) contents.holds.push_back({holdId, pending, false});
   for (const auto& [holdId, pending] : undoing_) contents.holds.push_back({holdId, pending, true});
   contents.outbox.insert(contents.outbox.end(), outbox_.begin(), outbox_.end());
+  for (const auto& [id, queued] : sendingNow_) contents.outbox.push_back(queued);
   store_->save(contents);
 }
 

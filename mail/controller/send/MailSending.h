@@ -113,6 +113,8 @@ class MailSending {
   std::unique_ptr<OutboxStore> store_;
   // Undone holds whose draft is back in a compose window: kept on disk until it closes.
   std::map<std::string, PendingUndoSend> undoing_;
+  // Sent with undo off, the provider's answer still to come; on disk as queued meanwhile.
+  std::map<platform::Uuid, QueuedSend> sendingNow_;
   // Stored messages of accounts this run has no context for, written back as they came.
   OutboxStore::Contents dormant_;
 };

@@ -403,6 +403,35 @@ TEST_F(MailSendTest, AHeldMessageOutlivesACrashAndGoesAtTheNextStart) {
   EXPECT_EQ(provider("gmail:a1").sends(), 0) << "delivered once";
 }
 
+// With undo off the message is on disk while the provider has it, and only then.
+TEST_F(MailSendTest, AnImmediateSendInFlightOutlivesACrash) {
+  start({kAnn});
+  set("settings.gmailUndoSendEnabled", platform::Value(false));
+  provider("gmail:a1").holdSends = true;
+  controller->send(draftTo("bob@example.com"), [](std::optional<std::string>) {});
+  driver.advance(0.01);
+  ASSERT_EQ(provider("gmail:a1").heldSends.size(), 1u);
+  const std::string raw = provider("gmail:a1").sentRaws[0];
+  ASSERT_EQ(storedOutbox().outbox.size(), 1u);
+  EXPECT_EQ(storedOutbox().outbox[0].raw, raw);
+
+  controller.reset();
+  providers.clear();
+  start({kAnn});
+  ASSERT_EQ(provider("gmail:a1").sentRaws, std::vector<std::string>{raw}) << "sent again at the next start";
+  EXPECT_TRUE(storedOutbox().outbox.empty());
+
+  // Answered in time: nothing stays behind.
+  provider("gmail:a1").holdSends = true;
+  controller->send(draftTo("carl@example.com"), [](std::optional<std::string>) {});
+  driver.advance(0.01);
+  EXPECT_EQ(storedOutbox().outbox.size(), 1u);
+  provider("gmail:a1").heldSends[0]();
+  driver.advance(0.01);
+  EXPECT_TRUE(storedOutbox().outbox.empty());
+  EXPECT_TRUE(controller->outbox().empty());
+}
+
 TEST_F(MailSendTest, AMessageBeingUndoneComesBackAsItsDraftNeverSent) {
   auto& mail = start({kAnn});
   auto draft = draftTo("bob@example.com");
