@@ -71,6 +71,7 @@ GmailController::GmailController(GmailNotifier& notifier, WindowCoordinator& win
     for (const auto& ctx : activeContexts()) initialLoad(ctx.account.id());
   }
   polling_->observeSleepWake();
+  sending_->restore();
 }
 
 GmailController::~GmailController() { tearDown(); }

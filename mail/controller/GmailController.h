@@ -159,7 +159,7 @@ class GmailController {
   // The compose window's Send hands its draft here; no text means accepted.
   using SendAnswer = std::function<void(std::optional<std::string>)>;
   void send(const ComposeDraft& draft, SendAnswer answer);
-  std::string buildRaw(const ComposeDraft& draft) const;
+  std::optional<std::string> buildRaw(const ComposeDraft& draft) const;
   void rememberRecipients(const ComposeDraft& draft);
   void cancelUndoSend(const std::string& holdId);
   void deliverPendingUndoSend(const std::string& holdId);
@@ -248,6 +248,8 @@ class GmailController {
   // Compose, reply and forward (GmailControllerCompose.cpp).
   void openCompose();
   void openCompose(ComposeDraft draft);
+  // The same; `closed` runs once the window it opened closes (not when nothing opened).
+  void openCompose(ComposeDraft draft, std::function<void()> closed);
   void reply(const Envelope& envelope, bool all);
   void forward(const GmailFullMessage& message);
   // Notice buttons and web links (GmailControllerWebLinks.cpp).

@@ -23,7 +23,9 @@ constexpr const char* kWebCompose = "https://mail.google.com/mail/?view=cm&fs=1&
 
 void GmailController::openCompose() { openCompose(ComposeDraft{}); }
 
-void GmailController::openCompose(ComposeDraft draft) {
+void GmailController::openCompose(ComposeDraft draft) { openCompose(std::move(draft), nullptr); }
+
+void GmailController::openCompose(ComposeDraft draft, std::function<void()> closed) {
   const auto choices = composeAccountSnapshot();
   if (choices.empty()) {
     openURL(kWebCompose);
@@ -63,6 +65,12 @@ void GmailController::openCompose(ComposeDraft draft) {
   };
   auto window = std::make_shared<ComposeWindowController>(std::move(draft), choices, suggestions, sendOperation);
   windows_.present(window, nullptr, true);
+  if (!closed) return;
+  // After the coordinator's own close handler, which it set when presenting.
+  window->setOnClose([coordinatorClose = window->onClose(), closed = std::move(closed)] {
+    closed();
+    if (coordinatorClose) coordinatorClose();
+  });
 }
 
 void GmailController::reply(const Envelope& envelope, bool all) {

@@ -12,7 +12,7 @@ std::unique_ptr<MailSending> GmailController::makeSending() {
       .contexts = [this]() -> const std::map<std::string, AccountContext>& { return accounts_->contexts(); },
       .refreshAllAccounts = [this] { refreshAllAccounts(); },
       .outboxChanged = [this] { updateViews(); },
-      .openCompose = [this](ComposeDraft draft) { openCompose(std::move(draft)); },
+      .openCompose = [this](ComposeDraft draft, std::function<void()> closed) { openCompose(std::move(draft), std::move(closed)); },
       .statusButton = [this] { return statusIcon_->button(); },
   });
 }
@@ -24,7 +24,7 @@ void GmailController::refreshAllAccounts() {
 }
 
 void GmailController::send(const ComposeDraft& draft, SendAnswer answer) { sending_->send(draft, std::move(answer)); }
-std::string GmailController::buildRaw(const ComposeDraft& draft) const { return sending_->buildRaw(draft); }
+std::optional<std::string> GmailController::buildRaw(const ComposeDraft& draft) const { return sending_->buildRaw(draft); }
 void GmailController::rememberRecipients(const ComposeDraft& draft) { sending_->rememberRecipients(draft); }
 void GmailController::cancelUndoSend(const std::string& holdId) { sending_->cancelUndoSend(holdId); }
 void GmailController::deliverPendingUndoSend(const std::string& holdId) { sending_->deliverPendingUndoSend(holdId); }

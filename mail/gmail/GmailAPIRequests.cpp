@@ -4,6 +4,8 @@
 #include "mail/model/MailJson.h"
 #include "platform/JsonNesting.h"
 
+#include <algorithm>
+
 namespace mail {
 namespace {
 
@@ -43,8 +45,9 @@ bool GmailAPI::isInsufficientScope(std::string_view body) {
   if (const auto status = error->find("status"); status != error->end() && *status == "PERMISSION_DENIED") return true;
   const auto errors = error->find("errors");
   if (errors == error->end() || !errors->is_array()) return false;
+  // A list holding anything but objects is not Google's error list: no scope refusal.
+  if (!std::ranges::all_of(*errors, [](const MailJson::Json& entry) { return entry.is_object(); })) return false;
   for (const auto& entry : *errors) {
-    if (!entry.is_object()) continue;
     const auto reason = entry.find("reason");
     if (reason == entry.end() || !reason->is_string()) continue;
     if (*reason == "insufficientPermissions" || *reason == "ACCESS_TOKEN_SCOPE_INSUFFICIENT") return true;

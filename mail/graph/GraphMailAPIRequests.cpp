@@ -186,14 +186,16 @@ void GraphMailAPI::fetchFullMessage(std::string id, MailCompletion<GmailFullMess
         auto full = std::make_shared<GmailFullMessage>();
         full->envelope = GraphMap::envelope(*message, self->accountId(), self->email_, platform::Clock::now());
         if (message->body && message->body->content) {
-          if (TextCase::lower(message->body->contentType.value_or("")) == "html") full->bodyHTML = message->body->content;
-          else full->bodyText = message->body->content;
+          // Only the two types the service names: anything else is neither body.
+          const std::string type = TextCase::lower(message->body->contentType.value_or(""));
+          if (type == "html") full->bodyHTML = message->body->content;
+          if (type == "text") full->bodyText = message->body->content;
         }
         const auto nonEmpty = [](std::string text) -> std::optional<std::string> {
           if (text.empty()) return std::nullopt;
           return text;
         };
-        full->fromFull = nonEmpty(GraphMap::recipientString(message->from));
+        full->fromFull = GraphMap::recipientString(message->from);  // kept even when empty
         full->toLine = nonEmpty(GraphMap::recipientListString(message->toRecipients));
         full->ccLine = nonEmpty(GraphMap::recipientListString(message->ccRecipients));
         const bool referencesParts = full->bodyHTML && TextCase::lower(*full->bodyHTML).find("cid:") != std::string::npos;
@@ -232,7 +234,6 @@ void GraphMailAPI::inlineImages(std::string html, std::string messageId, std::ve
     std::size_t next = 0;
     std::int64_t budget = kInlineImageBudget;
     std::map<std::string, std::string> dataURIs;
-    std::set<std::string> seen;
     std::function<void(std::string)> then;
   };
   auto state = std::make_shared<State>();
@@ -246,11 +247,14 @@ void GraphMailAPI::inlineImages(std::string html, std::string messageId, std::ve
     while (state->next < state->images.size()) {
       const GraphAttachment& image = state->images[state->next++];
       const std::string key = InlineImageRewriter::normalizeID(*image.contentId);
-      if (key.empty() || state->seen.contains(key) || state->lowered.find("cid:" + key) == std::string::npos) continue;
-      state->seen.insert(key);
+      // Only an image already embedded is skipped: a later copy of one that failed or was too
+      // large is still tried.
+      if (key.empty() || state->dataURIs.contains(key) || state->lowered.find("cid:" + key) == std::string::npos) continue;
       const auto again = weakStep.lock();
       const std::string mimeType = image.contentType.value_or("");
-      self->authedData("GET", self->messageURL(state->messageId, "/attachments/" + RestURLs::segment(*image.id).value_or("") + "/$value"),
+      // An id that cannot be one path segment fails as a fetch would, without a request.
+      const auto segment = RestURLs::segment(*image.id);
+      self->authedData("GET", segment ? self->messageURL(state->messageId, "/attachments/" + *segment + "/$value") : std::nullopt,
                        std::nullopt, "", {}, [state, key, mimeType, again](MailResult<std::string> bytes) {
                          if (bytes) {
                            const auto count = static_cast<std::int64_t>(bytes->size());

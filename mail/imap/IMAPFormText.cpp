@@ -2,6 +2,7 @@
 
 #include "app/TextTrim.h"
 #include "app/UnicodeText.h"
+#include "mail/model/ServerText.h"
 
 namespace mail::IMAPFormText {
 
@@ -30,7 +31,7 @@ std::string informative(MailProviderKind kind) {
 }
 
 std::string refused(MailProviderKind kind, std::size_t n, std::string_view serverReason) {
-  const std::string reason = TextTrim::whitespaceAndNewlines(serverReason);
+  const std::string reason = ServerText::shown(serverReason);
   const std::string suffix = reason.empty() ? "" : "\n\n" + serverOwner(kind) + "'s mail server said:\n" + reason;
   const std::string count = std::to_string(n);
   if (kind != MailProviderKind::gmailIMAP) {
@@ -58,13 +59,7 @@ std::string unreachable(MailProviderKind kind) {
 }
 
 std::string failureLogLine(MailProviderKind kind, std::string_view description, std::string_view typedPassword) {
-  std::string text(description);
-  if (!typedPassword.empty()) {
-    for (std::size_t at = text.find(typedPassword); at != std::string::npos; at = text.find(typedPassword, at + 1)) {
-      text.replace(at, typedPassword.size(), "\u2022\u2022\u2022");
-    }
-  }
-  return "Tarnfold: " + label(kind) + " sign-in failed: " + text;
+  return "Tarnfold: " + label(kind) + " sign-in failed: " + ServerText::forLog(description, typedPassword);
 }
 
 std::string compactPassword(std::string_view typed) {

@@ -13,7 +13,8 @@ namespace IMAPFormText {
 // "Add your <label> account".
 std::string title(MailProviderKind kind);
 std::string informative(MailProviderKind kind);
-// What to check after the server refused the login; `typed` is the password as sent.
+// What to check after the server refused the login, with the server's reason as
+// `ServerText::shown` gives it.
 std::string refused(MailProviderKind kind, std::size_t typedCharacters, std::string_view serverReason);
 std::string unreachable(MailProviderKind kind);
 // The log line of a sign-in that failed for another reason than the password: the client's

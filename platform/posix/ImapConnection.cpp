@@ -4,6 +4,7 @@
 #include "platform/posix/TlsStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -60,7 +61,25 @@ void countCommand(std::string_view command) {
   ++commandCounts()[verb];
 }
 
+// What one command's answers may keep; tests lower it to try a flood without its gigabytes.
+std::atomic<std::size_t>& untaggedBudget() {
+  static std::atomic<std::size_t> budget{kImapMostUntaggedBytes};
+  return budget;
+}
+
+std::atomic<std::size_t>& mostKept() {
+  static std::atomic<std::size_t> most{0};
+  return most;
+}
+
 }  // namespace
+
+void ImapConnection::setUntaggedBudgetForTesting(std::optional<std::size_t> bytes) {
+  untaggedBudget() = bytes.value_or(kImapMostUntaggedBytes);
+  mostKept() = 0;
+}
+
+std::size_t ImapConnection::mostKeptBytesForTesting() { return mostKept(); }
 
 int ImapConnection::commandsSentForTesting(const std::string& verb) {
   std::lock_guard lock(countsMutex());
@@ -224,7 +243,7 @@ bool ImapConnection::hasCapability(const std::string& name) const { return capab
 std::string ImapConnection::nextTag() { return "a" + std::to_string(++tagCounter_); }
 
 std::string ImapConnection::untaggedBytesError() {
-  return "too many responses to one command: more than " + std::to_string(kImapMostUntaggedBytes) + " bytes";
+  return "too many responses to one command: more than " + std::to_string(untaggedBudget().load()) + " bytes";
 }
 
 std::expected<std::string, ImapError> ImapConnection::readLine(double timeoutSeconds) {
@@ -284,16 +303,21 @@ std::expected<std::string, ImapError> ImapConnection::readResponseText(double ti
   return text;
 }
 
-std::expected<ImapResponse, ImapError> ImapConnection::parsed(const std::string& text) {
-  auto parsed = parseImapResponse(text);
-  if (!parsed) return std::unexpected(ImapError{ImapError::Kind::protocol, parsed.error()});
+std::expected<ImapResponse, ImapError> ImapConnection::parsed(const std::string& text, std::size_t room) {
+  auto parsed = parseImapResponse(text, room);
+  if (!parsed) {
+    if (parsed.error() != kImapPastKeptBytes) return std::unexpected(ImapError{ImapError::Kind::protocol, parsed.error()});
+    interrupt();  // the rest of the answer cannot be skipped safely
+    return std::unexpected(ImapError{ImapError::Kind::protocol, untaggedBytesError()});
+  }
   return std::move(*parsed);
 }
 
 std::expected<ImapResponse, ImapError> ImapConnection::readResponse(double timeoutSeconds) {
-  auto text = readResponseText(timeoutSeconds);
+  const std::size_t budget = untaggedBudget();
+  auto text = readResponseText(timeoutSeconds, budget);
   if (!text) return std::unexpected(text.error());
-  return parsed(*text);
+  return parsed(*text, budget);
 }
 
 std::expected<void, ImapError> ImapConnection::sendLine(const std::string& line) {
@@ -343,21 +367,26 @@ std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const s
   if (auto written = stream_->writeAll(pending); !written) return std::unexpected(streamFailure(written.error()));
 
   Completion completion;
-  std::size_t untaggedBytes = 0;
+  const std::size_t budget = untaggedBudget();
+  // What the parsed answers kept so far, as they sit in memory: a line of one-letter atoms
+  // keeps some 30 times its bytes, so the budget counts what is kept, not what was read.
+  std::size_t kept = 0;
   for (;;) {
-    // The bytes the answers may still take bound what the next one may bring, before it is read.
-    auto text = readResponseText(timeouts_.read, kImapMostUntaggedBytes - std::min(untaggedBytes, kImapMostUntaggedBytes));
+    // The room left bounds what the next answer may bring, before it is read and as it is parsed.
+    const std::size_t room = budget - std::min(kept, budget);
+    auto text = readResponseText(timeouts_.read, room);
     if (!text) return std::unexpected(text.error());
-    auto response = parsed(*text);
+    auto response = parsed(*text, room);
     if (!response) return std::unexpected(response.error());
     if (response->isUntagged()) {
-      untaggedBytes += text->size();
-      if (completion.untagged.size() >= kImapMostUntaggedResponses || untaggedBytes > kImapMostUntaggedBytes) {
+      kept += imapKeptBytes(*response);
+      if (completion.untagged.size() >= kImapMostUntaggedResponses || kept > budget) {
         interrupt();  // the rest of the answer cannot be skipped safely
-        return std::unexpected(ImapError{ImapError::Kind::protocol, untaggedBytes > kImapMostUntaggedBytes
+        return std::unexpected(ImapError{ImapError::Kind::protocol, kept > budget
                                                                         ? untaggedBytesError()
                                                                         : std::string("too many responses to one command")});
       }
+      mostKept() = std::max(mostKept().load(), kept);
       if (response->values.size() > 1 && response->values[1].isAtom("BYE")) {
         interrupt();
         return std::unexpected(ImapError{ImapError::Kind::connection, "server closed the session: " +

@@ -74,6 +74,10 @@ class ImapConnection {
   bool hasCapability(const std::string& name) const;
   // Tests: how many commands with this first word (e.g. "LOGIN", "LIST") all connections sent.
   static int commandsSentForTesting(const std::string& verb);
+  // Tests: a smaller budget for what one command's parsed answers keep (none: the real one),
+  // and the most any command has kept since it was set.
+  static void setUntaggedBudgetForTesting(std::optional<std::size_t> bytes);
+  static std::size_t mostKeptBytesForTesting();
   bool isOpen() const { return stream_ && stream_->isOpen(); }
   void interrupt() {
     if (stream_) stream_->interrupt();
@@ -88,13 +92,14 @@ class ImapConnection {
   void takeCapabilities(const ImapResponse& response);
   [[nodiscard]] std::expected<std::string, ImapError> readLine(double timeoutSeconds);
   // One response as the server sent it, literals in place. With `untaggedRoom`, the bytes one
-  // command's answers may still take: a response that would need more fails before the literal
-  // that would pass it is read, with `untaggedBytesError`.
+  // command's answers may still keep: a response whose text alone would need more fails before
+  // the literal that would pass it is read, with `untaggedBytesError`.
   [[nodiscard]] std::expected<std::string, ImapError> readResponseText(
       double timeoutSeconds, std::optional<std::size_t> untaggedRoom = std::nullopt);
   // "too many responses to one command: more than N bytes", N the cap on one command's answers.
   static std::string untaggedBytesError();
-  [[nodiscard]] std::expected<ImapResponse, ImapError> parsed(const std::string& text);
+  // Parsed within `room` kept bytes; past it, `untaggedBytesError` and the connection dropped.
+  [[nodiscard]] std::expected<ImapResponse, ImapError> parsed(const std::string& text, std::size_t room);
   // A failed read or write: past the deadline the connection is dropped and says so.
   ImapError streamFailure(const StreamError& error);
   void setDeadline(ByteStream::Deadline deadline);

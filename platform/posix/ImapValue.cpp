@@ -13,19 +13,43 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// A heap block of `bytes` as the allocator hands it out: a header word, then 16-byte steps.
+std::size_t heapBlock(std::size_t bytes) {
+  if (bytes == 0) return 0;
+  return std::max<std::size_t>(32, (bytes + sizeof(std::size_t) + 15) & ~std::size_t{15});
+}
+
+std::size_t stringHeap(const std::string& text) {
+  // Short texts live inside the string itself.
+  return text.capacity() > std::string().capacity() ? heapBlock(text.capacity() + 1) : 0;
+}
+
+std::size_t valueHeap(const ImapValue& value) {
+  std::size_t bytes = stringHeap(value.text) + heapBlock(value.items.capacity() * sizeof(ImapValue));
+  for (const ImapValue& item : value.items) bytes += valueHeap(item);
+  return bytes;
+}
+
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view text) : text_(text) {}
+  Tokenizer(std::string_view text, std::size_t mostKeptBytes) : text_(text), mostKept_(mostKeptBytes) {}
 
   std::expected<ImapResponse, std::string> run() {
     ImapResponse response;
     std::vector<ImapValue> stack;  // open lists
     std::vector<ImapValue> top;
+    // What the values built so far keep, counted as they come: a flood of tiny atoms stops at
+    // the room left, not after it has been built whole.
+    std::size_t kept = sizeof(ImapResponse);
+    bool pastRoom = false;
     auto push = [&](ImapValue value) {
+      kept += sizeof(ImapValue) + stringHeap(value.text);
+      if (kept + response.line.size() > mostKept_) pastRoom = true;
       if (stack.empty()) top.push_back(std::move(value));
       else stack.back().items.push_back(std::move(value));
     };
     while (at_ < text_.size()) {
+      if (pastRoom) return std::unexpected(std::string(kImapPastKeptBytes));
       const char c = text_[at_];
       if (c == ' ' || c == '\r' || c == '\n') {
         if (c != '\r' && c != '\n') response.line.push_back(c);
@@ -43,6 +67,8 @@ class Tokenizer {
         if (stack.empty()) return std::unexpected("unbalanced parenthesis in response");
         ImapValue done = std::move(stack.back());
         stack.pop_back();
+        // Kept as long as the answer is: no room to spare behind a list.
+        done.items.shrink_to_fit();
         push(std::move(done));
         response.line.push_back(c);
         ++at_;
@@ -79,8 +105,11 @@ class Tokenizer {
       if (equalsIgnoringCase(atom, "NIL")) push(ImapValue{});
       else push(ImapValue{ImapValue::Kind::atom, std::move(atom), {}});
     }
+    if (pastRoom) return std::unexpected(std::string(kImapPastKeptBytes));
     if (!stack.empty()) return std::unexpected("unbalanced parenthesis in response");
+    top.shrink_to_fit();
     response.values = std::move(top);
+    response.line.shrink_to_fit();
     return response;
   }
 
@@ -148,6 +177,7 @@ class Tokenizer {
   }
 
   std::string_view text_;
+  std::size_t mostKept_;
   std::size_t at_ = 0;
 };
 
@@ -183,6 +213,15 @@ std::string ImapResponse::statusText() const {
   return line.substr(at + 1);
 }
 
-std::expected<ImapResponse, std::string> parseImapResponse(std::string_view text) { return Tokenizer(text).run(); }
+std::size_t imapKeptBytes(const ImapResponse& response) {
+  std::size_t bytes = sizeof(ImapResponse) + stringHeap(response.line) +
+                      heapBlock(response.values.capacity() * sizeof(ImapValue));
+  for (const ImapValue& value : response.values) bytes += valueHeap(value);
+  return bytes;
+}
+
+std::expected<ImapResponse, std::string> parseImapResponse(std::string_view text, std::size_t mostKeptBytes) {
+  return Tokenizer(text, mostKeptBytes).run();
+}
 
 }  // namespace posix

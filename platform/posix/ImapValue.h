@@ -51,10 +51,20 @@ inline constexpr std::size_t kImapMostResponseBytes = 2 * kImapMostLiteralBytes;
 // mailbox lists run to thousands; a flood of small lines costs far more memory than its
 // bytes, so the count is capped as well as the bytes.
 inline constexpr std::size_t kImapMostUntaggedResponses = 100'000;
+// What one command's parsed answers may keep in memory, counted as `imapKeptBytes` counts: a
+// parsed atom costs some 64 bytes however short its text, so bytes of text alone do not bound it.
 inline constexpr std::size_t kImapMostUntaggedBytes = kImapMostResponseBytes;
 
+// The memory a parsed response holds: its values, their texts and lists, and its line, each
+// heap block rounded as the allocator rounds it.
+std::size_t imapKeptBytes(const ImapResponse& response);
+
 // Splits the text of one response (literals in place as "{n}\r\n" + bytes) into values.
-// Unbalanced parentheses, nesting beyond the limit or a broken literal fail with a reason.
-[[nodiscard]] std::expected<ImapResponse, std::string> parseImapResponse(std::string_view text);
+// Unbalanced parentheses, nesting beyond the limit or a broken literal fail with a reason; so
+// does a response whose parsed form would keep more than `mostKeptBytes`, with
+// `kImapPastKeptBytes`, before it is built whole.
+inline constexpr std::string_view kImapPastKeptBytes = "response keeps more than the room left";
+[[nodiscard]] std::expected<ImapResponse, std::string> parseImapResponse(
+    std::string_view text, std::size_t mostKeptBytes = kImapMostUntaggedBytes);
 
 }  // namespace posix

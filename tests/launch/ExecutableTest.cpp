@@ -1,3 +1,4 @@
+#include "tests/support/ProgramCopy.h"
 #include "tests/support/TestWorld.h"
 
 #include "platform/posix/Pty.h"
@@ -27,35 +28,11 @@ namespace {
 class RunningCopy {
  public:
   RunningCopy(const std::string& home, const std::vector<std::string>& extraArguments) {
-    int in[2];
-    int out[2];
-    int err[2];
-    EXPECT_EQ(::pipe(in), 0);
-    EXPECT_EQ(::pipe(out), 0);
-    EXPECT_EQ(::pipe(err), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    std::vector<std::string> argv{QUORVEL_EXECUTABLE, "--home", home};
-    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
-    std::vector<char*> pointers;
-    for (auto& argument : argv) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-    // The lock lives in TMPDIR, which must be private to this user: the test home is.
-    std::vector<std::string> environment{"TMPDIR=" + home, "HOME=" + home, "TZ=UTC"};
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    EXPECT_EQ(::posix_spawn(&pid_, QUORVEL_EXECUTABLE, &actions, nullptr, pointers.data(), envp.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    input_ = in[1];
-    output_ = ::fdopen(out[0], "r");
-    errors_ = ::fdopen(err[0], "r");
+    const auto copy = testsupport::startProgramCopy(QUORVEL_EXECUTABLE, home, extraArguments);
+    pid_ = copy.pid;
+    input_ = copy.input;
+    output_ = ::fdopen(copy.output, "r");
+    errors_ = ::fdopen(copy.errors, "r");
   }
   ~RunningCopy() {
     if (input_ >= 0) ::close(input_);

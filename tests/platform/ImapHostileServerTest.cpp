@@ -104,6 +104,74 @@ TEST(ImapHostileServerTest, AnswersPastTheCapsDropTheConnection) {
 
 // A server that trickles its answer, each byte well within the read time-out, loses the
 // connection when the command's deadline passes: while connecting, and during a command.
+// What the parsed answers keep counts against the budget, not their bytes of text: a flood of
+// one-letter atoms, empty lists or empty literals keeps 30 to 60 times its size once parsed.
+TEST(ImapHostileServerTest, TheBudgetCountsWhatTheParsedAnswersKeep) {
+  constexpr std::size_t kBudget = 4u << 20;
+  const auto lineOf = [](const std::string& item) {
+    std::string line = "* 1 FETCH (UID 1 X (";
+    while (line.size() + item.size() < 1'000'000) line += item;
+    return line + "))\r\n";
+  };
+  struct Case {
+    const char* what;
+    std::string line;  // sent until the client gives up
+  };
+  const std::vector<Case> cases = {
+      {"atoms", lineOf("a ")},
+      {"empty lists", lineOf("() ")},
+      {"empty literals", [] {
+         std::string line = "* 1 FETCH (UID 1 X (";
+         for (int i = 0; i < 20'000; ++i) line += "{0}\r\n ";
+         return line + "))\r\n";
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ImapConnection::setUntaggedBudgetForTesting(kBudget);
+    std::size_t sent = 0;
+    scripted::Server server([&](scripted::Peer& peer) {
+      if (!peer.send(kGreeting)) return;
+      const auto command = peer.readLine();
+      if (!command) return;
+      // Three times the budget in text: before, the budget counted only these bytes.
+      while (sent < 3 * kBudget && peer.send(c.line)) sent += c.line.size();
+      (void)peer.send(tagOf(*command) + " OK done\r\n");
+    });
+    auto connection = imapOn(server);
+    ASSERT_TRUE(connection);
+    const auto done = connection->run("UID FETCH 1 (X)");
+    ASSERT_FALSE(done.has_value());
+    EXPECT_EQ(done.error().kind, ImapError::Kind::protocol);
+    EXPECT_EQ(done.error().text, "too many responses to one command: more than 4194304 bytes");
+    EXPECT_FALSE(connection->isOpen());
+    EXPECT_LE(ImapConnection::mostKeptBytesForTesting(), kBudget);
+    connection.reset();
+  }
+
+  // An ordinary answer of the same text size, in many short responses, still comes through, and
+  // what it keeps is what it was counted at.
+  ImapConnection::setUntaggedBudgetForTesting(kBudget);
+  scripted::Server server([&](scripted::Peer& peer) {
+    if (!peer.send(kGreeting)) return;
+    const auto command = peer.readLine();
+    if (!command) return;
+    std::string lines;
+    for (int i = 1; i <= 2000; ++i) lines += "* " + std::to_string(i) + " FETCH (UID " + std::to_string(i) + " FLAGS (\\Seen))\r\n";
+    (void)peer.send(lines + tagOf(*command) + " OK done\r\n");
+  });
+  auto connection = imapOn(server);
+  ASSERT_TRUE(connection);
+  const auto done = connection->run("UID FETCH 1:* (FLAGS)");
+  ASSERT_TRUE(done.has_value()) << done.error().description();
+  ASSERT_EQ(done->untagged.size(), 2000u);
+  std::size_t kept = 0;
+  for (const auto& response : done->untagged) kept += posix::imapKeptBytes(response);
+  EXPECT_EQ(ImapConnection::mostKeptBytesForTesting(), kept);
+  EXPECT_GE(kept, 2000u * 6 * sizeof(posix::ImapValue)) << "each response's six values at least";
+  ImapConnection::setUntaggedBudgetForTesting(std::nullopt);
+}
+
 TEST(ImapHostileServerTest, ATricklingServerFailsTheCommandAtItsDeadline) {
   const posix::ImapTimeouts quick{.read = 0.5, .command = 1};
   const auto trickle = [](scripted::Peer& peer, std::string_view text) {

@@ -12,6 +12,7 @@
 #include "mail/gmail/GmailAPI.h"
 #include "mail/graph/GraphMailAPI.h"
 #include "mail/imap/IMAPFormText.h"
+#include "mail/model/ServerText.h"
 #include "mail/imap/IMAPMailProvider.h"
 #include "mail/imap/IMAPModels.h"
 #include "mail/model/MailProvider.h"
@@ -432,6 +433,8 @@ void MailAccounts::runIMAPSignIn(const std::shared_ptr<MailProvider>& api, MailP
       if (error.kind == MailError::Kind::auth) {
         statusLine_ = "Incorrect email or app password";
         text = IMAPFormText::refused(kind, typedCharacters, error.text);
+        // The alert shows the start of a long reason; the log keeps all of it.
+        if (ServerText::isShortened(error.text)) signInLog().notice(IMAPFormText::failureLogLine(kind, error.text, password));
       } else {
         statusLine_ = "Couldn't connect to " + providerLabel(kind) + " - try again";
         text = IMAPFormText::unreachable(kind);

@@ -29,6 +29,7 @@ constexpr const char* kNotSignedIn = "Not signed in.";
 constexpr const char* kAccountSignedOut = "That account is signed out - choose another.";
 constexpr const char* kPermissionNeeded = "Send failed - permission needed.";
 constexpr const char* kSendFailed = "Send failed - try again.";
+constexpr const char* kAddressTooLong = "An address is too long to send";
 constexpr const char* kPlaceholderDomain = "quorvel.local";
 constexpr const char* kExampleAddress = "name@example.com";
 constexpr const char* kRecentRecipientsKey = "settings.gmailRecentRecipients";
@@ -52,7 +53,7 @@ bool isQueued(const QueuedSend& message) { return message.state == OutboxState::
 
 }  // namespace
 
-MailSending::MailSending(Needs needs) : needs_(std::move(needs)) {}
+MailSending::MailSending(Needs needs) : needs_(std::move(needs)), store_(std::make_unique<OutboxStore>()) {}
 
 MailSending::~MailSending() = default;
 
@@ -124,7 +125,7 @@ const MailAccountContext* MailSending::sendContext(const ComposeDraft& draft) co
   return nullptr;
 }
 
-std::string MailSending::buildRaw(const ComposeDraft& draft) const {
+std::optional<std::string> MailSending::buildRaw(const ComposeDraft& draft) const {
   MIMEMessage message;
   message.from = draft.from;
   message.to = AddressList::parse(draft.to);
@@ -136,15 +137,23 @@ std::string MailSending::buildRaw(const ComposeDraft& draft) const {
   message.references = draft.references;
   message.attachments = draft.attachments;
   message.messageID = MIMEMessage::makeMessageID(draft.from, kPlaceholderDomain);
-  return Base64URL::encode(message.rfc5322());
+  auto bytes = message.checkedRfc5322();
+  if (!bytes) {
+    // An empty message would go out in its place.
+    mailLog().notice("Tarnfold: a message was refused before sending: " + bytes.error());
+    return std::nullopt;
+  }
+  return Base64URL::encode(*bytes);
 }
 
-QueuedSend MailSending::makeQueuedSend(const ComposeDraft& draft, const MailAccountContext& ctx) const {
+std::optional<QueuedSend> MailSending::makeQueuedSend(const ComposeDraft& draft, const MailAccountContext& ctx) const {
+  auto raw = buildRaw(draft);
+  if (!raw) return std::nullopt;
   QueuedSend queued;
   queued.id = platform::Uuid::random();
   queued.accountId = ctx.account.id();
   queued.accountEmail = draft.from;
-  queued.raw = buildRaw(draft);
+  queued.raw = std::move(*raw);
   queued.threadId = draft.threadId;
   queued.subject = draft.subject;
   queued.nextAttemptAt = platform::Clock::now();
@@ -155,19 +164,32 @@ void MailSending::performSend(const ComposeDraft& draft, SendAnswer answer) {
   const auto* ctx = sendContext(draft);
   if (!ctx) return answer(signedOutText(draft));
   auto api = ctx->api;
-  auto queued = makeQueuedSend(draft, *ctx);
+  auto made = makeQueuedSend(draft, *ctx);
+  if (!made) return answer(kAddressTooLong);
+  auto queued = std::move(*made);
+  // On disk while the provider has it: a crash before its answer sends it at the next start.
+  sendingNow_[queued.id] = queued;
+  persist();
   std::weak_ptr<bool> alive = needs_.alive;
-  api->sendMessage(queued.raw, queued.threadId, [this, alive, api, queued, answer](MailResult<SendResult> result) {
+  const auto settle = [this, alive, id = queued.id] {
+    if (alive.lock() && sendingNow_.erase(id)) persist();
+  };
+  api->sendMessage(queued.raw, queued.threadId, [this, alive, api, queued, answer, settle](MailResult<SendResult> result) {
     if (!alive.lock()) return answer(kNotSignedIn);
     if (result) {
+      settle();
       needs_.refreshAllAccounts();
       return answer(std::nullopt);
     }
     if (result.error().kind == MailError::Kind::insufficientScope) {
       // One re-consent, then one more try with the same message.
-      api->signIn([this, alive, api, queued, answer](MailResult<SignInResult> signedIn) {
-        if (!signedIn) return answer(kPermissionNeeded);
-        api->sendMessage(queued.raw, queued.threadId, [this, alive, answer](MailResult<SendResult> again) {
+      api->signIn([this, alive, api, queued, answer, settle](MailResult<SignInResult> signedIn) {
+        if (!signedIn) {
+          settle();
+          return answer(kPermissionNeeded);
+        }
+        api->sendMessage(queued.raw, queued.threadId, [this, alive, answer, settle](MailResult<SendResult> again) {
+          settle();
           if (!again) return answer(kPermissionNeeded);
           if (alive.lock()) needs_.refreshAllAccounts();
           answer(std::nullopt);
@@ -177,12 +199,16 @@ void MailSending::performSend(const ComposeDraft& draft, SendAnswer answer) {
     }
     switch (OutboxLogic::classify(result.error())) {
       case SendOutcome::delivered:
+        settle();
         needs_.refreshAllAccounts();
         return answer(std::nullopt);
       case SendOutcome::transient:
+        // Moved to the outbox in one write, never in both lists on disk.
+        sendingNow_.erase(queued.id);
         enqueueOutbox(queued);
         return answer(std::nullopt);
       case SendOutcome::permanent:
+        settle();
         return answer(kSendFailed);
     }
   });
@@ -210,7 +236,11 @@ std::optional<std::string> MailSending::beginUndoSend(const ComposeDraft& draft)
   const std::string holdId = platform::Uuid::random().uuidString();
   const auto* ctx = sendContext(draft);
   if (!ctx) return signedOutText(draft);
-  pendingUndoSends_[holdId] = PendingUndoSend{draft, makeQueuedSend(draft, *ctx)};
+  auto queued = makeQueuedSend(draft, *ctx);
+  if (!queued) return kAddressTooLong;
+  pendingUndoSends_[holdId] = PendingUndoSend{draft, std::move(*queued)};
+  // On disk before the window closes: a crash during the countdown still sends it.
+  persist();
   std::weak_ptr<bool> alive = needs_.alive;
   if (auto* button = needs_.statusButton()) {
     if (!undoPopover_) undoPopover_ = std::make_unique<UndoSendPopover>();
@@ -230,14 +260,70 @@ std::optional<std::string> MailSending::beginUndoSend(const ComposeDraft& draft)
   return std::nullopt;
 }
 
-void MailSending::cancelUndoSend(const std::string& holdId) {
+void MailSending::cancelUndoSend(const std::string& holdIdText) {
+  // A copy: the text may be the popover's own, which hiding it clears.
+  const std::string holdId = holdIdText;
   if (!platform::Uuid::fromString(holdId)) return;
   auto it = pendingUndoSends_.find(holdId);
   if (it == pendingUndoSends_.end()) return;
-  auto draft = std::move(it->second.draft);
+  auto pending = std::move(it->second);
   pendingUndoSends_.erase(it);
   if (undoPopover_ && undoPopover_->currentId == holdId) undoPopover_->hide();
-  needs_.openCompose(std::move(draft));
+  reopenUndone(holdId, std::move(pending));
+}
+
+void MailSending::reopenUndone(const std::string& holdId, PendingUndoSend pending) {
+  ComposeDraft draft = pending.draft;
+  // Marked before the window opens: a crash from here on brings the draft back, never sends it.
+  undoing_[holdId] = std::move(pending);
+  persist();
+  std::weak_ptr<bool> alive = needs_.alive;
+  needs_.openCompose(std::move(draft), [this, alive, holdId] {
+    if (!alive.lock() || !undoing_.erase(holdId)) return;
+    persist();
+  });
+}
+
+void MailSending::persist() {
+  OutboxStore::Contents contents = dormant_;
+  for (const auto& [holdId, pending] : pendingUndoSends_) contents.holds.push_back({holdId, pending, false});
+  for (const auto& [holdId, pending] : undoing_) contents.holds.push_back({holdId, pending, true});
+  contents.outbox.insert(contents.outbox.end(), outbox_.begin(), outbox_.end());
+  for (const auto& [id, queued] : sendingNow_) contents.outbox.push_back(queued);
+  store_->save(contents);
+}
+
+void MailSending::restore() {
+  auto contents = store_->loaded();
+  if (contents.holds.empty() && contents.outbox.empty()) return;
+  const auto now = platform::Clock::now();
+  std::vector<std::pair<std::string, PendingUndoSend>> undone;
+  for (auto& hold : contents.holds) {
+    if (!context(hold.pending.queued.accountId)) {
+      dormant_.holds.push_back(std::move(hold));
+      continue;
+    }
+    if (hold.undoing) {
+      undone.emplace_back(hold.holdId, std::move(hold.pending));
+      continue;
+    }
+    // The countdown ended while the program was away: the message goes as Send Now would.
+    hold.pending.queued.nextAttemptAt = now;
+    outbox_.push_back(std::move(hold.pending.queued));
+  }
+  for (auto& queued : contents.outbox) {
+    if (!context(queued.accountId)) {
+      dormant_.outbox.push_back(std::move(queued));
+      continue;
+    }
+    if (isQueued(queued)) queued.nextAttemptAt = now;
+    outbox_.push_back(std::move(queued));
+  }
+  persist();
+  for (auto& [holdId, pending] : undone) reopenUndone(holdId, std::move(pending));
+  startOutboxTimer();
+  processOutbox();
+  needs_.outboxChanged();
 }
 
 void MailSending::deliverPendingUndoSend(const std::string& holdId) {
@@ -250,9 +336,11 @@ void MailSending::deliverPendingUndoSend(const std::string& holdId) {
   if (!needs_.contexts().contains(queued.accountId)) {
     mailLog().notice("Tarnfold: undo-send dropped \u2014 account signed out during the undo window (id: " +
                      queued.accountId + ")");
+    persist();
     return;
   }
   outbox_.push_back(std::move(queued));
+  persist();
   startOutboxTimer();
   processOutbox();
   needs_.outboxChanged();
@@ -269,6 +357,7 @@ int MailSending::outboxFailed() const {
 
 void MailSending::enqueueOutbox(QueuedSend message) {
   outbox_.push_back(std::move(message));
+  persist();
   startOutboxTimer();
   needs_.outboxChanged();
 }
@@ -308,6 +397,7 @@ void MailSending::attemptDelivery(const platform::Uuid& id) {
   if (!ctx) {
     // Its account is gone: the message goes without notice.
     outbox_.erase(found);
+    persist();
     needs_.outboxChanged();
     return;
   }
@@ -337,6 +427,7 @@ void MailSending::attemptDelivery(const platform::Uuid& id) {
         message->state = OutboxState::failed;
         break;
     }
+    persist();
     startOutboxTimer();
     stopOutboxTimerIfIdle();
     needs_.outboxChanged();
@@ -348,6 +439,7 @@ void MailSending::retryOutboxNow() {
   for (auto& message : outbox_) {
     if (isQueued(message)) message.nextAttemptAt = now;
   }
+  persist();
   startOutboxTimer();
   processOutbox();
 }
@@ -360,6 +452,7 @@ void MailSending::retryFailedSends() {
     message.attempts = 0;
     message.nextAttemptAt = now;
   }
+  persist();
   startOutboxTimer();
   processOutbox();
   needs_.outboxChanged();
@@ -367,6 +460,7 @@ void MailSending::retryFailedSends() {
 
 void MailSending::discardFailedSends() {
   std::erase_if(outbox_, [](const QueuedSend& m) { return !isQueued(m); });
+  persist();
   stopOutboxTimerIfIdle();
   needs_.outboxChanged();
 }
@@ -382,6 +476,7 @@ void MailSending::dropOutbox(const std::string& forId) {
     if (undoPopover_ && undoPopover_->currentId == it->first) undoPopover_->hide();
     it = pendingUndoSends_.erase(it);
   }
+  persist();
   stopOutboxTimerIfIdle();
 }
 
@@ -389,6 +484,7 @@ void MailSending::failOutbox(const std::string& forId) {
   for (auto& message : outbox_) {
     if (message.accountId == forId && isQueued(message)) message.state = OutboxState::failed;
   }
+  persist();
   stopOutboxTimerIfIdle();
   needs_.outboxChanged();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mail/controller/accounts/MailAccountContext.h"
+#include "mail/controller/send/OutboxStore.h"
 #include "mail/message/ComposeDraft.h"
 #include "mail/message/QueuedSend.h"
 
@@ -37,8 +38,8 @@ class MailSending {
     std::function<void()> refreshAllAccounts;
     // The icon and the shown drop-down follow the outbox.
     std::function<void()> outboxChanged;
-    // Reopens an undone message in a compose window.
-    std::function<void(ComposeDraft)> openCompose;
+    // Reopens an undone message in a compose window; `closed` runs once that window closes.
+    std::function<void(ComposeDraft, std::function<void()> closed)> openCompose;
     // The button the undo popover points at, when the icon is on the bar.
     std::function<platform::StatusButton*()> statusButton;
   };
@@ -53,7 +54,8 @@ class MailSending {
   void send(const ComposeDraft& draft, SendAnswer answer);
   std::optional<std::string> recipientSendError(const ComposeDraft& draft) const;
   const MailAccountContext* sendContext(const ComposeDraft& draft) const;
-  std::string buildRaw(const ComposeDraft& draft) const;
+  // None when the message cannot be written (a header that no line could hold).
+  std::optional<std::string> buildRaw(const ComposeDraft& draft) const;
   void performSend(const ComposeDraft& draft, SendAnswer answer);
   static SendOutcome classify(const MailError& error);
   void rememberRecipients(const ComposeDraft& draft);
@@ -86,13 +88,21 @@ class MailSending {
   std::optional<std::string> outboxSummary() const;
   static std::optional<std::string> outboxSummary(int sending, int failed);
 
+  // At start, once the accounts are there: what the last run left on disk. Holds that were not
+  // undone go to the outbox and are sent; a draft whose Undo was pressed opens again; queued
+  // messages are due at once. Messages of accounts not loaded now stay on disk untouched.
+  void restore();
+
   // The controller tears down: the undo popover hides and the outbox timer stops.
   void hideUndoPopover();
   void stopOutboxTimer();
 
  private:
-  QueuedSend makeQueuedSend(const ComposeDraft& draft, const MailAccountContext& ctx) const;
+  std::optional<QueuedSend> makeQueuedSend(const ComposeDraft& draft, const MailAccountContext& ctx) const;
   const MailAccountContext* context(const std::string& id) const;
+  // Writes the holds, the drafts being undone and the outbox to disk.
+  void persist();
+  void reopenUndone(const std::string& holdId, PendingUndoSend pending);
 
   Needs needs_;
   std::map<std::string, PendingUndoSend> pendingUndoSends_;
@@ -100,6 +110,13 @@ class MailSending {
   std::vector<QueuedSend> outbox_;
   std::set<platform::Uuid> outboxInFlight_;
   std::shared_ptr<platform::Timer> outboxTimer_;
+  std::unique_ptr<OutboxStore> store_;
+  // Undone holds whose draft is back in a compose window: kept on disk until it closes.
+  std::map<std::string, PendingUndoSend> undoing_;
+  // Sent with undo off, the provider's answer still to come; on disk as queued meanwhile.
+  std::map<platform::Uuid, QueuedSend> sendingNow_;
+  // Stored messages of accounts this run has no context for, written back as they came.
+  OutboxStore::Contents dormant_;
 };
 
 }  // namespace mail

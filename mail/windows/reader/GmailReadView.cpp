@@ -332,7 +332,7 @@ platform::SavePanel savePanel(const std::string& title, const std::string& name,
 }  // namespace
 
 void GmailReadView::saveAsEML() {
-  const auto panel = savePanel("Save Email", ReaderExport::safeFilename(message.envelope.subject, "email") + ".eml",
+  const auto panel = savePanel("Save Email", ReaderExport::withExtension(ReaderExport::safeFilename(message.envelope.subject, "email"), "eml"),
                                "com.apple.mail.email");
   // The flow holds the reader until it ends, so its error can still be shown.
   auto self = std::static_pointer_cast<GmailReadView>(shared_from_this());
@@ -357,7 +357,8 @@ void GmailReadView::saveAsEML() {
 void GmailReadView::saveAsText() {
   const std::string text = ReaderExport::plainText(message.envelope.subject, headerRows(message), message.bodyText);
   const auto panel = savePanel("Save Email as Text",
-                               ReaderExport::safeFilename(message.envelope.subject, "email") + ".txt", "public.plain-text");
+                               ReaderExport::withExtension(ReaderExport::safeFilename(message.envelope.subject, "email"), "txt"),
+                               "public.plain-text");
   auto self = std::static_pointer_cast<GmailReadView>(shared_from_this());
   runSavePanel(panel, [self, text](const std::string& path) {
     if (auto written = platform::Files::writeAtomically(path, text, platform::Files::kPlainFile); !written) {

@@ -4,6 +4,8 @@
 #include "app/UnicodeText.h"
 #include "mail/windows/reader/ReaderHeader.h"
 
+#include <algorithm>
+
 namespace mail::ReaderExport {
 namespace {
 
@@ -12,6 +14,31 @@ bool isUnsafe(char32_t c) {
 }
 
 std::string trimWhitespace(std::string_view text) { return TextTrim::whitespace(text); }
+
+// The longest run of whole characters from the start that takes at most `maxBytes`.
+std::string bytePrefix(std::string_view wellFormed, std::size_t maxBytes) {
+  if (wellFormed.size() <= maxBytes) return std::string(wellFormed);
+  std::size_t end = 0;
+  for (const std::size_t bound : UnicodeText::characterBounds(wellFormed)) {
+    if (bound > maxBytes) break;
+    end = bound;
+  }
+  return std::string(wellFormed.substr(0, end));
+}
+
+// Leading dots and the blanks among and before them all go: ". .hidden" must not stay hidden.
+std::string withoutLeadingDots(std::string text) {
+  for (;;) {
+    std::string trimmed = trimWhitespace(text);
+    std::size_t dots = 0;
+    while (dots < trimmed.size() && trimmed[dots] == '.') ++dots;
+    if (dots == 0) return trimmed;
+    text = trimmed.substr(dots);
+  }
+}
+
+// An extension may take at most half of a name, so a long one still leaves room for the rest.
+constexpr std::size_t kMaxExtensionBytes = kMaxFilenameBytes / 2;
 
 }  // namespace
 
@@ -23,12 +50,18 @@ std::string safeFilename(std::string_view name, std::string_view fallback) {
   }
   const std::string spaced =
       UnicodeText::join(UnicodeText::splitDroppingEmpty(UnicodeText::utf8(scalars), UnicodeText::isHorizontalWhiteSpace), " ");
-  std::string result = trimWhitespace(UnicodeText::characterPrefix(spaced, kMaxFilenameCharacters));
-  std::size_t dots = 0;
-  while (dots < result.size() && result[dots] == '.') ++dots;
-  result = trimWhitespace(std::string_view(result).substr(dots));
+  const std::string result =
+      withoutLeadingDots(bytePrefix(UnicodeText::characterPrefix(spaced, kMaxFilenameCharacters), kMaxFilenameBytes));
   if (result.empty()) return std::string(fallback);
   return result;
+}
+
+std::string withExtension(std::string_view stem, std::string_view extension) {
+  // The stem gives way to the extension, cut between whole characters.
+  const std::size_t room = kMaxFilenameBytes - 1 - std::min(extension.size(), kMaxExtensionBytes);
+  std::string shortStem = trimWhitespace(bytePrefix(stem, room));
+  if (shortStem.empty()) shortStem = "attachment";
+  return shortStem + "." + std::string(extension);
 }
 
 std::string safeAttachmentName(std::string_view name) {
@@ -46,9 +79,9 @@ std::string safeAttachmentName(std::string_view name) {
   }
   const std::string safeRest = safeFilename(rest, "attachment");
   if (extension.empty()) return safeRest;
-  const std::string safeExtension = safeFilename(extension, "");
+  const std::string safeExtension = withoutLeadingDots(bytePrefix(safeFilename(extension, ""), kMaxExtensionBytes));
   if (safeExtension.empty()) return safeRest;
-  return safeRest + "." + safeExtension;
+  return withExtension(safeRest, safeExtension);
 }
 
 std::string plainText(std::string_view subject, const std::vector<ReaderHeaderRow>& rows,

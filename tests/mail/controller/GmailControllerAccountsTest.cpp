@@ -1,5 +1,7 @@
 #include "mail/imap/IMAPFormText.h"
 #include "mail/model/GmailFullMessage.h"
+#include "mail/model/ServerText.h"
+#include "platform/SystemLog.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
 #include "platform/Button.h"
 #include "platform/Popover.h"
@@ -211,6 +213,52 @@ TEST_F(AccountsTest, RefusedSignInExplainsWithTheTypedLength) {
   EXPECT_EQ(mail.statusLine(), std::optional<std::string>("Couldn't connect to Gmail (App Password) - try again"));
   EXPECT_EQ(alerts().back().informativeText,
             "Couldn't reach Gmail (App Password)'s mail server. Check your internet connection and try again.");
+}
+
+// A server may refuse with any amount of text, even echoing what it was sent: the alert shows
+// the start of it, the log the whole, never the password.
+TEST_F(AccountsTest, ALongRefusalIsShortenedInTheAlertAndLoggedWhole) {
+  auto& mail = start({});
+  recordFormProviders();
+  const std::string password = "abcdefghijklmnop";
+  const std::string reason = "NO [AUTHENTICATIONFAILED] " + std::string(100'000, 'w') + " you sent " + password;
+  formProvider->failures["signIn"] = MailError::auth(reason);
+  platform::SystemLog::startCaptureForTesting();
+  answerForm(0, "bob@icloud.com", password);
+  mail.beginAddIMAPAccount(MailProviderKind::icloud);
+  driver.advance(0.01);
+  const auto logged = platform::SystemLog::capturedForTesting();
+  platform::SystemLog::stopCaptureForTesting();
+  ASSERT_EQ(alerts().size(), 2u);
+  const std::string shown = "NO [AUTHENTICATIONFAILED] " + std::string(300 - 26, 'w') + "\u2026";
+  EXPECT_TRUE(alerts()[1].informativeText.ends_with("iCloud's mail server said:\n" + shown));
+  EXPECT_EQ(alerts()[1].informativeText.find(password), std::string::npos);
+  const auto whole = std::ranges::find_if(logged, [](const auto& entry) { return entry.text.find(" you sent ") != std::string::npos; });
+  ASSERT_NE(whole, logged.end()) << "the whole reason is in the log";
+  EXPECT_NE(whole->text.find(std::string(100'000, 'w') + " you sent \u2022\u2022\u2022"), std::string::npos);
+  for (const auto& entry : logged) EXPECT_EQ(entry.text.find(password), std::string::npos) << "no password in the log";
+}
+
+TEST(ServerTextTest, ShortensPastAFewHundredCharactersAtWholeCharacters) {
+  struct Case {
+    std::string text, shown;
+  };
+  std::string flags300;
+  for (int i = 0; i < 300; ++i) flags300 += "\U0001F1E9\U0001F1EA";
+  const std::vector<Case> cases = {
+      {"  short reason \r\n", "short reason"},
+      {std::string(300, 'a'), std::string(300, 'a')},
+      {std::string(301, 'a'), std::string(300, 'a') + "\u2026"},
+      {std::string(299, 'a') + " b" + std::string(50, 'c'), std::string(299, 'a') + "\u2026"},
+      {flags300, flags300},
+      {flags300 + "x", flags300 + "\u2026"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ServerText::shown(c.text), c.shown) << c.text.size();
+    EXPECT_EQ(ServerText::isShortened(c.text), c.shown.ends_with("\u2026")) << c.text.size();
+  }
+  EXPECT_EQ(ServerText::forLog("pw pwpw p", "pw"), "\u2022\u2022\u2022 \u2022\u2022\u2022\u2022\u2022\u2022 p");
+  EXPECT_EQ(ServerText::forLog("\u2022\u2022\u2022", "\u2022\u2022\u2022"), "\u2022\u2022\u2022") << "ends";
 }
 
 TEST(IMAPFormTextTest, GmailHintCountsWhatWasTyped) {

@@ -1,12 +1,23 @@
 #include "mail/controller/OutboxLogic.h"
 #include "mail/message/Base64URL.h"
 #include "mail/windows/undo-send/UndoSendPopover.h"
+#include "mail/controller/send/OutboxStore.h"
+#include "platform/Button.h"
 #include "platform/Clock.h"
+#include "platform/Event.h"
+#include "platform/Files.h"
+#include "platform/ProcessInfo.h"
+#include "platform/Screen.h"
 #include "platform/SystemLog.h"
+#include "platform/TextField.h"
+#include "platform/TokenField.h"
+#include "platform/Window.h"
 #include "platform/Timer.h"
 #include "tests/mail/support/MailSendFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace mail;
 using namespace mailtest;
@@ -107,6 +118,40 @@ TEST_F(MailSendTest, TheFirstRecipientThatCannotBeSentToIsNamedWhole) {
   EXPECT_EQ(provider("gmail:a1").sends(), 1);
 }
 
+// The user writes to someone from an account whose address no header line could hold: Send
+// says why in the window, and nothing goes out, held or queued.
+TEST_F(MailSendTest, AMessageWhoseHeaderCannotFitIsRefusedInTheComposeWindow) {
+  const std::string longFrom = "ann@" + std::string(1000, 'd') + ".com";
+  for (const bool undo : {true, false}) {
+    SCOPED_TRACE(undo ? "undo on" : "undo off");
+    auto& mail = start({{"l1", longFrom, MailProviderKind::gmail, false}});
+    set("settings.gmailUndoSendEnabled", platform::Value(undo));
+    mail.openCompose();
+    auto windowsOpen = composeWindows();
+    ASSERT_EQ(windowsOpen.size(), 1u);
+    auto& compose = *windowsOpen.front();
+    ASSERT_EQ(compose.draft.from, longFrom);
+    driver.activateApp(platform::ProcessInfo::processIdentifier());
+    compose.window()->makeFirstResponder(compose.toField);
+    driver.typeText("bob@example.com");
+    const auto primary = platform::Screens::all().front().frame;
+    const platform::Rect button = compose.sendButton->convertToScreen(compose.sendButton->bounds());
+    driver.postClick(platform::ScreenSpace::globalFromAppKit(
+        platform::Point{button.midX(), button.midY()}, primary.height()));
+    driver.advance(10);
+    EXPECT_EQ(compose.errorLabel->stringValue(), "An address is too long to send");
+    EXPECT_EQ(composeWindows().size(), 1u) << "the window and its draft stay";
+    EXPECT_EQ(provider("gmail:l1").sends(), 0);
+    EXPECT_TRUE(mail.pendingUndoSends().empty());
+    EXPECT_TRUE(mail.outbox().empty());
+    EXPECT_FALSE(platform::Files::exists(OutboxStore::fileURL())) << "nothing held on disk";
+    compose.cancelTapped();
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+  }
+}
+
 TEST_F(MailSendTest, ImmediateSendOutcomes) {
   struct Case {
     std::vector<std::optional<MailError>> sends;
@@ -147,6 +192,7 @@ TEST_F(MailSendTest, ImmediateSendOutcomes) {
     controller->tearDown();
     controller.reset();
     providers.clear();
+    forgetStoredOutbox();  // each case starts as a first start
   }
 }
 
@@ -178,6 +224,7 @@ TEST_F(MailSendTest, ARefusedPasswordKeepsTheAccountsWaitingMessageAsFailed) {
     controller->tearDown();
     controller.reset();
     providers.clear();
+    forgetStoredOutbox();
   }
 }
 
@@ -185,7 +232,7 @@ TEST_F(MailSendTest, RawMessageCarriesAMessageIdEvenWithoutADomain) {
   auto& mail = start({kAnn});
   for (const auto& [from, domain] : std::vector<std::pair<std::string, std::string>>{
            {"Ann <Ann@Example.COM>", "@example.com>"}, {"nobody", "@quorvel.local>"}}) {
-    const std::string raw = mail.buildRaw(draftTo("bob@example.com", from));
+    const std::string raw = mail.buildRaw(draftTo("bob@example.com", from)).value_or("");
     EXPECT_EQ(raw.find_first_of("=+/"), std::string::npos);
     const std::string text = decoded(raw);
     const auto at = text.find("Message-ID: <");
@@ -314,6 +361,204 @@ TEST_F(MailSendTest, SigningOutDuringTheCountdownDropsTheHold) {
   driver.advance(10);
   EXPECT_EQ(api->sends(), 0);
   EXPECT_EQ(*send(draftTo("carl@example.com")), std::optional<std::string>("Not signed in.")) << "no account has that From";
+}
+
+// What a crash leaves: the holds and the outbox are on disk from the moment Send is pressed.
+
+OutboxStore::Contents storedOutbox() { return OutboxStore().loaded(); }
+
+mode_t fileMode(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST_F(MailSendTest, AHeldMessageOutlivesACrashAndGoesAtTheNextStart) {
+  auto& mail = start({kAnn});
+  auto draft = draftTo("Bob <bob@example.com>");
+  draft.attachments = {{"a.bin", "application/octet-stream", {0, 0xFF, '\n'}}};
+  ASSERT_EQ(send(draft), kAccepted);
+  const auto held = mail.pendingUndoSends().begin()->second.queued;
+  auto stored = storedOutbox();
+  ASSERT_EQ(stored.holds.size(), 1u);
+  EXPECT_EQ(stored.holds[0].pending.queued.raw, held.raw);
+  EXPECT_EQ(stored.holds[0].pending.draft.attachments, draft.attachments);
+  EXPECT_FALSE(stored.holds[0].undoing);
+  EXPECT_EQ(fileMode(OutboxStore::fileURL()), 0600);
+
+  // The program ends inside the countdown: nothing was sent.
+  driver.advance(1);
+  controller.reset();
+  providers.clear();
+  EXPECT_EQ(storedOutbox().holds.size(), 1u);
+  driver.advance(60);
+  start({kAnn});
+  ASSERT_EQ(provider("gmail:a1").sentRaws.size(), 1u) << "sent at once on the next start";
+  EXPECT_EQ(provider("gmail:a1").sentRaws[0], held.raw) << "the message as it was when Send was pressed";
+  EXPECT_TRUE(controller->outbox().empty());
+  stored = storedOutbox();
+  EXPECT_TRUE(stored.holds.empty() && stored.outbox.empty()) << "delivered: gone from disk";
+  controller.reset();
+  providers.clear();
+  start({kAnn});
+  EXPECT_EQ(provider("gmail:a1").sends(), 0) << "delivered once";
+}
+
+// With undo off the message is on disk while the provider has it, and only then.
+TEST_F(MailSendTest, AnImmediateSendInFlightOutlivesACrash) {
+  start({kAnn});
+  set("settings.gmailUndoSendEnabled", platform::Value(false));
+  provider("gmail:a1").holdSends = true;
+  controller->send(draftTo("bob@example.com"), [](std::optional<std::string>) {});
+  driver.advance(0.01);
+  ASSERT_EQ(provider("gmail:a1").heldSends.size(), 1u);
+  const std::string raw = provider("gmail:a1").sentRaws[0];
+  ASSERT_EQ(storedOutbox().outbox.size(), 1u);
+  EXPECT_EQ(storedOutbox().outbox[0].raw, raw);
+
+  controller.reset();
+  providers.clear();
+  start({kAnn});
+  ASSERT_EQ(provider("gmail:a1").sentRaws, std::vector<std::string>{raw}) << "sent again at the next start";
+  EXPECT_TRUE(storedOutbox().outbox.empty());
+
+  // Answered in time: nothing stays behind.
+  provider("gmail:a1").holdSends = true;
+  controller->send(draftTo("carl@example.com"), [](std::optional<std::string>) {});
+  driver.advance(0.01);
+  EXPECT_EQ(storedOutbox().outbox.size(), 1u);
+  provider("gmail:a1").heldSends[0]();
+  driver.advance(0.01);
+  EXPECT_TRUE(storedOutbox().outbox.empty());
+  EXPECT_TRUE(controller->outbox().empty());
+}
+
+TEST_F(MailSendTest, AMessageBeingUndoneComesBackAsItsDraftNeverSent) {
+  auto& mail = start({kAnn});
+  auto draft = draftTo("bob@example.com");
+  draft.subject = "Taken back";
+  ASSERT_EQ(send(draft), kAccepted);
+  mail.cancelUndoSend(*mail.undoPopover()->currentId);
+  ASSERT_EQ(composeWindows().size(), 1u);
+  auto stored = storedOutbox();
+  ASSERT_EQ(stored.holds.size(), 1u);
+  EXPECT_TRUE(stored.holds[0].undoing);
+
+  // The program ends with the draft in its window.
+  controller.reset();
+  providers.clear();
+  composeWindows().front()->cancelTapped();
+  ASSERT_TRUE(composeWindows().empty());
+  EXPECT_EQ(storedOutbox().holds.size(), 1u);
+  start({kAnn});
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+  const auto reopened = composeWindows();
+  ASSERT_EQ(reopened.size(), 1u) << "the draft opens again";
+  EXPECT_EQ(reopened.front()->draft.subject, "Taken back");
+  EXPECT_EQ(reopened.front()->draft.to, "bob@example.com");
+  EXPECT_EQ(storedOutbox().holds.size(), 1u) << "kept while its window is open";
+  reopened.front()->cancelTapped();
+  driver.advance(0.1);
+  stored = storedOutbox();
+  EXPECT_TRUE(stored.holds.empty() && stored.outbox.empty()) << "closing the draft ends it";
+}
+
+TEST_F(MailSendTest, TheOutboxOutlivesARestartAndMessagesOfAnAbsentAccountWait) {
+  auto& mail = start({kAnn, kBob});
+  set("settings.gmailUndoSendEnabled", platform::Value(false));
+  provider("gmail:a1").sendAnswers.assign({MailError::http(503, ""), MailError::http(503, "")});
+  ASSERT_EQ(send(draftTo("carl@example.com")), kAccepted);
+  mail.processOutbox();
+  driver.advance(0.01);
+  ASSERT_EQ(mail.outbox().size(), 1u);
+  EXPECT_EQ(mail.outbox()[0].attempts, 1);
+  auto stored = storedOutbox();
+  ASSERT_EQ(stored.outbox.size(), 1u);
+  EXPECT_EQ(stored.outbox[0].attempts, 1);
+  EXPECT_GT(stored.outbox[0].nextAttemptAt, platform::Clock::now());
+
+  // Without Ann's account the message waits on disk; with it back it goes at once.
+  controller.reset();
+  providers.clear();
+  AccountStore().remove("gmail:a1");
+  start({kBob});
+  EXPECT_TRUE(controller->outbox().empty());
+  EXPECT_EQ(storedOutbox().outbox.size(), 1u);
+  controller.reset();
+  providers.clear();
+  start({kAnn, kBob});
+  EXPECT_EQ(provider("gmail:a1").sends(), 1);
+  EXPECT_TRUE(controller->outbox().empty());
+  EXPECT_TRUE(storedOutbox().outbox.empty());
+}
+
+TEST(OutboxStoreTest, TheFileKeepsEveryFieldAndRefusesDamage) {
+  OutboxStore::Contents contents;
+  QueuedSend queued;
+  queued.id = platform::Uuid::random();
+  queued.accountId = "gmail:a1";
+  queued.accountEmail = "Ann <ann@example.com>";
+  queued.raw = "RnJvbTo";
+  queued.threadId = "t-1";
+  queued.subject = "Caf\u00E9";
+  queued.attempts = 3;
+  queued.state = OutboxState::failed;
+  queued.nextAttemptAt = 1234.5;
+  ComposeDraft draft = draftTo("bob@example.com");
+  draft.kind = ComposeKind::replyAll;
+  draft.inReplyTo = "<m1@example.com>";
+  draft.fromAccountId = "gmail:a1";
+  draft.attachments = {{"x.bin", "", {0, 1, 2, 0xFE}}};
+  contents.holds.push_back({platform::Uuid::random().uuidString(), {draft, queued}, true});
+  queued.threadId.reset();
+  contents.outbox.push_back(queued);
+  const auto back = OutboxStore::decode(OutboxStore::encode(contents));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->holds.size(), 1u);
+  ASSERT_EQ(back->outbox.size(), 1u);
+  const auto& hold = back->holds[0];
+  EXPECT_EQ(hold.holdId, contents.holds[0].holdId);
+  EXPECT_TRUE(hold.undoing);
+  EXPECT_EQ(hold.pending.draft.kind, ComposeKind::replyAll);
+  EXPECT_EQ(hold.pending.draft.inReplyTo, draft.inReplyTo);
+  EXPECT_EQ(hold.pending.draft.references, std::nullopt);
+  EXPECT_EQ(hold.pending.draft.fromAccountId, draft.fromAccountId);
+  EXPECT_EQ(hold.pending.draft.attachments, draft.attachments);
+  for (const auto* got : {&hold.pending.queued, &back->outbox[0]}) {
+    EXPECT_EQ(got->id, queued.id);
+    EXPECT_EQ(got->accountEmail, queued.accountEmail);
+    EXPECT_EQ(got->raw, queued.raw);
+    EXPECT_EQ(got->subject, queued.subject);
+    EXPECT_EQ(got->attempts, 3);
+    EXPECT_EQ(got->state, OutboxState::failed);
+    EXPECT_EQ(got->nextAttemptAt, 1234.5);
+  }
+  EXPECT_EQ(hold.pending.queued.threadId, "t-1");
+  EXPECT_EQ(back->outbox[0].threadId, std::nullopt);
+
+  // Plain entries and fields a later version adds read as they are.
+  const std::string id = platform::Uuid::random().uuidString();
+  const std::string entry = R"({"id":")" + id +
+                            R"(","accountId":"a","accountEmail":"e","raw":"r","subject":"s","attempts":0,)"
+                            R"("state":"queued","nextAttemptAt":0,"later":true)";
+  const auto plain = OutboxStore::decode(R"({"version":2,"messages":[)" + entry + "}]}");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->outbox.size(), 1u);
+  EXPECT_TRUE(plain->holds.empty());
+  for (const std::string& damaged : std::vector<std::string>{"{", R"({"messages":{}})",
+                                     R"({"messages":[)" + entry + R"(,"state":"sent"}]})",
+                                     R"({"messages":[)" + entry + R"(,"hold":{"id":"x","undoing":false,"draft":{}}}]})",
+                                     std::string(R"({"messages":[{"id":"nope"}]})")}) {
+    EXPECT_FALSE(OutboxStore::decode(damaged)) << damaged;
+  }
+}
+
+TEST_F(MailSendTest, AnUnreadableOutboxFileIsSetAsideNotSavedOver) {
+  writeFile("Library/Application Support/Tarnfold/outbox.json", "{ damaged");
+  auto& mail = start({kAnn});
+  ASSERT_EQ(send(draftTo("bob@example.com")), kAccepted);
+  EXPECT_EQ(readFile(OutboxStore::fileURL() + ".unreadable"), "{ damaged");
+  EXPECT_EQ(storedOutbox().holds.size(), 1u);
+  EXPECT_EQ(mail.pendingUndoSends().size(), 1u);
 }
 
 // The outbox.

@@ -13,6 +13,7 @@ namespace {
 class GmailRequestTest : public GmailStubWorld {};
 
 const std::string kDenied = R"({"error":{"code":403,"status":"PERMISSION_DENIED","message":"Request had insufficient authentication scopes."}})";
+const std::string kMixedList = R"({"error":{"errors":[{"reason":"insufficientPermissions"},"x"]}})";
 const std::string kForbidden = R"({"error":{"code":403,"errors":[{"reason":"forbidden"}],"status":"FORBIDDEN"}})";
 
 TEST_F(GmailRequestTest, EveryAnswerBecomesABodyOrOneError) {
@@ -38,6 +39,9 @@ TEST_F(GmailRequestTest, EveryAnswerBecomesABodyOrOneError) {
        {}, MailError::insufficientScope(), 1, 1},
       {"403 of another kind", {HttpsStub::json(403, kForbidden)}, {}, MailError::http(403, kForbidden), 1, 1},
       {"403 that is not JSON", {HttpsStub::json(403, "<html>no</html>")}, {}, MailError::http(403, "<html>no</html>"), 1, 1},
+      // A list that is not all objects is not Google's error list, even with a scope reason in it.
+      {"403 whose error list holds a value that is no object",
+       {HttpsStub::json(403, kMixedList)}, {}, MailError::http(403, kMixedList), 1, 1},
       {"403 after a 401 is judged alike", {HttpsStub::json(401, ""), HttpsStub::json(403, kDenied)}, {},
        MailError::insufficientScope(), 2, 2},
       {"500, not retried", {HttpsStub::json(500, "oops")}, {}, MailError::http(500, "oops"), 1, 1},
@@ -109,6 +113,9 @@ TEST_F(GmailRequestTest, AScopeRefusalIsReadFromGooglesErrorObject) {
       {R"({"error":{"status":"PERMISSION_DENIED_LATER"}})", false},
       {R"({"error":{"errors":[{"reason":"rateLimitExceeded"}]}})", false},
       {R"({"error":{"errors":{"reason":"insufficientPermissions"}}})", false},
+      {R"({"error":{"errors":[{"reason":"insufficientPermissions"},7]}})", false},
+      {R"({"error":{"errors":[null,{"reason":"insufficientPermissions"}]}})", false},
+      {R"({"error":{"errors":[["insufficientPermissions"]]}})", false},
       {R"({"error":"PERMISSION_DENIED"})", false},
       {R"({"status":"PERMISSION_DENIED"})", false},
       {R"([{"error":{"status":"PERMISSION_DENIED"}}])", false},

@@ -471,9 +471,11 @@ TEST_F(GraphProviderTest, FullMessagesEmbedInlineImagesWithinTheirLimits) {
     const char* name;
     std::vector<std::size_t> sizes;
     std::vector<bool> embedded;
+    std::size_t duplicateFetches;
   } cases[] = {
-      {"a too big image leaves room for later ones", {6'000'000, 4'000'000, 4'000'000}, {false, true, true}},
-      {"the budget runs out", {4'000'000, 4'000'000, 4'000'000}, {true, true, false}},
+      // The first copy of img0 is too large; its later, small copy is fetched and embedded.
+      {"a too big image leaves room for later ones", {6'000'000, 4'000'000, 4'000'000}, {true, true, true}, 1},
+      {"the budget runs out", {4'000'000, 4'000'000, 4'000'000}, {true, true, false}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -488,8 +490,10 @@ TEST_F(GraphProviderTest, FullMessagesEmbedInlineImagesWithinTheirLimits) {
       list += R"({"id":"a)" + n + R"(","contentType":"image/png","isInline":true,"contentId":"<img)" + n + R"(>"},)";
       stub.script("GET", "/v1.0/me/messages/m/attachments/a" + n + "/$value", image(c.sizes[i]));
     }
-    // A duplicate content id and an image the body never names are not fetched.
+    // A duplicate content id is fetched only while its image is not embedded yet; an image the
+    // body never names is not fetched.
     list += R"({"id":"dup","isInline":true,"contentId":"img0"},{"id":"lonely","isInline":true,"contentId":"nobody"}]})";
+    stub.script("GET", "/v1.0/me/messages/m/attachments/dup/$value", image(100));
     stub.script("GET", "/v1.0/me/messages/m",
                 HttpsStub::json(200, mail::MailJson::Json{{"id", "m"}, {"hasAttachments", false},
                                                           {"body", {{"contentType", "HTML"}, {"content", html}}}}
@@ -501,7 +505,7 @@ TEST_F(GraphProviderTest, FullMessagesEmbedInlineImagesWithinTheirLimits) {
     for (std::size_t i = 0; i < c.sizes.size(); ++i) {
       EXPECT_EQ(full->bodyHTML->find("cid:img" + std::to_string(i)) == std::string::npos, c.embedded[i]) << i;
     }
-    EXPECT_EQ(requestsTo("/v1.0/me/messages/m/attachments/dup/$value").size(), 0u);
+    EXPECT_EQ(requestsTo("/v1.0/me/messages/m/attachments/dup/$value").size(), c.duplicateFetches);
     EXPECT_EQ(requestsTo("/v1.0/me/messages/m/attachments/lonely/$value").size(), 0u);
     EXPECT_EQ(full->attachments.size(), c.sizes.size() + 2);
   }
@@ -518,6 +522,52 @@ TEST_F(GraphProviderTest, FullMessagesEmbedInlineImagesWithinTheirLimits) {
   EXPECT_EQ(plain->bodyText, "hi");
   EXPECT_EQ(plain->bodyHTML, std::nullopt);
   EXPECT_TRUE(plain->attachments.empty());
+}
+
+// Only "html" and "text" name a body; the sender's text stays even when empty; an inline image
+// whose id cannot be one path segment is skipped without a request.
+TEST_F(GraphProviderTest, FullMessagesReadOnlyTheTwoBodyTypesAndRefuseBadImageIds) {
+  const struct {
+    mail::MailJson::Json body;
+    std::optional<std::string> html, text;
+  } cases[] = {
+      {{{"contentType", "TEXT"}, {"content", "hi"}}, std::nullopt, "hi"},
+      {{{"contentType", "Html"}, {"content", "<b>hi</b>"}}, "<b>hi</b>", std::nullopt},
+      {{{"contentType", "rtf"}, {"content", "hi"}}, std::nullopt, std::nullopt},
+      {{{"content", "hi"}}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.dump());
+    stub.reset();
+    auto api = graph();
+    api->setAccessTokenForTesting("t", platform::Clock::now() + 3600);
+    stub.script("GET", "/v1.0/me/messages/m",
+                HttpsStub::json(200, mail::MailJson::Json{{"id", "m"}, {"body", c.body}}.dump()));
+    const auto full = await<mail::GmailFullMessage>([&](auto d) { api->fetchFullMessage("m", d); });
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(full->bodyHTML, c.html);
+    EXPECT_EQ(full->bodyText, c.text);
+    EXPECT_EQ(full->fromFull, std::optional<std::string>("")) << "no sender: an empty text, kept";
+  }
+
+  stub.reset();
+  auto api = graph();
+  api->setAccessTokenForTesting("t", platform::Clock::now() + 3600);
+  stub.script("GET", "/v1.0/me/messages/m",
+              HttpsStub::json(200, R"({"id":"m","body":{"contentType":"html","content":"<img src=\"cid:pic\">"}})"));
+  stub.script("GET", "/v1.0/me/messages/m/attachments",
+              HttpsStub::json(200, R"({"value":[{"id":"..","isInline":true,"contentId":"pic"},)"
+                                   R"({"id":"ok","isInline":true,"contentId":"pic","contentType":"image/png"}]})"));
+  stub.script("GET", "/v1.0/me/messages/m/attachments/ok/$value", HttpsStub::Answer{200, {}, "PNG"});
+  const auto full = await<mail::GmailFullMessage>([&](auto d) { api->fetchFullMessage("m", d); });
+  ASSERT_TRUE(full.has_value());
+  ASSERT_TRUE(full->bodyHTML);
+  EXPECT_EQ(full->bodyHTML->find("cid:pic"), std::string::npos) << "the usable copy is embedded";
+  for (const auto& request : stub.requests()) {
+    EXPECT_EQ(request.target.find("/attachments//"), std::string::npos) << request.target;
+    EXPECT_EQ(request.target.find("/attachments/../"), std::string::npos) << request.target;
+  }
+  EXPECT_EQ(requestsTo("/v1.0/me/messages/m/attachments/ok/$value").size(), 1u);
 }
 
 }  // namespace

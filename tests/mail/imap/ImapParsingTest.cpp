@@ -58,6 +58,27 @@ TEST(ImapParsingTest, RandomAnswersNeverCrashTheReaders) {
   }
 }
 
+// A parsed atom costs a value, however short its text; parsing stops at the room it is given.
+TEST(ImapParsingTest, WhatAParsedAnswerKeepsIsCountedAndBounded) {
+  std::string atoms = "* 1 FETCH (X (";
+  for (int i = 0; i < 10'000; ++i) atoms += "a ";
+  atoms += "))\r\n";
+  const auto parsed = parseImapResponse(atoms);
+  ASSERT_TRUE(parsed);
+  const std::size_t kept = posix::imapKeptBytes(*parsed);
+  EXPECT_GE(kept, 10'000 * sizeof(posix::ImapValue));
+  EXPECT_LE(kept, 10'000 * sizeof(posix::ImapValue) + 2 * atoms.size() + 4096) << "no room to spare behind the lists";
+  EXPECT_TRUE(parseImapResponse(atoms, kept)) << "exactly its own size is room enough";
+  const auto refused = parseImapResponse(atoms, kept / 2);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), posix::kImapPastKeptBytes);
+  const std::string literal = "* 1 FETCH (BODY[] {100000}\r\n" + std::string(100'000, 'x') + ")\r\n";
+  const auto body = parseImapResponse(literal);
+  ASSERT_TRUE(body);
+  EXPECT_GE(posix::imapKeptBytes(*body), 100'000u);
+  EXPECT_FALSE(parseImapResponse(literal, 50'000));
+}
+
 TEST(ImapParsingTest, FetchSummariesWithLiteralsEnvelopesAndNestedStructure) {
   const std::string text =
       "* 12 FETCH (UID 7 FLAGS (\\Seen $Label) INTERNALDATE \" 2-Mar-2026 10:00:00 +0100\" RFC822.SIZE 4286 "

@@ -6,8 +6,10 @@
 #include "mail/controller/AccountStore.h"
 #include "mail/controller/GmailController.h"
 #include "mail/controller/GmailNotifier.h"
+#include "mail/controller/send/OutboxStore.h"
 #include "mail/windows/compose/ComposeWindowController.h"
 #include "platform/Defaults.h"
+#include "platform/Files.h"
 #include "tests/mail/support/MailControllerWorld.h"
 #include "tests/mail/support/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
@@ -70,6 +72,8 @@ class MailSendTest : public MailControllerWorld<ScriptedSendProvider> {
     return *controller;
   }
   ScriptedSendProvider& provider(const std::string& id) { return *providers.at(id); }
+  // What an earlier controller of the test left on disk goes, as on a first start.
+  static void forgetStoredOutbox() { (void)platform::Files::remove(mail::OutboxStore::fileURL()); }
   static void set(const std::string& key, platform::Value value) { AppSettings::shared().store().set(key, std::move(value)); }
   std::vector<std::shared_ptr<mail::ComposeWindowController>> composeWindows() const {
     std::vector<std::shared_ptr<mail::ComposeWindowController>> found;

@@ -428,3 +428,43 @@ TEST_F(GmailReadViewTest, SavingAnAttachmentMarksIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names past the file system's 255 bytes, or ones that would come out hidden, still save under
+// a name the folder shows.
+TEST_F(GmailReadViewTest, ALongOrDottedNameSavesWhereTheUserChose) {
+  std::string emoji;
+  for (int i = 0; i < 80; ++i) emoji += "\U0001F600";  // 320 bytes
+  GmailFullMessage message = fixture();
+  message.envelope.subject = ". .hidden";
+  message.attachments = {attachmentOf("2", emoji + ".pdf", "application/pdf", 1)};
+  open(message);
+  const std::string folder = home() + "/Downloads";
+  ASSERT_TRUE(platform::Files::createFolders(folder, platform::Files::kPlainFolder));
+  driver.answerSavePanels(folder + "/");
+  reader->attachmentSaveAs(0);
+  driver.advance(0.01);
+  ASSERT_EQ(pendingFetches.size(), 1u);
+  pendingFetches.back()(MessageBytes{'x'});
+  driver.advance(0.1);
+  reader->saveAsEML();
+  driver.advance(0.1);
+  GmailFullMessage longSubject = fixture();
+  longSubject.envelope.subject = emoji;
+  open(longSubject);
+  reader->saveAsText();
+  driver.advance(0.1);
+  EXPECT_TRUE(alerts().empty());
+  const std::string longName = emoji.substr(0, 60 * 4) + ".pdf";
+  ASSERT_EQ(longName.size(), 244u);
+  EXPECT_EQ(readFile(folder + "/" + longName), "x");
+  EXPECT_EQ(readFile(folder + "/hidden.eml"), "RAW");
+  // A subject saved as text: its name within 244 bytes with the ".txt" the save adds.
+  EXPECT_NE(readFile(folder + "/" + emoji.substr(0, 60 * 4) + ".txt").find("Subject: "), std::string::npos);
+  const auto listed = platform::Files::listFolder(folder);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), 3u) << "no temporary file left behind";
+}
+
+}  // namespace

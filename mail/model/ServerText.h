@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace mail {
+
+// What a mail server wrote, before a person sees it: a server may answer with any amount of
+// text, and the window showing it must stay readable and quick to lay out.
+namespace ServerText {
+
+inline constexpr std::size_t kMostShownCharacters = 300;
+
+// The text trimmed; past `kMostShownCharacters` characters, its first ones (cut between whole
+// characters, trailing blanks dropped) followed by "…".
+std::string shown(std::string_view text);
+// Whether `shown` leaves part of the text out; the caller logs the whole with `forLog`.
+bool isShortened(std::string_view text);
+// The whole text for the log, every occurrence of `secret` (the password sent, say) blanked.
+std::string forLog(std::string_view text, std::string_view secret);
+
+}  // namespace ServerText
+}  // namespace mail
