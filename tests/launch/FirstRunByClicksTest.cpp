@@ -92,3 +92,33 @@ TEST_F(AppDelegateTest, TheFirstRunFinishesByClicksAloneThroughTheAskBoxAndSyste
 
 }  // namespace
 }  // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+TEST_F(AppDelegateTest, DenyInTheAskBoxGivesTheWelcomeTheKeyboardBackOnItsDeniedCard) {
+  AppDelegate& app = launch();
+  driver.runUntilIdle();
+  platform::Window* welcome = windowTitled("Welcome To Quorvel");
+  ASSERT_NE(welcome, nullptr);
+  for (const std::string title : {"Tidy My Menu Bar", "Continue"}) {
+    platform::Button* button = buttonTitled(*welcome->contentView(), title);
+    ASSERT_NE(button, nullptr) << title;
+    driver.postClick(globalCentre(*button));
+    driver.advance(0.5);
+  }
+  driver.advance(3.5);
+  const auto box = askBoxNumber();
+  ASSERT_TRUE(box);
+  const auto deny = systemControl(*box, "Button \"Deny\"");
+  ASSERT_TRUE(deny);
+  driver.postClick(*deny);
+  driver.advance(2);
+  EXPECT_FALSE(sim::askBoxUp());
+  EXPECT_TRUE(platform::SharedApplication::isActive());
+  EXPECT_TRUE(welcome->isKeyWindow());
+  EXPECT_EQ(app.welcomePresenter()->state(), WelcomeFlow::CardState::denied);
+}
+
+}  // namespace
+}  // namespace testsupport
