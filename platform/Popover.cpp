@@ -4,6 +4,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
 #include "platform/SharedApplication.h"
+#include "platform/StatusButton.h"
 #include "platform/View.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
@@ -85,7 +86,10 @@ class Popover::PopoverWindow : public Panel {
 
 Popover::Popover() = default;
 
-Popover::~Popover() { stopWatchingClicks(); }
+Popover::~Popover() {
+  stopWatchingClicks();
+  if (StatusButton* button = highlightedButton_.get()) button->highlight(false);
+}
 
 Window* Popover::window() const { return window_.get(); }
 
@@ -98,6 +102,11 @@ void Popover::setContentSize(Size size) {
 
 void Popover::show(const Rect& rectInView, View& positioningView, RectEdge edge) {
   show(positioningView.convertToScreen(rectInView), edge);
+  // The system highlights the status button a popover is shown from until it closes.
+  auto* button = dynamic_cast<StatusButton*>(&positioningView);
+  if (StatusButton* previous = highlightedButton_.get(); previous && previous != button) previous->highlight(false);
+  highlightedButton_ = button;
+  if (button) button->highlight(true);
 }
 
 void Popover::show(const Rect& screenRect, RectEdge edge) {
@@ -173,6 +182,8 @@ void Popover::close() {
   if (delegate_) delegate_->popoverWillClose(*this);
   stopWatchingClicks();
   if (window_) window_->orderOut();
+  if (StatusButton* button = highlightedButton_.get()) button->highlight(false);
+  highlightedButton_ = nullptr;
   if (!animates_) {
     if (delegate_) delegate_->popoverDidClose(*this);
     return;

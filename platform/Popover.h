@@ -11,6 +11,7 @@ namespace platform {
 
 class Panel;
 class Popover;
+class StatusButton;
 class View;
 class ViewController;
 class Window;
@@ -90,6 +91,7 @@ class Popover {
   View* body_ = nullptr;
   bool shown_ = false;
   Rect anchor_;
+  WeakRef<StatusButton> highlightedButton_;  // the status button shown from, highlighted while shown
   RectEdge edge_ = RectEdge::minY;
   std::optional<EventMonitor::Token> clickMonitor_;
   std::optional<EventMonitor::Token> elsewhereMonitor_;  // clicks that go to other applications

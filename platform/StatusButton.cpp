@@ -23,6 +23,12 @@ void StatusButton::setFont(Font font) {
   contentChanged();
 }
 
+void StatusButton::highlight(bool on) {
+  if (highlighted_ == on) return;
+  highlighted_ = on;
+  contentChanged();
+}
+
 void StatusButton::contentChanged() {
   setNeedsDisplay();
   if (item_) item_->contentChanged();

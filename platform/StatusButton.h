@@ -40,6 +40,11 @@ class StatusButton : public View {
   // otherwise the action runs as a click of this kind would, when the button sends on it.
   void performClick(EventType mouseUp = EventType::leftMouseUp);
 
+  // Drawn highlighted, as the system draws the button while its item's menu or a popover
+  // shown from it is open (both do it by themselves).
+  bool isHighlighted() const { return highlighted_; }
+  void highlight(bool on);
+
   // Whether the bar tints the button: a template image, or a title without an image.
   bool drawsAsTemplate() const;
   // The width the button's content needs, in points (the image's, else the title's).
@@ -70,6 +75,7 @@ class StatusButton : public View {
   StatusItem* item_;
   std::optional<Icon> image_;
   std::string title_;
+  bool highlighted_ = false;
   Font font_{13, FontWeight::regular};
   Action action_;
   EventMask sendMask_ = eventMask(EventType::leftMouseUp);

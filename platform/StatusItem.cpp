@@ -101,8 +101,12 @@ bool StatusItem::popUpMenu() {
   if (!attached || !button_) return false;
   const std::optional<Rect> onScreen = button_->frameOnScreen();
   if (!onScreen) return false;
-  // The menu hangs from the item's bottom-left corner, just under the bar.
+  // The menu hangs from the item's bottom-left corner, just under the bar; the button stays
+  // highlighted while it tracks (the item may be gone when it closes).
+  const WeakRef<StatusButton> button = button_;
+  button_->highlight(true);
   attached->popUp(nullptr, Point{onScreen->minX(), onScreen->minY()});
+  if (StatusButton* still = button.get()) still->highlight(false);
   return true;
 }
 

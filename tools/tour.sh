@@ -195,7 +195,8 @@ printf 'quit\n' >> "$pile_script"
 
 # A new user's first run, in an empty home of its own where Accessibility is not yet granted: the
 # welcome's Tidy My Menu Bar, then the Accessibility card's Continue, which puts up the system's
-# ask box; its Open System Settings and the grant there take the walk-through on.
+# ask box; its Open System Settings and Quorvel's switch there take the walk-through on, all
+# by clicks.
 first_home="$out/home-first"
 first_script="$out/tour-first.txt"
 rm -rf "$first_home"
@@ -206,12 +207,14 @@ first "wait 1" "click 720 673" "wait 1"
 shot "$first_script" first-run-accessibility "a new user's first run, Tidy My Menu Bar pressed: the welcome's Accessibility card, before the system is asked"
 first "click 720 673" "wait 1"
 shot "$first_script" first-run-ask-box "the card's Continue pressed: the system's Accessibility ask box in front of the waiting card, naming Quorvel, with Open System Settings and Deny"
-first "click 720 538" "wait 1"
-shot "$first_script" first-run-system-settings "the box's Open System Settings pressed: the box is gone and System Settings is in front, the welcome behind it"
+first "click 720 452" "wait 1"
+shot "$first_script" first-run-system-settings "the box's Open System Settings pressed: the box is gone and System Settings is in front on its Accessibility page, Quorvel listed with its switch off, the welcome behind it"
 # The tidy the welcome's button asked for hides once the grant is seen and two looks a second
 # apart find the bar safe; the wait lets it finish, so the picture is the same on every run.
-first "trust on" "wait 4"
-shot "$first_script" first-run-granted "access granted in System Settings: the welcome comes back in front with Ready To Hide Icons, no ask box is left on screen, and the hide Tidy My Menu Bar asked for has run (the separator left of Quorvel's icons is gone from the bar)"
+first "click 1030 246" "wait 4"
+shot "$first_script" first-run-granted "Quorvel's switch on the Accessibility page clicked: the welcome comes back in front of System Settings with Ready To Hide Icons, no ask box is left on screen, and the hide Tidy My Menu Bar asked for has run (the separator left of Quorvel's icons is gone from the bar)"
+first "click 720 697" "wait 1"
+shot "$first_script" first-run-usage "Ready To Hide Icons' Continue pressed: the welcome goes on to the usage card, System Settings still behind it"
 first "quit"
 
 # run LOG HOME ARGS…: one run of the program, cut off if it hangs.

@@ -57,18 +57,18 @@ SimStatusItem systemItem(const std::string& label, BarGlyphs::Shape shape, doubl
 
 SimStatusItem clockItem() {
   // The item keeps the width of a sample time, so the bar's layout does not move as minutes pass.
-  const std::string sample = "Mon 9:41";
+  const std::string sample = "Mon 9:41 PM";
   SimStatusItem item;
   item.ownerPid = BarWorld::kControlCenterPid;
   item.ownerName = "Control Center";
   item.bundleIdentifier = BarWorld::kControlCenterBundleIdentifier;
-  item.label = sample;
+  item.label = BarWorld::clockText(platform::Clock::now());
   item.contentWidth = BarGlyphs::titleWidth(sample);
   item.position = 0;
   // Drawn with the desktop's current time, in its own time zone; `tickClock` has it drawn
   // again as each minute begins.
   item.draw = [](platform::Size size, double scale) {
-    return BarGlyphs::title(platform::DateFormat::format(platform::Clock::now(), "EEE h:mm"), size, scale);
+    return BarGlyphs::title(BarWorld::clockText(platform::Clock::now()), size, scale);
   };
   return item;
 }
@@ -292,7 +292,15 @@ void BarWorld::tickClock() {
   const std::int64_t minute = minuteOf(platform::Clock::now());
   if (minute == clockMinute_) return;
   clockMinute_ = minute;
-  if (SimStatusItem* clock = item(clockId_)) ++clock->contentVersion;
+  if (SimStatusItem* clock = item(clockId_)) {
+    clock->label = clockText(platform::Clock::now());
+    ++clock->contentVersion;
+  }
+}
+
+std::string BarWorld::clockText(platform::Date date) {
+  // en_US's 12-hour clock: "jmm" is "h:mm a" there (a 24-hour locale would give "HH:mm").
+  return platform::DateFormat::format(date, "EEE h:mm a");
 }
 
 void BarWorld::sync(Desktop& desktop) {

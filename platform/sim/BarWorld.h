@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Image.h"
+#include "platform/Time.h"
 #include "platform/sim/BarLayoutMath.h"
 
 #include <cstdint>
@@ -39,6 +40,8 @@ struct SimStatusItem {
   std::function<platform::ImageRef(platform::Size size, double scale)> draw;
   std::uint64_t contentVersion = 0;  // raised whenever the content changes
   ItemHighlight highlight = ItemHighlight::none;
+  // The program's button is highlighted (its menu or popover is open): drawn as the pill.
+  bool buttonHighlighted = false;
   // The program's own items move their own window: a global frame, or none to order it out;
   // answers the window's number.
   std::function<std::uint32_t(std::optional<platform::Rect>)> place;
@@ -157,6 +160,11 @@ class BarWorld {
   std::uint64_t arrowId() const { return arrowId_; }
   SkyLightKnobs& skyLight() { return skyLight_; }
 
+  // The clock's text at `date` in the local time zone, the one place it is made: what the bar
+  // draws and what listings of the bar say. The system's default for the en_US locale, the
+  // weekday and the "jmm" time shape there ("Mon 9:43 PM").
+  static std::string clockText(platform::Date date);
+
   // NSStatusItemSpacing, current host first, clamped to 0...30; 16 when unset.
   static double spacing();
   // The front application's name and its menu titles as the bar draws them.
@@ -173,7 +181,7 @@ class BarWorld {
   Signature signature(const Desktop& desktop) const;
   void layOut(Desktop& desktop);
   void syncWindows(Desktop& desktop);
-  // A new minute on the main queue's clock: the clock item's content changed.
+  // A new minute on the main queue's clock: the clock item's content and label changed.
   void tickClock();
 
   std::vector<SimStatusItem> items_;

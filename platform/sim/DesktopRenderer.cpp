@@ -162,7 +162,7 @@ void drawItem(platform::Canvas& canvas, const SimStatusItem& item, const Rect& f
   if (!frame.intersects(visible.insetBy(-4, 0))) return;
   if (item.highlight == ItemHighlight::spill) {
     canvas.fillRect(frame.insetBy(-3, 0), Color{ink.red, ink.green, ink.blue, 0.07});
-  } else if (item.highlight == ItemHighlight::pill) {
+  } else if (item.highlight == ItemHighlight::pill || item.buttonHighlighted) {
     canvas.fillRoundedRect(frame.insetBy(1, 2), 5, Color{ink.red, ink.green, ink.blue, 0.22});
   }
   canvas.fillRect(frame, Color{ink.red, ink.green, ink.blue, kFaintMarginAlpha});

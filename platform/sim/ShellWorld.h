@@ -4,6 +4,7 @@
 #include "platform/UserNotificationCenter.h"
 #include "platform/sim/AskBoxArt.h"
 #include "platform/sim/CaptureWorld.h"
+#include "platform/sim/SystemSettingsArt.h"
 
 #include <cstdint>
 #include <deque>
@@ -79,6 +80,13 @@ struct ShellWorld {
   std::optional<Permission> askBoxPermission;
   std::optional<AskBoxArt::Button> askBoxPressed;
   std::optional<pid_t> activeBeforeAskBox;
+  // The program's key window that gave up the keyboard to a click in another application's
+  // window; it takes it back when the program comes to the front again.
+  std::optional<std::uint32_t> keyWindowGivenUp;
+
+  // System Settings' window: the page it shows, and the part of it the mouse went down on.
+  SystemSettingsArt::Page settingsPage = SystemSettingsArt::Page::privacyAndSecurity;
+  std::optional<SystemSettingsArt::Hit> settingsPressed;
 
   // The accessibility display options.
   bool reduceTransparency = false;
@@ -94,8 +102,8 @@ struct ShellWorld {
 
 // --- What tests and the console do with this part of the world ---
 
-// The ask box comes up in front of the normal windows (centred on the main display unless
-// `global` is given); answers its window number. A second call raises the one already up.
+// The ask box comes up in front of the normal windows (where the system places its alerts on
+// the main display unless `global` is given); answers its window number. A second call raises the one already up.
 // It names the program and asks for `permission`; its "Open System Settings" button closes it
 // and opens that permission's page of System Settings, "Deny" (or Escape) closes it, and a
 // grant of Accessibility closes an Accessibility box by itself. Activation then goes back to
@@ -110,9 +118,26 @@ void noteAskBoxPermissionGranted(Permission permission);
 // The box's own process came forward after `previous` was the frontmost (kept when the box
 // has an application to go back to already).
 void noteAskBoxActivated(std::optional<pid_t> previous);
-// System Settings starts (unless running) with a window in front and becomes frontmost.
+// System Settings starts (unless running) with its window in front and becomes frontmost. The
+// window shows the page last opened: its title bar's close button and Command-W quit System
+// Settings, its sidebar and the Privacy & Security list move between pages, and the switch of
+// an application listed on a privacy page grants or withdraws that permission as the user's
+// own would (the Accessibility switch as the console's `trust on` and `trust off`).
 pid_t launchSystemSettings();
 std::optional<pid_t> systemSettingsPid();
+// System Settings' window, while it runs.
+std::optional<std::uint32_t> systemSettingsWindow();
+// What the window shows now: its page, and the applications listed there with their switches.
+SystemSettingsArt::Content systemSettingsContent();
+// A control in one of the system's own windows (the ask box, System Settings), as the console
+// lists it: what it is, and its frame in the window server's space.
+struct SystemWindowControl {
+  std::string description;  // `Button "Deny" key=escape`, `Switch "Quorvel" on`
+  platform::Rect global;
+};
+// The controls of the system's window numbered `number`, front first; none for a window that
+// is not one of those.
+std::optional<std::vector<SystemWindowControl>> systemWindowControls(std::uint32_t number);
 // Answers every notification permission request that waits for the user.
 void answerNotificationRequests(const NotificationAnswer& answer);
 // The window (one of the program's) loses its Space; a later change of its collection
@@ -122,8 +147,11 @@ void moveWindowToSpace(std::uint32_t number, std::uint64_t space);
 
 // --- Hooks of the rest of the simulated desktop ---
 
-// Opening a System Settings page starts System Settings and brings it forward.
+// Opening a System Settings page starts System Settings, shows the page the address names and
+// brings it forward.
 void openSystemSettingsPage(const std::string& url);
+// The program's name as the system's own windows give it.
+std::string askingApplicationName();
 // Where an ordered-in window of the program lands: its Space and whether it is on screen.
 void placeOrderedInWindow(SimWindow& record, unsigned collectionBehaviour);
 

@@ -2,11 +2,14 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Window.h"
 #include "platform/Workspace.h"
 #include "platform/sim/AXWorld.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimActivation.h"
+
+#include <utility>
 
 namespace platform {
 
@@ -19,6 +22,18 @@ bool SharedApplication::isActive() {
 }  // namespace platform
 
 namespace sim {
+namespace {
+
+// The program coming back to the front gives the keyboard back to the window that gave it up
+// when the user clicked away, unless another one took it meanwhile.
+void restoreKeyWindow() {
+  const auto number = std::exchange(ShellWorld::shared().keyWindowGivenUp, std::nullopt);
+  if (!number || platform::SharedApplication::keyWindow()) return;
+  platform::Window* window = platform::Window::withNumber(*number);
+  if (window && window->isVisible()) window->makeKey();
+}
+
+}  // namespace
 
 void bringToFront(pid_t pid) {
   Desktop& desktop = Desktop::shared();
@@ -36,7 +51,10 @@ void bringToFront(pid_t pid) {
     center.post(platform::Notification{platform::Workspace::kDidActivateApplicationNotification, "", info});
   }
   if (wasActive && !isActive) center.post(platform::SharedApplication::kDidResignActiveNotification);
-  if (!wasActive && isActive) center.post(platform::SharedApplication::kDidBecomeActiveNotification);
+  if (!wasActive && isActive) {
+    restoreKeyWindow();
+    center.post(platform::SharedApplication::kDidBecomeActiveNotification);
+  }
 }
 
 }  // namespace sim

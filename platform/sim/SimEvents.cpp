@@ -12,6 +12,7 @@
 #include "platform/sim/Driver.h"
 #include "platform/sim/FullScreenWorld.h"
 #include "platform/sim/InputWorld.h"
+#include "platform/sim/ShellWorld.h"
 #include "platform/sim/SimActivation.h"
 #include "platform/sim/SimRowDrag.h"
 
@@ -98,7 +99,10 @@ void asCurrent(Desktop& desktop, const Event& event, F deliver) {
 // program's key window gives up the keyboard.
 void clickElsewhere(Desktop& desktop, const SimWindow* target) {
   if (!target || target->layer >= platform::WindowLevel::mainMenu) return;
-  if (platform::Window* key = platform::SharedApplication::keyWindow()) key->resignKey();
+  if (platform::Window* key = platform::SharedApplication::keyWindow()) {
+    ShellWorld::shared().keyWindowGivenUp = key->windowNumber();
+    key->resignKey();
+  }
   const bool known = std::ranges::any_of(desktop.processes(), [&](const auto& p) { return p.pid == target->ownerPid; });
   if (known) bringToFront(target->ownerPid);
 }

@@ -30,6 +30,7 @@ void copyShape(sim::SimStatusItem& record, StatusItem& item) {
   if (const StatusButton* button = item.button()) {
     record.contentWidth = button->contentWidth();
     record.templateInk = button->drawsAsTemplate();
+    record.buttonHighlighted = button->isHighlighted();
     record.label = !button->title().empty() ? button->title()
                    : button->image() && !button->image()->symbolName.empty() ? button->image()->symbolName
                                                                              : std::string("image");

@@ -70,13 +70,22 @@ if [[ -f "$state.run" ]]; then "$0" stop "$state"; fi
 mkdir -p "$(dirname "$state")"
 # The servers' state lives in a folder of its own in the temporary folder, $TMPDIR (/tmp when it
 # is unset). Run as root, Dovecot reads its password file and mail as its own user, who must be
-# able to pass through that folder: a private (0700) TMPDIR is refused here, with the reason,
-# rather than left for Dovecot to fail in. mktemp makes the folder ours and fresh; it is opened
-# to traversal only, and what Dovecot reads is given to its group below.
-temporary=${TMPDIR:-/tmp}
-if [[ $(id -u) == 0 ]] && ! runuser -u dovecot -- test -x "$temporary" 2>/dev/null; then
-  echo "$0: the temporary folder $temporary (TMPDIR) is closed to the dovecot user, who reads the" \
-    "servers' files there; give it a TMPDIR that user may pass through, or none" >&2
+# able to pass through every folder above it. A private (0700) TMPDIR is one that user cannot
+# pass: the folder then goes where it can, the first of /tmp and /var/tmp it may enter (the
+# caller's private folder is left as it is). mktemp makes the folder ours and fresh; it is
+# opened to traversal only, and what Dovecot reads is given to its group below.
+reachable_by_dovecot() {
+  [[ $(id -u) != 0 ]] || runuser -u dovecot -- test -x "$1" 2>/dev/null
+}
+temporary=""
+for candidate in "${TMPDIR:-/tmp}" /tmp /var/tmp; do
+  if [[ -d $candidate && -w $candidate ]] && reachable_by_dovecot "$candidate"; then
+    temporary=$candidate
+    break
+  fi
+done
+if [[ -z $temporary ]]; then
+  echo "$0: no temporary folder the dovecot user may pass through (tried ${TMPDIR:-/tmp}, /tmp and /var/tmp)" >&2
   exit 1
 fi
 run=$(mktemp -d "$temporary/quorvel-mail.XXXXXX")

@@ -15,6 +15,7 @@
 #include "platform/View.h"
 #include "platform/Window.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/ShellWorld.h"
 
 #include <cmath>
 #include <string>
@@ -51,6 +52,19 @@ void listControls(const platform::View& view, double primaryHeight, std::vector<
   for (const auto& subview : view.subviews()) listControls(*subview, primaryHeight, lines);
 }
 
+// One of the system's windows: key while its application is in front.
+void listSystemWindow(const sim::SimWindow& listed, const Console::Output& output) {
+  const bool front = sim::Desktop::shared().frontmostPid() == listed.ownerPid;
+  const std::string title = listed.name.empty() ? listed.ownerName : listed.name;
+  output("  window " + std::to_string(listed.number) + " \"" + title + "\" at " +
+         globalPoint(listed.bounds.minX(), listed.bounds.minY()) + " " + std::to_string(std::lround(listed.bounds.width())) +
+         "x" + std::to_string(std::lround(listed.bounds.height())) + "  (system" + (front ? ", key)" : ")"));
+  const auto controls = sim::systemWindowControls(listed.number);
+  for (const auto& control : controls.value_or(std::vector<sim::SystemWindowControl>{})) {
+    output("    " + globalPoint(control.global.midX(), control.global.midY()) + "  " + control.description);
+  }
+}
+
 }  // namespace
 
 void addControlsCommands(Console& console, Console::Output output) {
@@ -65,13 +79,24 @@ void addControlsCommands(Console& console, Console::Output output) {
         }
         const auto screens = platform::Screens::all();
         const double primaryHeight = screens.empty() ? 0 : screens.front().frame.height();
-        // The window server's list is front to back; the program's own windows are found by number.
-        std::vector<platform::Window*> shown;
+        // The window server's list is front to back; the program's own windows are found by
+        // number, and the system's own (the ask box, System Settings) list their buttons too.
+        struct Shown {
+          const platform::Window* own = nullptr;
+          const sim::SimWindow* system = nullptr;
+        };
+        std::vector<Shown> shown;
         for (const sim::SimWindow& listed : sim::Desktop::shared().windows()) {
           platform::Window* window = listed.onScreen ? platform::Window::withNumber(listed.number) : nullptr;
-          if (window && window->isVisible() && window->contentView()) shown.push_back(window);
+          if (window && window->isVisible() && window->contentView()) shown.push_back({window, nullptr});
+          else if (!window && sim::systemWindowControls(listed.number)) shown.push_back({nullptr, &listed});
         }
-        for (const platform::Window* window : shown) {
+        for (const Shown& entry : shown) {
+          if (entry.system) {
+            listSystemWindow(*entry.system, output);
+            continue;
+          }
+          const platform::Window* window = entry.own;
           std::vector<std::string> lines;
           listControls(*window->contentView(), primaryHeight, lines);
           // Status items' own windows (see `bar`) have neither a title nor controls listed here.

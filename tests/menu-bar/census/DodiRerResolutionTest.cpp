@@ -198,17 +198,19 @@ TEST_F(ResolveTest, AnExecutableNameMatchesExecutablesOnly) {
 TEST_F(ResolveTest, ASystemHostedItemIsFoundOn27OnlyWithAnIdentifier) {
   useSystem(27);
   const Rect clock = placed(clockItem());
-  auto found = resolve("com.apple.controlcenter", "Mon 9:41", "com.apple.menuextra.clock", clock.minX(), true);
+  // The clock's description is the time it shows.
+  const std::string shown = driver.desktop().bar().item(clockItem())->label;
+  auto found = resolve("com.apple.controlcenter", shown, "com.apple.menuextra.clock", clock.minX(), true);
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->how, "identifier");
   EXPECT_EQ(found->element.pid(), sim::BarWorld::kAgentPid);
   EXPECT_EQ(found->frame, clock);
 
-  found = resolve("com.apple.controlcenter", "Mon 9:41", "", clock.minX(), true);  // empty still asks the hosts
+  found = resolve("com.apple.controlcenter", shown, "", clock.minX(), true);  // empty still asks the hosts
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(found->how, "detail");
-  EXPECT_FALSE(resolve("com.apple.controlcenter", "Mon 9:41", std::nullopt, clock.minX(), true).has_value());
-  EXPECT_FALSE(resolve("com.apple.controlcenter", "Mon 9:41", "com.apple.menuextra.clock", clock.minX(), false).has_value());
+  EXPECT_FALSE(resolve("com.apple.controlcenter", shown, std::nullopt, clock.minX(), true).has_value());
+  EXPECT_FALSE(resolve("com.apple.controlcenter", shown, "com.apple.menuextra.clock", clock.minX(), false).has_value());
 }
 
 TEST_F(ResolveTest, AHostIsAskedOnceAndTheProgramsOwnProcessNever) {
