@@ -197,7 +197,7 @@ TEST_F(SettingsControlsTest, AWellDrawsItsTextAndCaretInItsTextRectangleAndKeeps
     for (int y = 0; y < picture->height(); ++y) {
       for (int x = fromColumn; x < toColumn; ++x) {
         const platform::Pixel p = picture->pixel(x, y);
-        if (p.r + p.g + p.b >= 300) continue;
+        if (p.a < 200 || p.r + p.g + p.b >= 300) continue;  // the corners outside the well are clear
         ink.left = std::min(ink.left, x);
         ink.top = std::min(ink.top, y);
         ink.bottom = std::max(ink.bottom, y);
