@@ -153,9 +153,9 @@ class TextField : public View, public TextEditingResponder {
   // Where a line of this width starts in the text rectangle, by the alignment.
   double alignedTextX(double lineWidth, const Rect& textRect) const;
   Rect textRect() const { return drawingRectForBounds(Rect::make(0, 0, frame().width(), frame().height())); }
-  // The part of the text that shows while one line edits: bytes [from, to) on character
-  // boundaries, byte `from` drawn at `x`, scrolled so the caret stays in view. Only the text
-  // around what shows is measured, so a long text costs what its visible part costs.
+  // The part of a one-line text that shows: bytes [from, to) on character boundaries, byte
+  // `from` drawn at `x`; while the field edits, scrolled so the caret stays in view. Only the
+  // text around what shows is measured, so a long text costs what its visible part costs.
   struct VisibleRun {
     std::size_t from = 0;
     std::size_t to = 0;
