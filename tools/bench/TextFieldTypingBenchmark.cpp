@@ -1,7 +1,8 @@
 // Editing a text field that holds 100 KB (a pasted snippet, a long search) in the key window of
 // the simulated desktop, as the user does it through the keyboard: one keystroke, one caret move
-// and one paste must each take under 4 ms, and the field's redraw after a keystroke under one
-// 16 ms frame. The bounds are checked at the end (exit status 1 when one is missed).
+// and one paste (of a line into the long text, and of the whole long text into another field)
+// must each take under 4 ms, and the field's redraw after a keystroke under one 16 ms frame.
+// The bounds are checked at the end (exit status 1 when one is missed).
 //
 //   TextFieldTypingBenchmark [benchmark flags]
 //
@@ -210,6 +211,37 @@ double medianMs(int count, const std::function<void(int)>& step, const std::func
   return times[times.size() / 2];
 }
 
+// The whole long text pasted over a selected short one, into a second field in the same window;
+// undone between runs.
+double pasteWhole(World& w) {
+  auto made = platform::TextField::field("short");
+  made->setFrame(platform::Rect::make(20, 4, 300, 24));
+  platform::TextField& other = w.window->contentView()->addSubview(std::move(made));
+  w.window->makeFirstResponder(&other);
+  w.driver->anotherApplicationCopiesText(w.text);
+  bool pasted = true;
+  const double ms = medianMs(
+      20,
+      [&](int) {
+        other.selectText();
+        paste(w);
+      },
+      [&](int) {
+        pasted = pasted && other.stringValue() == w.text;
+        undoPaste(w);
+        pasted = pasted && other.stringValue() == "short";
+      });
+  w.window->makeFirstResponder(w.field);
+  w.field->setSelection({w.field->stringValue().size(), 0});
+  std::unique_ptr<platform::View> gone = other.removeFromSuperview();
+  w.driver->anotherApplicationCopiesText("a pasted line of words");
+  if (!pasted) {
+    std::fprintf(stderr, "the long paste did not go in and out as typed\n");
+    std::exit(2);
+  }
+  return ms;
+}
+
 bool withinBounds() {
   World& w = world();
   const platform::Font font = w.field->font();
@@ -229,6 +261,7 @@ bool withinBounds() {
        kEditBoundMs},
       {"paste", medianMs(20, [&](int) { paste(w); }, [&](int) { undoPaste(w); }),
        medianMs(10, [&](int i) { wholeTextEdit(fresh(i) + "a pasted line of words"); }), kEditBoundMs},
+      {"paste of the 100 KB text", pasteWhole(w), medianMs(10, [&](int i) { wholeTextEdit(fresh(i)); }), kEditBoundMs},
       {"redraw after a keystroke", medianMs(20, [&](int) { redraw(w); }, [&](int i) { keystroke(w, i); }),
        medianMs(10, [&](int i) { wholeTextRedraw(fresh(i), font); }), kRedrawBoundMs},
   };
