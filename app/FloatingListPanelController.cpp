@@ -25,6 +25,7 @@ FloatingListPanelController::FloatingListPanelController(Texts texts, double row
   platform::SearchField& search = chrome_.searchField();
   search.setPlaceholderString(texts.placeholder);
   search.setFont(platform::Font{15});
+  search.setFocusRingType(platform::FocusRingType::none);
   search.setOnTextChange([weak] {
     if (FloatingListPanelController* self = weak.get()) self->controlTextDidChange();
   });

@@ -79,6 +79,7 @@ void ClipboardPanelController::buildContent() {
   platform::SearchField& field = searchField();
   field.setPlaceholderString("Search Clipboard");
   field.setEditable(true);
+  field.setFocusRingType(platform::FocusRingType::none);
   field.setOnTextChange([weak] {
     if (ClipboardPanelController* self = weak.get()) self->controlTextDidChange();
   });

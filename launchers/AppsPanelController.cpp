@@ -30,7 +30,40 @@ std::optional<int> pickedNumber(const std::string& characters) {
 
 AppsPanelController::AppsPanelController()
     : LauncherPanelController(Chrome{"Search Apps", "Apps Settings", "Apps Settings…", "↩ open    ⌘1–9 pick    esc back",
-                                     "No Apps Found"}) {}
+                                     "No Apps Found"}) {
+  const platform::WeakRef<AppsPanelController> weak = this;
+  // The moves that reach the field do what their keys do in the panel.
+  searchField().setCommandHandler([weak](platform::SearchFieldCommand command) {
+    AppsPanelController* self = weak.get();
+    return self && self->doCommand(command);
+  });
+}
+
+bool AppsPanelController::doCommand(platform::SearchFieldCommand command) {
+  switch (command) {
+    case platform::SearchFieldCommand::moveDown: moveDown(); return true;
+    case platform::SearchFieldCommand::moveUp: moveUp(); return true;
+    case platform::SearchFieldCommand::insertNewline: activateSelected(); return true;
+    case platform::SearchFieldCommand::cancelOperation: handleEscape(); return true;
+  }
+  return false;
+}
+
+void AppsPanelController::activateSelected() {
+  const int selected = tableView().selectedRow();
+  if (selected >= 0 && selected < static_cast<int>(displayRows.size())) activate(selected);
+}
+
+void AppsPanelController::moveDown() {
+  const int count = static_cast<int>(displayRows.size());
+  if (count > 0) selectRow(std::min(count - 1, std::max(tableView().selectedRow(), 0) + 1));
+}
+
+void AppsPanelController::moveUp() {
+  const int count = static_cast<int>(displayRows.size());
+  const int selected = tableView().selectedRow();
+  if (count > 0) selectRow(std::min(count - 1, selected >= 2 ? selected - 1 : 0));
+}
 
 std::optional<platform::Icon> AppsPanelController::backIcon() {
   if (!backIcon_) {
@@ -162,20 +195,19 @@ bool AppsPanelController::handleNavKey(std::uint16_t keyCode, std::uint64_t modi
     if (*number <= count) activate(*number - 1);
     return true;
   }
-  const int selected = tableView().selectedRow();
   switch (keyCode) {
     case platform::KeyCode::returnKey:
     case platform::KeyCode::keypadEnter:
-      if (selected >= 0 && selected < count) activate(selected);
+      activateSelected();
       return true;
     case platform::KeyCode::escape:
       handleEscape();
       return true;
     case platform::KeyCode::downArrow:
-      if (count > 0) selectRow(std::min(count - 1, std::max(selected, 0) + 1));
+      moveDown();
       return true;
     case platform::KeyCode::upArrow:
-      if (count > 0) selectRow(std::min(count - 1, selected >= 2 ? selected - 1 : 0));
+      moveUp();
       return true;
     default:
       return false;

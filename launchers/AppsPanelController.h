@@ -2,6 +2,7 @@
 
 #include "launchers/AppsPanelRows.h"
 #include "launchers/LauncherPanelController.h"
+#include "platform/SearchField.h"
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,9 @@ class AppsPanelController : public LauncherPanelController {
             std::optional<platform::Rect> anchorRect = std::nullopt);
   bool handleNavKey(std::uint16_t keyCode, std::uint64_t modifierFlags, const std::string& characters) override;
   void handleEscape();
+  // The search field's command handler: the moves, Return and Escape as their keys; the four
+  // are handled, nothing else is.
+  bool doCommand(platform::SearchFieldCommand command);
   void rebuildRows();
   int initialSelection() const;
   void activate(int row);
@@ -45,6 +49,9 @@ class AppsPanelController : public LauncherPanelController {
  private:
   // The rows changed: rebuild, select the first useful row and follow the anchor.
   void refreshAfterChange();
+  void activateSelected();
+  void moveDown();
+  void moveUp();
   std::optional<platform::Icon> backIcon();
   std::optional<platform::Icon> backIcon_;
 };

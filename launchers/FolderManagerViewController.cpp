@@ -50,7 +50,6 @@ constexpr double kSearchMinimumWidth = 120;
 constexpr double kGlyphButtonSide = 30;
 constexpr int kGlyphsPerRow = 7;
 // How long typing must pause before the search field sends its text.
-constexpr double kSearchTypingPause = 0.3;
 
 constexpr FolderPlacement kPlacements[] = {FolderPlacement::top, FolderPlacement::bottom, FolderPlacement::alpha};
 
@@ -226,15 +225,8 @@ FolderManagerViewController::FolderManagerViewController(AppFolderStore& store)
   searchField_ = keep(ownedControls_, std::make_unique<platform::SearchField>());
   searchField_->setPlaceholderString("Search Apps");
   searchField_->setHuggingPriority(750, platform::Orientation::horizontal);
+  // The field sends its action once typing pauses (and at once when emptied), not at every key.
   searchField_->setAction(act(&FolderManagerViewController::searchChanged));
-  // The field does not send each keystroke: the search runs once typing pauses.
-  searchField_->setOnTextChange([this, weak] {
-    if (!weak) return;
-    if (pendingSearch_) pendingSearch_->cancel();
-    pendingSearch_ = platform::MainQueue::asyncAfter(kSearchTypingPause, [this, weak] {
-      if (weak) searchChanged();
-    });
-  });
 
   auto header = sectionHeader("Apps");
   header->setLineBreakMode(platform::LineBreakMode::truncatingTail);
@@ -288,7 +280,6 @@ FolderManagerViewController::FolderManagerViewController(AppFolderStore& store)
 }
 
 FolderManagerViewController::~FolderManagerViewController() {
-  if (pendingSearch_) pendingSearch_->cancel();
   if (glyphPopover_) glyphPopover_->close();
 }
 
@@ -519,8 +510,6 @@ void FolderManagerViewController::refreshAppearance() {
 }
 
 void FolderManagerViewController::searchChanged() {
-  if (pendingSearch_) pendingSearch_->cancel();
-  pendingSearch_.reset();
   filtered_ = FolderManagerLogic::filteredApps(installed_, searchField_->stringValue());
   appTable_->reloadData();
 }

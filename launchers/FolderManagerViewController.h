@@ -22,7 +22,6 @@ class SearchField;
 class SegmentedControl;
 class TextField;
 class View;
-class WorkItem;
 }  // namespace platform
 
 // The body of the settings window's Apps pane: lists the app folders; creates, deletes,
@@ -127,5 +126,4 @@ class FolderManagerViewController : public platform::ViewController, private pla
   platform::Button* resetAppearanceButton_ = nullptr;
   std::unique_ptr<platform::Popover> glyphPopover_;
   std::unique_ptr<platform::ViewController> glyphPickerController_;
-  std::shared_ptr<platform::WorkItem> pendingSearch_;
 };

@@ -112,6 +112,7 @@ void NotesPopoverViewController::buildEditorScreen() {
   auto field = platform::TextField::field("");
   field->setPlaceholderString("Add A Line\u2026");
   field->setFont(platform::Font{13});
+  field->setFocusRingType(platform::FocusRingType::none);
   field->setAction([weak] {
     if (auto* self = weak()) self->appendCurrentLine();
   });

@@ -60,6 +60,7 @@ void NotesPopoverViewController::buildListScreen() {
   auto search = std::make_unique<platform::SearchField>();
   search->setPlaceholderString("Search Notes");
   search->setFont(platform::Font{15});
+  search->setFocusRingType(platform::FocusRingType::none);
   search->setOnTextChange([weak] {
     if (auto* self = weak()) self->controlTextDidChange();
   });

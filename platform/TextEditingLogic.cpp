@@ -49,10 +49,82 @@ std::vector<Segment> segments(std::string_view text, Breaks kind) {
   return out;
 }
 
-std::vector<Segment> wordSegments(std::string_view text, WordBreaks breaks) {
-  if (breaks == WordBreaks::hidden) return text.empty() ? std::vector<Segment>{} : std::vector<Segment>{{0, text.size(), true}};
-  return segments(text, Breaks::words);
-}
+// Break positions looked up around an offset, so that a move or an edit in a long text costs
+// what the characters near it cost, not the whole text. ICU backs up from the offset to a safe
+// point and runs its rules forward from there, so the answers are those of a full pass. The
+// iterators are made once per thread and pointed at each text in turn.
+class LocalBreaks {
+ public:
+  LocalBreaks(std::string_view text, Breaks kind) : size_(text.size()) {
+    UErrorCode status = U_ZERO_ERROR;
+    utf8_.reset(utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status));
+    it_ = kind == Breaks::characters ? iterator(characterIterator_, kind) : iterator(wordIterator_, kind);
+    if (it_ && U_SUCCESS(status)) it_->setText(utf8_.get(), status);
+    if (U_FAILURE(status)) it_ = nullptr;
+  }
+  ~LocalBreaks() {
+    // The iterator keeps no reference to this text once it is done with it.
+    UErrorCode status = U_ZERO_ERROR;
+    if (it_) it_->setText(empty(), status);
+  }
+  LocalBreaks(const LocalBreaks&) = delete;
+  LocalBreaks& operator=(const LocalBreaks&) = delete;
+
+  explicit operator bool() const { return it_ != nullptr; }
+  // The last break before `offset` (0 at least), and the first one after it (the size at most).
+  // An offset inside a code point counts where it is: ICU's own `preceding` would count from the
+  // code point's start, which may be a break itself.
+  std::size_t before(std::size_t offset) {
+    (void)it_->isBoundary(static_cast<std::int32_t>(offset));  // at the offset, or the next break after it
+    return clampedAt(it_->previous(), 0);
+  }
+  std::size_t after(std::size_t offset) { return clampedAt(it_->following(static_cast<std::int32_t>(offset)), size_); }
+  std::size_t atOrBefore(std::size_t offset) {
+    return it_->isBoundary(static_cast<std::int32_t>(offset)) ? offset : clampedAt(it_->previous(), 0);
+  }
+  std::size_t atOrAfter(std::size_t offset) {
+    return it_->isBoundary(static_cast<std::int32_t>(offset)) ? offset : clampedAt(it_->current(), size_);
+  }
+  // Whether the piece that ends at the break `end` is a word (its rule status).
+  bool pieceBeforeIsWord(std::size_t end) {
+    if (end >= size_) {
+      it_->last();
+    } else if (!it_->isBoundary(static_cast<std::int32_t>(end))) {
+      return true;
+    }
+    return it_->getRuleStatus() != UBRK_WORD_NONE;
+  }
+
+ private:
+  static icu::BreakIterator* iterator(std::unique_ptr<icu::BreakIterator>& held, Breaks kind) {
+    if (held) return held.get();
+    UErrorCode status = U_ZERO_ERROR;
+    held.reset(kind == Breaks::characters ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
+                                          : icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) held.reset();
+    return held.get();
+  }
+  static UText* empty() {
+    thread_local UText* text = [] {
+      UErrorCode status = U_ZERO_ERROR;
+      return utext_openUTF8(nullptr, "", 0, &status);
+    }();
+    return text;
+  }
+  std::size_t clampedAt(std::int32_t at, std::size_t whenDone) const {
+    if (at == icu::BreakIterator::DONE) return whenDone;
+    return std::min(static_cast<std::size_t>(at), size_);
+  }
+
+  static thread_local std::unique_ptr<icu::BreakIterator> characterIterator_;
+  static thread_local std::unique_ptr<icu::BreakIterator> wordIterator_;
+  std::size_t size_;
+  std::unique_ptr<UText, UTextCloser> utf8_;
+  icu::BreakIterator* it_ = nullptr;
+};
+
+thread_local std::unique_ptr<icu::BreakIterator> LocalBreaks::characterIterator_;
+thread_local std::unique_ptr<icu::BreakIterator> LocalBreaks::wordIterator_;
 
 // Command-key equivalents go by what the key types, as the menus match them.
 std::optional<Command> commandKeyCommand(std::string_view characters, bool shift) {
@@ -127,54 +199,76 @@ std::vector<std::size_t> characterBoundaries(std::string_view text) {
 }
 
 std::size_t previousCharacter(std::string_view text, std::size_t offset) {
-  const auto bounds = characterBoundaries(text);
-  const auto after = std::ranges::lower_bound(bounds, std::min(offset, text.size()));
-  return after == bounds.begin() ? 0 : *(after - 1);
+  offset = std::min(offset, text.size());
+  if (offset == 0) return 0;
+  LocalBreaks breaks(text, Breaks::characters);
+  return breaks ? breaks.before(offset) : 0;
 }
 
 std::size_t nextCharacter(std::string_view text, std::size_t offset) {
-  const auto bounds = characterBoundaries(text);
-  const auto after = std::ranges::upper_bound(bounds, offset);
-  return after == bounds.end() ? text.size() : *after;
+  if (offset >= text.size()) return text.size();
+  LocalBreaks breaks(text, Breaks::characters);
+  return breaks ? breaks.after(offset) : text.size();
+}
+
+std::size_t characterStartAtOrBefore(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  if (offset == 0) return 0;
+  LocalBreaks breaks(text, Breaks::characters);
+  return breaks ? breaks.atOrBefore(offset) : 0;
+}
+
+std::size_t characterEndAtOrAfter(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return text.size();
+  if (offset == 0) return 0;
+  LocalBreaks breaks(text, Breaks::characters);
+  return breaks ? breaks.atOrAfter(offset) : text.size();
 }
 
 std::size_t previousWordStart(std::string_view text, std::size_t offset, WordBreaks breaks) {
-  const auto pieces = wordSegments(text, breaks);
-  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) {
-    if (it->isWord && it->start < offset) return it->start;
+  offset = std::min(offset, text.size());
+  if (offset == 0) return 0;
+  if (breaks == WordBreaks::hidden) return 0;
+  LocalBreaks words(text, Breaks::words);
+  if (!words) return 0;
+  // From the end of the piece that holds the offset (or ends at it), back to a word's start.
+  std::size_t end = words.atOrAfter(offset);
+  for (;;) {
+    const bool isWord = words.pieceBeforeIsWord(end);
+    const std::size_t start = words.before(end);
+    if (isWord || start == 0) return isWord ? start : 0;
+    end = start;
   }
-  return 0;
 }
 
 std::size_t nextWordEnd(std::string_view text, std::size_t offset, WordBreaks breaks) {
-  for (const Segment& piece : wordSegments(text, breaks)) {
-    if (piece.isWord && piece.end > offset) return piece.end;
+  if (offset >= text.size()) return text.size();
+  if (breaks == WordBreaks::hidden) return text.size();
+  LocalBreaks words(text, Breaks::words);
+  if (!words) return text.size();
+  for (std::size_t end = words.after(offset);; end = words.after(end)) {
+    if (end >= text.size() || words.pieceBeforeIsWord(end)) return end;
   }
-  return text.size();
 }
 
 Selection wordAt(std::string_view text, std::size_t offset, WordBreaks breaks) {
-  const auto pieces = wordSegments(text, breaks);
-  if (pieces.empty()) return Selection::at(0);
+  if (text.empty()) return Selection::at(0);
+  if (breaks == WordBreaks::hidden) return {0, text.size()};
+  LocalBreaks words(text, Breaks::words);
+  if (!words) return {0, text.size()};
   // A click past the end takes the last piece; between two pieces, the one after the point
   // unless that is no word and the one before is.
-  const Segment* chosen = &pieces.back();
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (offset >= pieces[i].end) continue;
-    chosen = &pieces[i];
-    if (offset == pieces[i].start && i > 0 && !pieces[i].isWord && pieces[i - 1].isWord) chosen = &pieces[i - 1];
-    break;
+  if (offset >= text.size()) return {words.before(text.size()), text.size()};
+  const std::size_t start = words.atOrBefore(offset);
+  const std::size_t end = words.after(start);
+  if (offset == start && start > 0 && !words.pieceBeforeIsWord(end) && words.pieceBeforeIsWord(start)) {
+    return {words.before(start), start};
   }
-  return {chosen->start, chosen->end};
+  return {start, end};
 }
 
 Selection clamped(std::string_view text, Selection selection) {
-  const auto bounds = characterBoundaries(text);
-  // The boundary at or before the offset; bounds always hold 0.
-  auto fit = [&bounds, &text](std::size_t offset) {
-    return *(std::ranges::upper_bound(bounds, std::min(offset, text.size())) - 1);
-  };
-  return {fit(selection.anchor), fit(selection.caret)};
+  return {characterStartAtOrBefore(text, selection.anchor), characterStartAtOrBefore(text, selection.caret)};
 }
 
 Selection moved(std::string_view text, Selection selection, Move move, Extend extend, WordBreaks breaks) {
@@ -200,7 +294,9 @@ State replacingSelection(const State& state, std::string_view inserted) {
   const Selection selection = clamped(state.text, state.selection);
   State out = state;
   out.text.replace(selection.start(), selection.length(), inserted);
-  out.selection = Selection::at(selection.start() + inserted.size());
+  // What was put in can join the character after it (a letter before a combining accent, a
+  // Hangul lead before its vowel): the caret goes after the whole character it is in.
+  out.selection = Selection::at(characterEndAtOrAfter(out.text, selection.start() + inserted.size()));
   return out;
 }
 

@@ -84,6 +84,10 @@ bool isInsertableText(std::string_view characters);
 std::vector<std::size_t> characterBoundaries(std::string_view text);
 std::size_t previousCharacter(std::string_view text, std::size_t offset);
 std::size_t nextCharacter(std::string_view text, std::size_t offset);
+// The character boundary at or before `offset`, and the one at or after it (the text's size past
+// its end). These and the moves look only at the characters around the offset.
+std::size_t characterStartAtOrBefore(std::string_view text, std::size_t offset);
+std::size_t characterEndAtOrAfter(std::string_view text, std::size_t offset);
 // The start of the word at or before `offset`, and the end of the word at or after it (blanks
 // and punctuation between words are passed over).
 std::size_t previousWordStart(std::string_view text, std::size_t offset, WordBreaks breaks = WordBreaks::shown);
@@ -100,7 +104,8 @@ Selection moved(std::string_view text, Selection selection, Move move, Extend ex
 // The selection kept inside the text and on character boundaries.
 Selection clamped(std::string_view text, Selection selection);
 
-// Typing and pasting: the selection becomes `inserted`, the caret after it.
+// Typing and pasting: the selection becomes `inserted`, the caret after it, at the end of the
+// character it ends in (typed before a combining accent, a letter takes the accent).
 State replacingSelection(const State& state, std::string_view inserted);
 // Delete and Forward Delete; the state is unchanged when there is nothing to delete.
 State deletingBackward(const State& state);

@@ -74,11 +74,23 @@ void TextField::setEditingSelection(Edit::Selection selection) {
   setNeedsDisplay();
 }
 
-Edit::State TextField::editingState() const {
-  return {text_, selection_.value_or(Edit::Selection::at(text_.size()))};
+Edit::Selection TextField::editingSelection() const { return selection_.value_or(Edit::Selection::at(text_.size())); }
+
+Edit::State TextField::editingState() const { return {text_, editingSelection()}; }
+
+namespace {
+
+// After an edit the insertion point is on a character boundary: after the character it was left
+// inside, so what was typed stays before it.
+Edit::Selection settled(std::string_view text, Edit::Selection selection) {
+  if (!selection.isEmpty()) return Edit::clamped(text, selection);
+  return Edit::Selection::at(Edit::characterEndAtOrAfter(text, selection.caret));
 }
 
+}  // namespace
+
 void TextField::commitEdit(Edit::State next, EditKind kind) {
+  next.selection = settled(next.text, next.selection);
   if (next.text == text_) {
     selection_ = next.selection;
     setNeedsDisplay();
@@ -177,7 +189,7 @@ bool TextField::validateEditCommand(Edit::Command command) const {
 
 bool TextField::performKeyCommand(const Edit::KeyCommand& command) {
   if (command.command != Edit::Command::move) return performEditCommand(command.command);
-  setEditingSelection(Edit::moved(text_, editingState().selection, command.move, command.extend, wordBreaks()));
+  setEditingSelection(Edit::moved(text_, editingSelection(), command.move, command.extend, wordBreaks()));
   return true;
 }
 
@@ -238,13 +250,18 @@ void TextField::didBecomeFirstResponder() {
 void TextField::mouseDown(const Event& event) {
   if (!isSelectable() || !enabled_) return View::mouseDown(event);
   // The window made it the first responder; an editable field also takes the click's place.
-  if (editable_ && !wraps()) placeCaretForClick(event, editingTextX());
+  if (!editable_ || wraps()) return;
+  const VisibleRun run = editingRun();
+  placeCaretForClick(event, run.x, run.from, run.to);
 }
 
-void TextField::placeCaretForClick(const Event& event, double textX) {
+void TextField::placeCaretForClick(const Event& event, double textX, std::size_t from, std::size_t to) {
+  from = std::min(from, text_.size());
+  to = std::clamp(to, from, text_.size());
   const double x = convertFromWindow(event.locationInWindow).x - textX;
+  const std::string_view shown = std::string_view(text_).substr(from, to - from);
   const std::size_t offset =
-      Edit::offsetNearest(text_, x, [this](std::string_view prefix) { return TextLayout::width(displayedForm(prefix), font_); });
+      from + Edit::offsetNearest(shown, x, [this](std::string_view prefix) { return TextLayout::width(displayedForm(prefix), font_); });
   if (event.clickCount >= 2) return setEditingSelection(Edit::wordAt(text_, offset, wordBreaks()));
   if ((event.modifierFlags & ModifierFlag::shift) && selection_) {
     // Shift extends from the end of the selection away from the click.
@@ -276,24 +293,93 @@ bool TextField::showsEditing() const {
   return editable_ && owner && owner->firstResponder() == this && owner->isKeyWindow();
 }
 
-double TextField::displayedWidth(std::size_t offset) const {
-  return TextLayout::width(displayedForm(std::string_view(text_).substr(0, std::min(offset, text_.size()))), font_);
+double TextField::displayedWidth(std::size_t from, std::size_t to) const {
+  from = std::min(from, text_.size());
+  to = std::clamp(to, from, text_.size());
+  return TextLayout::width(displayedForm(std::string_view(text_).substr(from, to - from)), font_);
 }
 
-double TextField::alignedTextX(double lineWidth) const {
-  if (alignment_ == TextAlignment::center) return (frame().width() - lineWidth) / 2;
-  if (alignment_ == TextAlignment::right) return frame().width() - horizontalInset() - lineWidth;
-  return horizontalInset();
-}
-
-double TextField::editingTextX() const {
+Rect TextField::drawingRectForBounds(const Rect& bounds) const {
   const double inset = horizontalInset();
-  const double x = alignedTextX(TextLayout::width(displayedText(), font_));
-  if (!showsEditing() || wraps()) return x;
-  // A caret past the right edge moves the text left until it shows.
-  const double caret = x + displayedWidth(editingState().selection.caret);
-  const double rightEdge = frame().width() - inset - 1;
-  return caret > rightEdge ? x - (caret - rightEdge) : x;
+  const double top = verticalInset();
+  return Rect::make(bounds.minX() + inset, bounds.minY() + top, std::max(0.0, bounds.width() - 2 * inset),
+                    std::max(0.0, bounds.height() - 2 * top));
+}
+
+double TextField::alignedTextX(double lineWidth, const Rect& rect) const {
+  if (alignment_ == TextAlignment::center) return rect.midX() - lineWidth / 2;
+  if (alignment_ == TextAlignment::right) return rect.maxX() - lineWidth;
+  return rect.minX();
+}
+
+namespace {
+
+// Texts are measured in growing pieces from where they are needed; this first piece holds a
+// line's worth of most scripts.
+constexpr std::size_t kFirstPiece = 256;
+
+}  // namespace
+
+std::size_t TextField::reach(std::size_t from, double width) const {
+  for (std::size_t piece = kFirstPiece;; piece *= 2) {
+    if (text_.size() - from <= piece) return text_.size();
+    const std::size_t to = Edit::characterEndAtOrAfter(text_, from + piece);
+    if (to >= text_.size() || displayedWidth(from, to) > width) return to;
+  }
+}
+
+TextField::VisibleRun TextField::editingRun() const {
+  const Rect rect = textRect();
+  const std::size_t size = text_.size();
+  const std::size_t head = reach(0, rect.width());
+  if (!showsEditing() && head < size) return {0, head, rect.minX()};
+  // A text that fits is placed by the alignment; a longer one starts at the left edge.
+  const double x = head == size ? alignedTextX(displayedWidth(0, size), rect) : rect.minX();
+  if (!showsEditing()) return {0, head, x};
+  const std::size_t caret = std::min(editingSelection().caret, size);
+  // A caret past the right edge moves the text left until it shows, at that edge.
+  const double rightEdge = rect.maxX() - 1;
+  if (caret <= head && x + displayedWidth(0, caret) <= rightEdge) return {0, head, x};
+  const double room = rightEdge - rect.minX();
+  std::size_t from = 0;
+  double before = 0;
+  for (std::size_t piece = kFirstPiece;; piece *= 2) {
+    from = caret <= piece ? 0 : Edit::characterStartAtOrBefore(text_, caret - piece);
+    before = displayedWidth(from, caret);
+    if (from == 0 || before >= room) break;
+  }
+  if (from == 0 && x + before <= rightEdge) return {0, std::max(head, reach(caret, rect.maxX() - x - before)), x};
+  const std::size_t after = reach(caret, rect.maxX() - rightEdge);
+  return {from, after, from == 0 ? std::min(x, rightEdge - before) : rightEdge - before};
+}
+
+void TextField::drawEditingLine(Canvas& canvas, const Rect& rect, double top, Color color) {
+  const AppearanceName appearance = effectiveAppearance();
+  const double lineHeight = TextLayout::lineHeight(font_);
+  const double ascent = TextLayout::ascent(font_);
+  if (text_.empty() && !placeholder_.empty()) {
+    canvas.drawText(placeholder_, Point{alignedTextX(TextLayout::width(placeholder_, font_), rect), top + ascent}, font_, color);
+  }
+  const VisibleRun run = editingRun();
+  const Edit::Selection marked = editingSelection();
+  // Within the run only: what lies beyond it is outside the text rectangle.
+  const auto xOf = [&](std::size_t offset) {
+    return run.x + displayedWidth(run.from, std::clamp(offset, run.from, run.to));
+  };
+  if (!marked.isEmpty()) {
+    Color mark = Appearance::accentColor();
+    mark.alpha = 0.3;
+    const double from = xOf(marked.start());
+    canvas.fillRect(Rect::make(from, top, xOf(marked.end()) - from, lineHeight), mark);
+  }
+  if (!text_.empty()) {
+    const std::string shown = displayedForm(std::string_view(text_).substr(run.from, run.to - run.from));
+    canvas.drawText(shown, Point{run.x, top + ascent}, font_, color);
+  }
+  if (marked.isEmpty()) {
+    const double caret = std::round(xOf(marked.caret)) + 0.5;
+    canvas.strokeLine(Point{caret, top}, Point{caret, top + lineHeight}, textColor_.resolve(appearance));
+  }
 }
 
 void TextField::draw(Canvas& canvas) {
@@ -306,46 +392,41 @@ void TextField::draw(Canvas& canvas) {
                                                      ? Color::black(0.2)
                                                      : Color::white(0.2));
   }
-  if (focused) canvas.strokeRoundedRect(whole.insetBy(1, 1), 3, Appearance::resolve(NamedColor::keyboardFocusIndicator, appearance), 2);
+  if (focused && focusRingType_ != FocusRingType::none) {
+    canvas.strokeRoundedRect(whole.insetBy(1, 1), 3, Appearance::resolve(NamedColor::keyboardFocusIndicator, appearance), 2);
+  }
 
   const bool showsPlaceholder = text_.empty() && !placeholder_.empty();
-  std::vector<std::string> lines = showsPlaceholder ? std::vector<std::string>{placeholder_} : layoutLines();
   // On a selected row of an active list the system's own text colours turn white.
   const bool onSelection = textColor_.named && TableRowView::backgroundStyleOf(*this) == BackgroundStyle::emphasized;
   const Color color = showsPlaceholder ? Appearance::resolve(NamedColor::placeholderText, appearance)
                       : !enabled_      ? Appearance::resolve(NamedColor::tertiaryLabel, appearance)
                       : onSelection    ? Appearance::resolve(NamedColor::alternateSelectedControlText, appearance)
                                        : textColor_.resolve(appearance);
+  const Rect rect = textRect();
   const double lineHeight = TextLayout::lineHeight(font_);
   const double ascent = TextLayout::ascent(font_);
-  const double inset = horizontalInset();
-  double top = bordered_ ? (frame().height() - lineHeight * static_cast<double>(lines.size())) / 2 : verticalInset();
+  const auto topFor = [&](std::size_t lineCount) {
+    return bordered_ ? rect.midY() - lineHeight * static_cast<double>(lineCount) / 2 : rect.minY();
+  };
   auto saved = canvas.save();
-  canvas.clip(Rect::make(inset, 0, std::max(0.0, frame().width() - 2 * inset), frame().height()));
-  if (showsEditing() && !wraps()) {
-    // One line being edited: drawn from where editing places it, with the selection under the
-    // text and the caret over it.
-    const double x = editingTextX();
-    const Edit::Selection marked = editingState().selection;
-    if (!marked.isEmpty()) {
-      Color mark = Appearance::accentColor();
-      mark.alpha = 0.3;
-      const double from = displayedWidth(marked.start());
-      canvas.fillRect(Rect::make(x + from, top, displayedWidth(marked.end()) - from, lineHeight), mark);
-    }
-    if (showsPlaceholder) {
-      canvas.drawText(placeholder_, Point{alignedTextX(TextLayout::width(placeholder_, font_)), top + ascent}, font_, color);
-    } else {
-      canvas.drawText(displayedText(), Point{x, top + ascent}, font_, color);
-    }
-    if (marked.isEmpty()) {
-      const double caret = std::round(x + displayedWidth(marked.caret)) + 0.5;
-      canvas.strokeLine(Point{caret, top}, Point{caret, top + lineHeight}, textColor_.resolve(appearance));
-    }
+  canvas.clip(Rect::make(rect.minX(), 0, rect.width(), frame().height()));
+  // One line being edited is drawn from where editing places it, with the selection under the
+  // text and the caret over it.
+  if (showsEditing() && !wraps()) return drawEditingLine(canvas, rect, topFor(1), color);
+  // A long one-line text that runs off the right edge: only what shows is laid out.
+  const bool clipsAtTheRight = !wraps() && !showsPlaceholder && lineBreakMode_ == LineBreakMode::clipping &&
+                               (alignment_ == TextAlignment::natural || alignment_ == TextAlignment::left);
+  if (clipsAtTheRight) {
+    const VisibleRun run = editingRun();
+    const std::string shown = displayedForm(std::string_view(text_).substr(run.from, run.to - run.from));
+    canvas.drawText(shown, Point{run.x, topFor(1) + ascent}, font_, color);
     return;
   }
+  std::vector<std::string> lines = showsPlaceholder ? std::vector<std::string>{placeholder_} : layoutLines();
+  double top = topFor(lines.size());
   for (const auto& line : lines) {
-    canvas.drawText(line, Point{alignedTextX(TextLayout::width(line, font_)), top + ascent}, font_, color);
+    canvas.drawText(line, Point{alignedTextX(TextLayout::width(line, font_), rect), top + ascent}, font_, color);
     top += lineHeight;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/FocusRingType.h"
 #include "platform/TextEditingResponder.h"
 #include "platform/View.h"
 
@@ -17,7 +18,8 @@ enum class TextAlignment { natural, left, center, right };
 enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingTail, truncatingMiddle };
 
 // A text field: a label when it is not editable, an input field when it is. Text is measured
-// in the fixed family, so sizes are exact. Labels keep 2 pt of padding at each side.
+// in the fixed family, so sizes are exact. Labels keep 2 pt of padding at each side. While it
+// edits in the key window a field draws the focus ring its focus ring type asks for.
 // Editable fields edit as the system's do: a caret and a selection that clicks, arrows (with
 // Shift, Option and Command), Home and End move; Delete and Forward Delete by character;
 // cut, copy and paste through the general pasteboard, select all, and undo of the last edit.
@@ -59,6 +61,12 @@ class TextField : public View, public TextEditingResponder {
   void setAlignment(TextAlignment alignment) { alignment_ = alignment; }
   LineBreakMode lineBreakMode() const { return lineBreakMode_; }
   void setLineBreakMode(LineBreakMode mode) { lineBreakMode_ = mode; }
+  // The ring drawn while the field has the keyboard; `none` draws none.
+  FocusRingType focusRingType() const { return focusRingType_; }
+  void setFocusRingType(FocusRingType type) {
+    focusRingType_ = type;
+    setNeedsDisplay();
+  }
   // 0: as many lines as the text needs.
   int maximumNumberOfLines() const { return maxLines_; }
   void setMaximumNumberOfLines(int lines) { maxLines_ = lines < 0 ? 0 : lines; }
@@ -88,6 +96,12 @@ class TextField : public View, public TextEditingResponder {
   void setAction(std::function<void()> action) { action_ = std::move(action); }
   void setOnTextChange(std::function<void()> onChange) { onTextChange_ = std::move(onChange); }
 
+  // The rectangle the text is drawn, edited and clicked in, for the field's whole rectangle
+  // `bounds` as drawn (top-left, y down, as the system's text fields are flipped): by default
+  // the bounds less the field's insets. A field that sets its own text inset answers its own,
+  // so that the text stays in place when editing starts.
+  virtual Rect drawingRectForBounds(const Rect& bounds) const;
+
   bool wraps() const;
   // The lines as drawn in `width` (the frame's width when none is given).
   std::vector<std::string> layoutLines(std::optional<double> width = std::nullopt) const;
@@ -114,11 +128,11 @@ class TextField : public View, public TextEditingResponder {
   virtual double horizontalInset() const;
   double verticalInset() const;
 
-  // Where the editable text starts in bounds, scrolled so the caret stays in view.
-  virtual double editingTextX() const;
-  // A click in the text at `textX`: places the caret, extends the selection with Shift, and
-  // a double click selects the word.
-  void placeCaretForClick(const Event& event, double textX);
+  // A click in the text whose byte `from` is drawn at `textX`: places the caret among the
+  // characters of bytes [from, to), extends the selection with Shift, and a double click
+  // selects the word.
+  void placeCaretForClick(const Event& event, double textX, std::size_t from = 0,
+                          std::size_t to = std::string::npos);
   // Typing: runs of typed text are undone together.
   void typeText(std::string_view text);
   // Pasted text goes in here; the token field makes tokens of its commas.
@@ -127,8 +141,9 @@ class TextField : public View, public TextEditingResponder {
   bool showsEditing() const;
   // The editing state, with the insertion point at the end while nothing is selected.
   TextEditingLogic::State editingState() const;
-  // Width of the text as drawn up to `offset` bytes.
-  double displayedWidth(std::size_t offset) const;
+  TextEditingLogic::Selection editingSelection() const;
+  // Width of bytes [from, to) of the text as drawn (both on character boundaries).
+  double displayedWidth(std::size_t from, std::size_t to) const;
 
  private:
   enum class EditKind { typing, other };
@@ -136,8 +151,22 @@ class TextField : public View, public TextEditingResponder {
   void commitEdit(TextEditingLogic::State next, EditKind kind);
   void restore(TextEditingLogic::State state);
   void setEditingSelection(TextEditingLogic::Selection selection);
-  // Where a line of this width starts, by the alignment.
-  double alignedTextX(double lineWidth) const;
+  // Where a line of this width starts in the text rectangle, by the alignment.
+  double alignedTextX(double lineWidth, const Rect& textRect) const;
+  Rect textRect() const { return drawingRectForBounds(Rect::make(0, 0, frame().width(), frame().height())); }
+  // The part of a one-line text that shows: bytes [from, to) on character boundaries, byte
+  // `from` drawn at `x`; while the field edits, scrolled so the caret stays in view. Only the
+  // text around what shows is measured, so a long text costs what its visible part costs.
+  struct VisibleRun {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    double x = 0;
+  };
+  VisibleRun editingRun() const;
+  // The first character boundary at or after which the text from `from` is wider than `width`,
+  // or the text's end.
+  std::size_t reach(std::size_t from, double width) const;
+  void drawEditingLine(Canvas& canvas, const Rect& textRect, double top, Color color);
   bool performKeyCommand(const TextEditingLogic::KeyCommand& command);
 
   std::string text_;
@@ -152,6 +181,7 @@ class TextField : public View, public TextEditingResponder {
   bool enabled_ = true;
   TextAlignment alignment_ = TextAlignment::natural;
   LineBreakMode lineBreakMode_ = LineBreakMode::clipping;
+  FocusRingType focusRingType_ = FocusRingType::defaultType;
   int maxLines_ = 1;
   double preferredMaxLayoutWidth_ = 0;
   std::optional<TextEditingLogic::Selection> selection_;

@@ -72,7 +72,6 @@ class TokenField : public TextField {
 
  protected:
   void draw(Canvas& canvas) override;
-  double editingTextX() const override;
   void insertPastedText(std::string_view text) override;
 
  private:
@@ -87,6 +86,8 @@ class TokenField : public TextField {
   // The tokens left to right in bounds, before any scrolling.
   std::vector<Placed> placeTokens() const;
   double typedTextX(const std::vector<Placed>& placed) const;
+  // Where the typed text starts in bounds, scrolled so it stays in view while editing.
+  double editingTextX() const;
   // How far the content is moved left so the typed text stays in view while editing.
   double scrollOffset(const std::vector<Placed>& placed) const;
   bool isEditingHere() const;

@@ -92,6 +92,7 @@ void QuickSearchPanelController::buildContent() {
   field.setPlaceholderString(kPlaceholder);
   field.setEditable(true);
   field.setFont(platform::TextLayout::systemFont(15));
+  field.setFocusRingType(platform::FocusRingType::none);
   field.setOnTextChange([weak] {
     if (QuickSearchPanelController* self = weak.get()) self->controlTextDidChange();
   });

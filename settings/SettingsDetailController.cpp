@@ -59,6 +59,14 @@ std::unique_ptr<platform::View> SettingsDetailController::loadView() {
 }
 
 void SettingsDetailController::viewDidLoad() {
+  // Every pane is built now, once, so each shows the settings as they were when the window
+  // opened, whichever is shown first; showing one only places it.
+  for (const PreferencesTab tab : kAllPreferencesTabs) {
+    std::unique_ptr<platform::View> built = buildPane(tab);
+    if (!built) continue;
+    panes_[tab] = built.get();
+    parkedPanes_[tab] = std::move(built);
+  }
   platform::WeakRef<SettingsDetailController> weak(this);
   auto& center = platform::NotificationCenter::shared();
   // Another application started or ended: the notes on other applications' keys may change.
@@ -99,16 +107,7 @@ platform::View* SettingsDetailController::builtPane(PreferencesTab tab) const {
   return found == panes_.end() ? nullptr : found->second;
 }
 
-platform::View* SettingsDetailController::pane(PreferencesTab tab) {
-  if (platform::View* built = builtPane(tab)) return built;
-  // Building every pane at once cost several frames on opening; each is made when asked for.
-  if (!isViewLoaded()) return nullptr;
-  std::unique_ptr<platform::View> built = buildPane(tab);
-  if (!built) return nullptr;
-  panes_[tab] = built.get();
-  parkedPanes_[tab] = std::move(built);
-  return panes_[tab];
-}
+platform::View* SettingsDetailController::pane(PreferencesTab tab) { return builtPane(tab); }
 
 void SettingsDetailController::show(PreferencesTab tab) {
   loadViewIfNeeded();

@@ -63,8 +63,7 @@ class SettingsDetailController : public platform::ViewController {
   // the refresh work that comes with showing it.
   void show(PreferencesTab tab);
   std::optional<PreferencesTab> shownTab() const { return shownTab_; }
-  // The tab's pane, built on first asking once the view is loaded: a window opens with the pane
-  // it shows, and each other pane is made when first shown.
+  // The tab's pane, built with the view and kept; none before the view is loaded.
   platform::View* pane(PreferencesTab tab);
   platform::ScrollView& scrollView() const { return *scroll_; }
   // The view came on screen or left it.
@@ -241,7 +240,6 @@ class SettingsDetailController : public platform::ViewController {
   using Identity = const void*;
   void viewDidLoad();
   std::unique_ptr<platform::View> buildPane(PreferencesTab tab);
-  // The tab's pane when it has been built; never builds one.
   platform::View* builtPane(PreferencesTab tab) const;
   void stopLiveRowTimer();
   void runOtherAppNoteRefreshers();

@@ -1,6 +1,7 @@
 #include "settings/SettingsInputField.h"
 
 #include "platform/Canvas.h"
+#include "platform/TextLayout.h"
 #include "platform/Window.h"
 #include "settings/SettingsCardMath.h"
 
@@ -11,6 +12,8 @@ constexpr double kWellRadius = 6;
 void configureWell(platform::TextField& field) {
   field.setBordered(false);
   field.setDrawsBackground(false);
+  // The well's own stroke shows the focus.
+  field.setFocusRingType(platform::FocusRingType::none);
   field.setEditable(true);
   field.setSelectable(true);
 }
@@ -18,6 +21,11 @@ void configureWell(platform::TextField& field) {
 bool hasFocus(const platform::View& view) {
   const platform::Window* window = view.window();
   return window && window->firstResponder() == &view;
+}
+
+// One inset rectangle for drawing, editing and clicks, centred on a line of the field's font.
+platform::Rect wellTextRect(const platform::TextField& field, const platform::Rect& bounds) {
+  return SettingsCardMath::inputTextRect(bounds, platform::TextLayout::lineHeight(field.font()));
 }
 
 }  // namespace
@@ -44,6 +52,10 @@ SettingsInputField::SettingsInputField(const platform::Rect& frame) : platform::
 
 bool SettingsInputField::isEditing() const { return hasFocus(*this); }
 
+platform::Rect SettingsInputField::drawingRectForBounds(const platform::Rect& bounds) const {
+  return wellTextRect(*this, bounds);
+}
+
 platform::Size SettingsInputField::intrinsicContentSize() const {
   return {platform::TextField::intrinsicContentSize().width, kHeight};
 }
@@ -69,6 +81,10 @@ SettingsSecureInputField::SettingsSecureInputField(const platform::Rect& frame) 
 }
 
 bool SettingsSecureInputField::isEditing() const { return hasFocus(*this); }
+
+platform::Rect SettingsSecureInputField::drawingRectForBounds(const platform::Rect& bounds) const {
+  return wellTextRect(*this, bounds);
+}
 
 platform::Size SettingsSecureInputField::intrinsicContentSize() const {
   return {platform::SecureTextField::intrinsicContentSize().width, SettingsInputField::kHeight};

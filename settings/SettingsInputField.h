@@ -15,6 +15,7 @@ class SettingsInputField : public platform::TextField {
   // Whether a field editor is active here: the field has the focus.
   bool isEditing() const;
   platform::Size intrinsicContentSize() const override;
+  platform::Rect drawingRectForBounds(const platform::Rect& bounds) const override;
 
  protected:
   void draw(platform::Canvas& canvas) override;
@@ -30,6 +31,7 @@ class SettingsSecureInputField : public platform::SecureTextField {
 
   bool isEditing() const;
   platform::Size intrinsicContentSize() const override;
+  platform::Rect drawingRectForBounds(const platform::Rect& bounds) const override;
 
  protected:
   void draw(platform::Canvas& canvas) override;

@@ -282,3 +282,40 @@ TEST_F(AppsPanelControllerTest, TheRowContextMenuKeepsThePanelOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The moves that reach the search field itself (past the panel's key monitor and key
+// equivalents) go through its command handler and act as their keys do in the panel; the field
+// takes none of them as an edit.
+TEST_F(AppsPanelControllerTest, TheSearchFieldsCommandsMoveOpenAndEscapeAsThePanelsKeys) {
+  addApps(3);
+  panel->open(item->button());
+  ASSERT_EQ(titles(), (std::vector<std::string>{"App 100", "App 101", "App 102"}));
+  EventMonitor::remove(*panel->keyMonitor);
+  panel->keyMonitor.reset();
+  panel->panel().controllerRef = nullptr;
+  ASSERT_EQ(panel->panel().firstResponder(), &panel->searchField());
+
+  EXPECT_EQ(panel->tableView().selectedRow(), 0);
+  driver.postKey(KeyCode::downArrow);
+  driver.postKey(KeyCode::downArrow);
+  EXPECT_EQ(panel->tableView().selectedRow(), 2);
+  driver.postKey(KeyCode::upArrow);
+  EXPECT_EQ(panel->tableView().selectedRow(), 1);
+  driver.postKey(KeyCode::upArrow);
+  EXPECT_EQ(panel->tableView().selectedRow(), 0) << "Up from row 1 selects row 0";
+  type("10");
+  EXPECT_EQ(panel->searchField().stringValue(), "10");
+  driver.postKey(KeyCode::upArrow);
+  EXPECT_EQ(panel->searchField().selection(), (TextField::Selection{2, 0})) << "Up is the panel's, not the caret's";
+  driver.postKey(KeyCode::escape);
+  EXPECT_EQ(panel->searchField().stringValue(), "") << "Escape clears the search first";
+  EXPECT_TRUE(panel->shown);
+  driver.postKey(KeyCode::downArrow);
+  driver.postKey(KeyCode::returnKey);
+  EXPECT_TRUE(opened("/Applications/App1.app")) << "Return opens the selected row";
+  EXPECT_FALSE(panel->shown);
+}
+
+}  // namespace

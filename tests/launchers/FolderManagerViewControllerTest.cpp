@@ -197,12 +197,14 @@ TEST_F(FolderManagerViewControllerTest, ClicksTickWithoutChangingTheFolderSelect
   EXPECT_EQ(pane->folderTable().selectedRow(), 0);
   EXPECT_EQ(pane->appTable().selectedRow(), -1);
 
-  // Typing searches once it pauses, not at every key.
+  // Typing searches once it pauses, not at every key: the search field's own pause.
   driver.postClick(globalCentre(pane->searchField()));
   for (const char* key : {"s", "a", "f"}) driver.postKey(0, key);
   EXPECT_EQ(pane->searchField().stringValue(), "saf");
   EXPECT_EQ(pane->filtered().size(), 7u);
-  driver.advance(0.3);
+  driver.advance(platform::SearchField::kTypingPause - 0.01);
+  EXPECT_EQ(pane->filtered().size(), 7u);
+  driver.advance(0.01);
   EXPECT_EQ(shownNames(), (Names{"Safari"}));
 }
 

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
 #include <vector>
 
 namespace {
@@ -71,6 +76,126 @@ TEST(TextEditingLogicTest, SelectionsAreKeptOnCharacterBoundariesInsideTheText) 
   EXPECT_EQ(edited.text, "aX");
   EXPECT_EQ(edited.selection, Edit::Selection::at(2));
   EXPECT_EQ(Edit::deletingBackward({"", Edit::Selection::at(0)}).text, "");
+}
+
+}  // namespace
+
+namespace {
+
+// After typing into or deleting from text where the new neighbours join into one character,
+// the insertion point is on a boundary: after the whole joined character.
+TEST(TextEditingLogicTest, AfterEveryEditTheCaretIsOnACharacterBoundary) {
+  const std::string acute = "\u0301";         // combining acute accent, 2 bytes
+  const std::string zwj = "\u200D";           // zero width joiner, 3 bytes
+  const std::string hangulLead = "\u1100";    // choseong kiyeok, 3 bytes
+  const std::string hangulVowel = "\u1161";   // jungseong a, 3 bytes
+  const std::string indicatorF = "\U0001F1EB";  // regional indicator F, 4 bytes
+  const std::string indicatorR = "\U0001F1F7";  // regional indicator R, 4 bytes
+  struct Case {
+    const char* what;
+    std::string text;
+    Edit::Selection selection;
+    std::string inserted;
+    std::string expected;
+    std::size_t caret;  // bytes, counted from the characters' sizes above
+  };
+  const std::vector<Case> cases = {
+      {"e before an accent takes it", acute + "x", Edit::Selection::at(0), "e", "e" + acute + "x", 3},
+      {"a letter before a joiner", zwj + "x", Edit::Selection::at(0), "a", "a" + zwj + "x", 4},
+      {"a Hangul lead before its vowel", hangulVowel, Edit::Selection::at(0), hangulLead, hangulLead + hangulVowel, 6},
+      {"an indicator before another makes a flag", "a" + indicatorR, Edit::Selection::at(1), indicatorF,
+       "a" + indicatorF + indicatorR, 9},
+      {"a selection replaced by a lead before a vowel", "ab" + hangulVowel, {1, 2}, hangulLead,
+       "a" + hangulLead + hangulVowel, 7},
+      {"a paste of two letters before an accent", acute, Edit::Selection::at(0), "ce", "ce" + acute, 4},
+      {"nothing joins: the caret right after", "xy", Edit::Selection::at(1), "e", "xey", 2},
+  };
+  for (const Case& c : cases) {
+    const Edit::State typed = Edit::replacingSelection({c.text, c.selection}, c.inserted);
+    EXPECT_EQ(typed.text, c.expected) << c.what;
+    EXPECT_EQ(typed.selection, Edit::Selection::at(c.caret)) << c.what;
+    // Delete then takes the character before the caret, the joined one included.
+    const Edit::State deleted = Edit::deletingBackward(typed);
+    EXPECT_LT(deleted.text.size(), typed.text.size()) << c.what;
+  }
+  // Deleting what stood between a Hangul lead and its vowel joins them: after the new syllable.
+  const Edit::State joined = Edit::deletingBackward({hangulLead + "X" + hangulVowel, Edit::Selection::at(4)});
+  EXPECT_EQ(joined.text, hangulLead + hangulVowel);
+  EXPECT_EQ(joined.selection, Edit::Selection::at(6));
+}
+
+// The boundary lookups look only around their offset; every answer is checked against one full
+// pass of ICU's iterators over the whole text.
+TEST(TextEditingLogicTest, LookupsAroundAnOffsetAgreeWithAFullPass) {
+  struct Pass {
+    std::vector<std::size_t> bounds;  // 0 and the size included
+    std::vector<bool> isWord;         // of the piece ending at each bound after the first
+  };
+  const auto fullPass = [](const std::string& text, bool words) {
+    Pass pass{{0}, {}};
+    UErrorCode status = U_ZERO_ERROR;
+    UText* utf8 = utext_openUTF8(nullptr, text.data(), static_cast<std::int64_t>(text.size()), &status);
+    std::unique_ptr<icu::BreakIterator> it(words ? icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status)
+                                                 : icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    it->setText(utf8, status);
+    for (std::int32_t at = it->next(); at != icu::BreakIterator::DONE; at = it->next()) {
+      pass.bounds.push_back(static_cast<std::size_t>(at));
+      pass.isWord.push_back(it->getRuleStatus() != UBRK_WORD_NONE);
+    }
+    utext_close(utf8);
+    return pass;
+  };
+  const std::vector<std::string> pieces = {"a", "b", " ", ",", "\u0301", "\u200D", "\u1100", "\u1161", "\u11A8",
+                                           "\U0001F1EB", "\U0001F1F7", "\U0001F469", "\U0001F3FD", "\u00e9", "42",
+                                           "\u4e2d", "\r", "\n", "'"};
+  std::mt19937 random(103105);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 24);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    const Pass characters = fullPass(text, false);
+    const Pass words = fullPass(text, true);
+    const auto& cb = characters.bounds;
+    const auto& wb = words.bounds;
+    for (std::size_t offset = 0; offset <= text.size() + 1; ++offset) {
+      const std::size_t o = std::min(offset, text.size());
+      const auto after = std::ranges::upper_bound(cb, o);
+      const std::size_t atOrBefore = *(after - 1);
+      const std::size_t atOrAfter = *std::ranges::lower_bound(cb, o);
+      const std::size_t previous = o == 0 ? 0 : *(std::ranges::lower_bound(cb, o) - 1);
+      const std::size_t next = after == cb.end() ? text.size() : *after;
+      EXPECT_EQ(Edit::characterStartAtOrBefore(text, offset), atOrBefore) << text << " @" << offset;
+      EXPECT_EQ(Edit::characterEndAtOrAfter(text, offset), atOrAfter) << text << " @" << offset;
+      EXPECT_EQ(Edit::previousCharacter(text, offset), previous) << text << " @" << offset;
+      EXPECT_EQ(Edit::nextCharacter(text, offset), next) << text << " @" << offset;
+      EXPECT_EQ(Edit::clamped(text, {offset, 0}), (Edit::Selection{atOrBefore, 0})) << text << " @" << offset;
+
+      // Words: the last word piece starting before the offset, the first ending after it, and
+      // what a double click takes (the piece there, or the word just before a non-word piece).
+      std::size_t wordStart = 0;
+      std::size_t wordEnd = text.size();
+      for (std::size_t i = 0; i + 1 < wb.size(); ++i) {
+        if (words.isWord[i] && wb[i] < offset) wordStart = wb[i];
+      }
+      for (std::size_t i = 0; i + 1 < wb.size(); ++i) {
+        if (words.isWord[i] && wb[i + 1] > offset) {
+          wordEnd = wb[i + 1];
+          break;
+        }
+      }
+      std::size_t piece = wb.size() - 2;
+      for (std::size_t i = 0; i + 1 < wb.size(); ++i) {
+        if (offset < wb[i + 1]) {
+          piece = i;
+          if (offset == wb[i] && i > 0 && !words.isWord[i] && words.isWord[i - 1]) piece = i - 1;
+          break;
+        }
+      }
+      EXPECT_EQ(Edit::previousWordStart(text, offset), wordStart) << text << " @" << offset;
+      EXPECT_EQ(Edit::nextWordEnd(text, offset), wordEnd) << text << " @" << offset;
+      EXPECT_EQ(Edit::wordAt(text, offset), (Edit::Selection{wb[piece], wb[piece + 1]})) << text << " @" << offset;
+    }
+  }
 }
 
 }  // namespace

@@ -335,6 +335,89 @@ TEST_F(FieldEditingTest, TheCaretAndTheSelectionShowOnlyInTheKeyWindow) {
   EXPECT_EQ(column(caretX), 0) << "no caret while another window has the keyboard";
 }
 
+// The focus ring: a field that takes the keyboard by a click or by Tab shows the ring round its
+// frame unless its focus ring type is none; the ring goes with the keyboard.
+TEST_F(FieldEditingTest, AFocusedFieldShowsTheRingItsTypeAsksFor) {
+  // Whether the ring's blue shows just inside the top edge of `target`, halfway along.
+  const auto ringed = [&](const platform::TextField& target) {
+    const platform::Rect inWindow = target.convertToWindow(target.bounds());
+    const platform::ImageRef picture = window->render(1);
+    const platform::Pixel p = picture->pixel(static_cast<int>(inWindow.midX()),
+                                             static_cast<int>(picture->height() - inWindow.maxY()) + 1);
+    return p.b > p.r + 40;
+  };
+  window->makeFirstResponder(nullptr);
+  EXPECT_EQ(field->focusRingType(), platform::FocusRingType::defaultType);
+  EXPECT_FALSE(ringed(*field));
+  driver.postClick(global(*field, 10));
+  ASSERT_EQ(window->firstResponder(), field);
+  EXPECT_TRUE(ringed(*field)) << "clicked into: the system's ring";
+
+  secure->setFocusRingType(platform::FocusRingType::none);
+  press(platform::KeyCode::tab);
+  ASSERT_EQ(window->firstResponder(), secure);
+  EXPECT_FALSE(ringed(*secure)) << "a field of type none draws no ring";
+  EXPECT_FALSE(ringed(*field)) << "the ring went with the keyboard";
+  press(platform::KeyCode::tab, shift);
+  ASSERT_EQ(window->firstResponder(), field);
+  EXPECT_TRUE(ringed(*field));
+  field->setFocusRingType(platform::FocusRingType::exterior);
+  EXPECT_TRUE(ringed(*field)) << "the ring round the frame, drawn inside it";
+  field->setFocusRingType(platform::FocusRingType::none);
+  EXPECT_FALSE(ringed(*field));
+}
+
+// Typed before a character it joins (an accent, a joiner, a Hangul vowel, a second regional
+// indicator), a letter becomes part of it and the caret goes after the whole character; Delete
+// then takes that character.
+TEST_F(FieldEditingTest, TypingBeforeAJoiningCharacterLeavesTheCaretAfterTheNewCharacter) {
+  struct Case {
+    const char* what;
+    std::string text;  // the caret at its start
+    std::string typed;
+    std::size_t caret;  // bytes of the joined character
+  };
+  const std::vector<Case> cases = {
+      {"e before an accent", "\u0301x", "e", 3},
+      {"a letter before a joiner", "\u200Dx", "a", 4},
+      {"a Hangul lead before its vowel", "\u1161x", "\u1100", 6},
+      {"a regional indicator before another", "\U0001F1F7x", "\U0001F1EB", 8},
+  };
+  for (const Case& c : cases) {
+    start(*field, c.text);
+    press(kHome);
+    driver.typeText(c.typed);
+    EXPECT_EQ(field->stringValue(), c.typed + c.text) << c.what;
+    EXPECT_EQ(field->selection(), (Selection{c.caret, 0})) << c.what;
+    press(deleteKey);
+    EXPECT_EQ(field->stringValue(), "x") << c.what << ": Delete takes the joined character";
+    EXPECT_EQ(field->selection(), (Selection{0, 0})) << c.what;
+  }
+}
+
+// A long text shows from its start while the caret is near it and ends at the caret once that
+// would run past the right edge; clicks land where the text shows, and only the part that shows
+// is drawn.
+TEST_F(FieldEditingTest, ALongTextScrollsToTheCaretAndClicksLandInWhatShows) {
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "word" + std::to_string(i) + " ";
+  start(*field, text);
+  press(kHome);
+  driver.advance(1);
+  clickAfter(*field, "wor");
+  EXPECT_EQ(field->selection(), (Selection{3, 0})) << "unscrolled: from the text's start";
+  press(kEnd);
+  // The caret at the right edge (300 wide, 4 in from each side, a point before the edge): the
+  // characters just before it show to its left.
+  const std::string tail = "word3999 ";
+  const double rightEdge = 300 - 4 - 1;
+  driver.advance(1);
+  driver.postClick(global(*field, rightEdge - platform::TextLayout::width("3999 ", field->font())));
+  EXPECT_EQ(field->selection(), (Selection{text.size() - 5, 0})) << "scrolled: the click counts from the end";
+  driver.typeText("!");
+  EXPECT_EQ(field->stringValue(), text.substr(0, text.size() - 5) + "!3999 ");
+}
+
 TEST(TextFieldEditingTest, InsertingReplacesTheSelectionAndLeavesTheCaretAfterIt) {
   auto field = platform::TextField::field("one two");
   int changes = 0;

@@ -9,6 +9,8 @@
 #include "platform/Canvas.h"
 #include "platform/ColorPanel.h"
 #include "platform/Image.h"
+#include "platform/ProcessInfo.h"
+#include "platform/TextLayout.h"
 #include "platform/StackView.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/Window.h"
@@ -164,6 +166,68 @@ TEST_F(SettingsControlsTest, InputFieldIsAWellOfFixedHeightEditedInPlace) {
   ASSERT_TRUE(window.makeFirstResponder(&secure));
   EXPECT_FALSE(field.isEditing());
   EXPECT_TRUE(secure.isEditing());
+}
+
+// The well's text rectangle: 8 in from the left, a line of the font's height centred on the
+// well's middle (rounded to a whole point), for the text, the caret and clicks alike; no focus
+// ring of the system's over the well's own accent stroke.
+TEST_F(SettingsControlsTest, AWellDrawsItsTextAndCaretInItsTextRectangleAndKeepsThemThereWhenEditing) {
+  platform::Window window(platform::Rect::make(100, 300, 300, 100), platform::WindowStyle::titled);
+  auto content = std::make_unique<platform::View>(platform::Rect::make(0, 0, 300, 100));
+  auto& field = content->addSubview(std::make_unique<SettingsInputField>(platform::Rect::make(20, 30, 200, 24)));
+  auto& secure = content->addSubview(std::make_unique<SettingsSecureInputField>(platform::Rect::make(20, 60, 200, 24)));
+  window.setContentView(std::move(content));
+  window.makeKeyAndOrderFront();
+  driver.activateApp(platform::ProcessInfo::processIdentifier());
+  EXPECT_EQ(field.focusRingType(), platform::FocusRingType::none);
+  EXPECT_EQ(secure.focusRingType(), platform::FocusRingType::none);
+
+  const double h = std::ceil(platform::TextLayout::lineHeight(field.font()));
+  const double top = std::round(12 - h / 2);
+  EXPECT_EQ(field.drawingRectForBounds(platform::Rect::make(0, 0, 200, 24)), platform::Rect::make(8, top, 184, h));
+  EXPECT_EQ(secure.drawingRectForBounds(platform::Rect::make(0, 0, 200, 24)), platform::Rect::make(8, top, 184, h));
+
+  // The dark pixels of the field's picture: its text, and the caret while it edits.
+  struct Ink {
+    int left = 1000, top = 1000, bottom = -1;
+  };
+  const auto inkIn = [&](int fromColumn, int toColumn) {
+    const platform::ImageRef picture = field.renderToImage(1);
+    Ink ink;
+    for (int y = 0; y < picture->height(); ++y) {
+      for (int x = fromColumn; x < toColumn; ++x) {
+        const platform::Pixel p = picture->pixel(x, y);
+        if (p.a < 200 || p.r + p.g + p.b >= 300) continue;  // the corners outside the well are clear
+        ink.left = std::min(ink.left, x);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y);
+      }
+    }
+    return ink;
+  };
+  field.setStringValue("Hello");
+  const double textWidth = platform::TextLayout::width("Hello", field.font());
+  const Ink idle = inkIn(0, static_cast<int>(8 + textWidth) - 1);
+  EXPECT_GE(idle.left, 8);
+  EXPECT_LE(idle.left, 9);
+  EXPECT_GE(idle.top, top) << "the letters sit inside the centred line";
+  EXPECT_LE(idle.bottom, top + h);
+
+  ASSERT_TRUE(window.makeFirstResponder(&field));
+  field.setSelection({5, 0});
+  const Ink editing = inkIn(0, static_cast<int>(8 + textWidth) - 1);
+  EXPECT_EQ(editing.left, idle.left) << "the text stays where it was when editing starts";
+  EXPECT_EQ(editing.top, idle.top);
+  const int caretColumn = static_cast<int>(std::floor(std::round(8 + textWidth) + 0.5));
+  const Ink caret = inkIn(caretColumn, caretColumn + 1);
+  EXPECT_EQ(caret.top, top) << "the caret runs down the text rectangle's line";
+  EXPECT_NEAR(caret.bottom, top + platform::TextLayout::lineHeight(field.font()) - 1, 1);
+
+  // A click lands among the characters as they are drawn.
+  const platform::Rect at = field.convertToScreen(
+      platform::Rect::make(8 + platform::TextLayout::width("He", field.font()), 12, 0, 0));
+  driver.postClick(platform::ScreenSpace::globalFromAppKit(at.origin, 900));
+  EXPECT_EQ(field.selection(), (platform::TextField::Selection{2, 0}));
 }
 
 TEST_F(SettingsControlsTest, IconPickerActsAsRadioButtonsAndReportsEveryPick) {

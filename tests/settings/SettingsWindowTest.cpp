@@ -298,6 +298,23 @@ TEST_F(SettingsWindowTest, OtherApplicationNotesFollowRunningApplications) {
   EXPECT_EQ(runs, before + 1);
 }
 
+// Every pane is built when the window opens: whichever is shown first shows the settings as
+// they were at the opening, and showing it places the pane built then.
+TEST_F(SettingsWindowTest, EveryPaneIsBuiltWhenTheWindowOpensAndShowsTheSettingsOfThatMoment) {
+  auto& store = platform::Defaults::standard();
+  store.set("settings.notesAutoSaveOnLeave", platform::Value(true));
+  auto controller = open(PreferencesTab::general);
+  for (const PreferencesTab tab : kAllPreferencesTabs) {
+    EXPECT_NE(detail(*controller).pane(tab), nullptr) << preferencesTabName(tab) << " is built before it is shown";
+  }
+  platform::View* notes = detail(*controller).pane(PreferencesTab::notes);
+  store.set("settings.notesAutoSaveOnLeave", platform::Value(false));
+  controller->select(PreferencesTab::notes);
+  EXPECT_EQ(detail(*controller).pane(PreferencesTab::notes), notes);
+  ASSERT_NE(switchInRow(*notes, "Auto-Save Edits:"), nullptr);
+  EXPECT_TRUE(switchInRow(*notes, "Auto-Save Edits:")->isOn()) << "as the setting was when the window opened";
+}
+
 TEST_F(SettingsWindowTest, NotesPicksAreAskedOnceAndLiveRowTimerStaysOffElsewhere) {
   int asks = 0;
   SettingsWindowArguments arguments;
@@ -315,7 +332,7 @@ TEST_F(SettingsWindowTest, NotesPicksAreAskedOnceAndLiveRowTimerStaysOffElsewher
   EXPECT_FALSE(detail(*controller).isLiveRowTimerRunning());
 
   int badgeUpdates = 0;
-  // The pane's own updates are set when it is built, on first asking.
+  // The pane's own updates were set when it was built, with the window.
   ASSERT_NE(detail(*controller).pane(PreferencesTab::aiBar), nullptr);
   detail(*controller).aiBarLiveUpdates.push_back([&] { ++badgeUpdates; });
   platform::NotificationCenter::shared().post(SettingsDetailController::kUsageBadgeChangedNotification);
