@@ -13,6 +13,8 @@ struct Color {
   static constexpr Color white(double alpha = 1) { return Color{1, 1, 1, alpha}; }
   static constexpr Color black(double alpha = 1) { return Color{0, 0, 0, alpha}; }
   static constexpr Color clear() { return Color{0, 0, 0, 0}; }
+  // The same colour with its alpha set to `a`: its own alpha is replaced, not multiplied.
+  constexpr Color withAlphaComponent(double a) const { return Color{red, green, blue, a}; }
   friend bool operator==(const Color&, const Color&) = default;
 };
 
