@@ -93,11 +93,14 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
   if (icon && icon->image && !icon->image->isEmpty()) {
     const platform::Rect dest = platform::Rect::make(kIconX, (height - kIconSide) / 2, kIconSide, kIconSide);
     const double opacity = isBack ? 0.7 : selected ? 0.95 : 1.0;
+    // A tinted picture drawn at the row's opacity: the tint's own alpha times that opacity.
     if (icon->isTemplate && tintsTemplateIcon) {
-      // The tinted picture drawn at the row's opacity: the main colour's alpha times that opacity.
       canvas.drawImageTinted(*icon->image, dest, text.withAlphaComponent(text.alpha * opacity));
+    } else if (icon->isTemplate && isBack) {
+      // The Back row's symbol: a template drawn in the secondary colour, dimmed (drawn as it
+      // is, its black ink would all but vanish in the dark appearance).
+      canvas.drawImageTinted(*icon->image, dest, secondary.withAlphaComponent(secondary.alpha * opacity));
     } else {
-      // Any other picture, a template one too (the Back row's symbol), is drawn as it is.
       canvas.drawImage(*icon->image, dest, opacity);
     }
   }

@@ -110,29 +110,6 @@ TEST(AppsPanelRowCellTest, TheSeparatorLineSitsAtTheRoundedMiddleMeasuredUpwards
   }
 }
 
-// Unless the cell tints template icons, an icon is drawn as it is, a template symbol too, at
-// opacity 0.7 on the Back row: black ink at 0.7 in either appearance.
-TEST(AppsPanelRowCellTest, TheBackRowDrawsItsIconAsItIsAtSevenTenths) {
-  for (const auto appearance : {platform::AppearanceName::aqua, platform::AppearanceName::darkAqua}) {
-    AppsPanelRowCell cell;
-    cell.setFrame(platform::Rect::make(0, 0, 300, 24));
-    cell.setAppearance(appearance);
-    cell.title = "Back";
-    cell.isBack = true;
-    cell.icon = platform::SymbolCatalogue::symbol("chevron.backward", 16);
-    ASSERT_TRUE(cell.icon && cell.icon->isTemplate);
-    const auto image = cell.renderToImage(2);
-    ASSERT_TRUE(image);
-    EXPECT_NEAR(strongest(*image, 32, 8, 64, 40), 178, 1);
-    for (int y = 8; y < 40; ++y) {
-      for (int x = 32; x < 64; ++x) {
-        const platform::Pixel p = image->pixel(x, y);
-        ASSERT_EQ(p.r + p.g + p.b, 0) << x << "," << y;
-      }
-    }
-  }
-}
-
 TEST(TintedTemplateTest, KeepsTheColourWhereThePictureIsOpaque) {
   const auto symbol = platform::SymbolCatalogue::symbol("folder.fill", 16);
   ASSERT_TRUE(symbol);

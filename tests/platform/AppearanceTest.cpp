@@ -60,4 +60,17 @@ TEST(AppearanceTest, TheLastAlphaSetWinsAndAColourWithoutOneKeepsItsOwn) {
   EXPECT_EQ(separator.withAlphaComponent(0.6), DynamicColor(NamedColor::separator).withAlphaComponent(0.6));
 }
 
+// blended(withFraction:of:) moves every component, alpha included, that fraction of the way.
+TEST(AppearanceTest, BlendingMovesEveryComponentTheFractionOfTheWay) {
+  const Color grey{0.4, 0.4, 0.4, 1};
+  const Color red = Color{1, 0, 0, 1}.blended(0.15, grey);
+  EXPECT_DOUBLE_EQ(red.red, 0.91);
+  EXPECT_DOUBLE_EQ(red.green, 0.06);
+  EXPECT_DOUBLE_EQ(red.blue, 0.06);
+  EXPECT_DOUBLE_EQ(red.alpha, 1);
+  EXPECT_DOUBLE_EQ(Color::white(0.5).blended(0.15, grey).alpha, 0.575);
+  EXPECT_EQ(Color::white(0.5).blended(0, grey), Color::white(0.5));
+  EXPECT_EQ(Color::white(0.5).blended(1, grey), grey);
+}
+
 }  // namespace
