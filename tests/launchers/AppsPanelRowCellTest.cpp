@@ -1,6 +1,7 @@
 #include "app/AppsPanelRowCell.h"
 #include "launchers/TintedTemplate.h"
 #include "platform/Appearance.h"
+#include "platform/Event.h"
 #include "platform/SymbolCatalogue.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ TEST(AppsPanelRowCellTest, DrawsTheDotTheShortcutAndTheChevronButNothingButTheTi
   EXPECT_TRUE(inked(*image, 16, 4, 32, 20));    // the icon
   EXPECT_TRUE(inked(*image, 240, 4, 288, 20));  // "⌘3" and the chevron at the right
   EXPECT_EQ(cell.shortcutText(), "⌘3");
+  EXPECT_TRUE(cell.acceptsFirstMouse(platform::Event{}));
 
   cell.isHeader = true;
   image = cell.renderToImage(1);
