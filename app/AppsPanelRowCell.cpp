@@ -71,7 +71,9 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
     return;
   }
   if (isSeparator) {
-    canvas.fillRect(platform::Rect::make(kIconX, std::round(height / 2), width - 2 * kIconX, 1),
+    // A 1-pt line at round(midY) + 0.5 measured up from the bottom edge; the canvas runs top-down.
+    const double lineTop = height - (std::round(height / 2) + 1);
+    canvas.fillRect(platform::Rect::make(kIconX, lineTop, width - 2 * kIconX, 1),
                     platform::Appearance::resolve(NamedColor::separator, appearance));
     return;
   }
@@ -91,15 +93,13 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
   if (icon && icon->image && !icon->image->isEmpty()) {
     const platform::Rect dest = platform::Rect::make(kIconX, (height - kIconSide) / 2, kIconSide, kIconSide);
     const double opacity = isBack ? 0.7 : selected ? 0.95 : 1.0;
+    // A tinted picture drawn at the row's opacity: the tint's own alpha times that opacity.
     if (icon->isTemplate && tintsTemplateIcon) {
-      platform::Color tint = text;
-      tint.alpha *= opacity;
-      canvas.drawImageTinted(*icon->image, dest, tint);
+      canvas.drawImageTinted(*icon->image, dest, text.withAlphaComponent(text.alpha * opacity));
     } else if (icon->isTemplate && isBack) {
-      // The Back row's symbol: a template drawn in the secondary colour, dimmed.
-      platform::Color tint = secondary;
-      tint.alpha *= opacity;
-      canvas.drawImageTinted(*icon->image, dest, tint);
+      // The Back row's symbol: a template drawn in the secondary colour, dimmed (drawn as it
+      // is, its black ink would all but vanish in the dark appearance).
+      canvas.drawImageTinted(*icon->image, dest, secondary.withAlphaComponent(secondary.alpha * opacity));
     } else {
       canvas.drawImage(*icon->image, dest, opacity);
     }
@@ -132,15 +132,15 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
                     isBack ? secondary : text);
     return;
   }
-  // The title just above the middle, the subtitle just below it.
-  canvas.drawText(shown, platform::Point{kTitleX, height / 2 - titleLine + titleAscent + 1}, kTitleFont, text);
-  platform::Color subtitleColor = secondary;
-  if (brightSubtitle && !selected) {
-    subtitleColor = platform::Appearance::resolve(NamedColor::label, appearance);
-    subtitleColor.alpha *= 0.75;
-  }
+  // Measured up from the bottom edge, the title's box starts 1 pt above the middle and the subtitle's
+  // box ends 1 pt below it; on the top-down canvas the title ends at midY − 1 and the subtitle starts
+  // at midY + 1.
+  canvas.drawText(shown, platform::Point{kTitleX, height / 2 - 1 - titleLine + titleAscent}, kTitleFont, text);
+  const platform::Color subtitleColor = brightSubtitle && !selected
+                                            ? platform::Appearance::resolve(NamedColor::label, appearance).withAlphaComponent(0.75)
+                                            : secondary;
   const std::string shownSubtitle = truncate(*subtitle, kSubtitleFont, right - kTitleTrail - kTitleX);
-  canvas.drawText(shownSubtitle, platform::Point{kTitleX, height / 2 + platform::TextLayout::ascent(kSubtitleFont)},
+  canvas.drawText(shownSubtitle, platform::Point{kTitleX, height / 2 + 1 + platform::TextLayout::ascent(kSubtitleFont)},
                   kSubtitleFont, subtitleColor);
 }
 

@@ -47,6 +47,8 @@ class AppsPanelRowCell : public platform::View {
   // "⌘" and the shortcut's number; empty without one.
   std::string shortcutText() const;
   std::string describe() const override;
+  // A click on a row of an inactive panel acts at once.
+  bool acceptsFirstMouse(const platform::Event&) const override { return true; }
 
  protected:
   void draw(platform::Canvas& canvas) override;

@@ -7,7 +7,6 @@ PanelSolidBase::PanelSolidBase(const platform::Rect& frame) : View(frame) {
 
 void PanelSolidBase::updateLayer() {
   // Resolved now, for the appearance the view draws in at this moment.
-  platform::Color color = platform::Appearance::resolve(platform::NamedColor::textBackground, effectiveAppearance());
-  color.alpha = 0.85;
-  layer().backgroundColor = color;
+  layer().backgroundColor =
+      platform::Appearance::resolve(platform::NamedColor::textBackground, effectiveAppearance()).withAlphaComponent(0.85);
 }

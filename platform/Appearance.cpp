@@ -81,7 +81,7 @@ Color DynamicColor::resolve(AppearanceName appearance) const {
       Appearance::bestMatch(appearance, {AppearanceName::aqua, AppearanceName::darkAqua}) == AppearanceName::darkAqua) {
     color = *darkFixed;
   }
-  color.alpha *= alpha;
+  if (alpha) color.alpha = *alpha;
   return color;
 }
 

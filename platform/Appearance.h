@@ -36,12 +36,12 @@ enum class NamedColor {
   systemYellow,
 };
 
-// A colour that is either fixed or one of the named colours, resolved when it is drawn, with
-// an extra alpha (the "withAlphaComponent" of a named colour).
+// A colour that is either fixed or one of the named colours, resolved when it is drawn.
 struct DynamicColor {
   std::optional<NamedColor> named;
   Color fixed;
-  double alpha = 1;
+  // Set by withAlphaComponent: the resolved colour's alpha, in place of its own.
+  std::optional<double> alpha;
   // With it, `fixed` is the colour under light appearances and this one under dark aqua (the
   // best match of the appearance drawn in among aqua and dark aqua; no match counts as light).
   std::optional<Color> darkFixed;
@@ -56,7 +56,9 @@ struct DynamicColor {
     return color;
   }
 
-  DynamicColor withAlpha(double a) const {
+  // The same colour drawn at alpha `a` in every appearance: "the separator colour at alpha 0.6"
+  // is 0.6, not the separator's own alpha times 0.6.
+  DynamicColor withAlphaComponent(double a) const {
     DynamicColor copy = *this;
     copy.alpha = a;
     return copy;

@@ -34,7 +34,7 @@ void ScopeChipView::layout() {
 }
 
 void ScopeChipView::draw(platform::Canvas& canvas) {
-  platform::Color tint = platform::Appearance::resolve(platform::NamedColor::controlAccent, effectiveAppearance());
-  tint.alpha *= 0.16;
+  const platform::Color tint =
+      platform::Appearance::resolve(platform::NamedColor::controlAccent, effectiveAppearance()).withAlphaComponent(0.16);
   canvas.fillRoundedRect(platform::Rect::make(0, 0, frame().width(), frame().height()), 6, tint);
 }

@@ -49,9 +49,7 @@ platform::Color SidebarGlyphView::fillColor() const {
   const bool accent = AppSettings::shared().flag("settings.sidebarIconsUseAccent");
   const platform::Color start =
       accent ? platform::Appearance::accentColor() : baseColor_.resolve(effectiveAppearance());
-  const auto blend = [](double component) { return component * (1 - kGreyBlend) + kGreyLevel * kGreyBlend; };
-  return platform::Color{blend(start.red), blend(start.green), blend(start.blue),
-                         start.alpha * (1 - kGreyBlend) + kGreyBlend};
+  return start.blended(kGreyBlend, platform::Color{kGreyLevel, kGreyLevel, kGreyLevel, 1});
 }
 
 void SidebarGlyphView::draw(platform::Canvas& canvas) {

@@ -17,10 +17,6 @@ constexpr double kRingWidth = 10;
 constexpr double kPillTopBelowCentre = 71;  // ring radius 47, line width 10, gap 14
 constexpr double kBarWidth = 300;
 
-platform::Color withAlpha(platform::Color colour, double alpha) {
-  return platform::Color{colour.red, colour.green, colour.blue, alpha};
-}
-
 }  // namespace
 
 WelcomeIllustrationView::SymbolLook WelcomeIllustrationView::symbolLook(Kind kind) {
@@ -78,7 +74,7 @@ void WelcomeIllustrationView::drawMoat(platform::Canvas& canvas) const {
                                                                SystemPalette::pink(),   SystemPalette::teal()};
   std::ranges::transform(systemColours, squares.begin(),
                          [appearance](const platform::DynamicColor& system) { return system.resolve(appearance); });
-  const platform::Color bar = withAlpha(colour(platform::NamedColor::quaternaryLabel), 0.35);
+  const platform::Color bar = colour(platform::NamedColor::quaternaryLabel).withAlphaComponent(0.35);
 
   const auto caption = [&](const char* text, double originY) {
     const platform::TextMetrics metrics = platform::Canvas::measureText(text, captionFont);
@@ -136,9 +132,9 @@ void WelcomeIllustrationView::drawGauge(platform::Canvas& canvas) const {
   const platform::Rect up = pillRect(centreUp, {pillSize.width, pillSize.height()});
   const platform::Rect pill = platform::Rect::make(up.minX(), height - up.maxY(), up.width(), up.height());
   const platform::Color accent = colour(platform::NamedColor::controlAccent);
-  canvas.fillRoundedRect(pill, pill.height() / 2, withAlpha(accent, 0.1));
+  canvas.fillRoundedRect(pill, pill.height() / 2, accent.withAlphaComponent(0.1));
   const platform::Rect inset = pill.insetBy(0.5, 0.5);
-  canvas.strokeRoundedRect(inset, inset.height() / 2, withAlpha(accent, 0.3), 1);
+  canvas.strokeRoundedRect(inset, inset.height() / 2, accent.withAlphaComponent(0.3), 1);
   canvas.drawText(pillText, platform::Point{pill.minX() + 12, pill.minY() + 5 + pillSize.ascent}, pillFont,
                   colour(platform::NamedColor::label));
 }

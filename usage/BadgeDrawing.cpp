@@ -23,11 +23,7 @@ constexpr double kPillHeight = 15;
 
 Color baseColor(bool dark) { return dark ? Color::white() : Color::black(); }
 
-Color outlineColor(bool dark) {
-  Color color = baseColor(dark);
-  color.alpha = kOutlineAlpha;
-  return color;
-}
+Color outlineColor(bool dark) { return baseColor(dark).withAlphaComponent(kOutlineAlpha); }
 
 // A rectangle given with y growing upwards from the picture's bottom, as the glyphs are laid out.
 Rect fromBottom(double x, double y, double width, double height) {

@@ -52,15 +52,14 @@ void BreakdownBarsView::draw(platform::Canvas& canvas) {
   const auto geo = geometry();
   if (!geo) return;
   const platform::AppearanceName appearance = effectiveAppearance();
-  platform::Color line = platform::Appearance::resolve(platform::NamedColor::separator, appearance);
-  line.alpha *= 0.6;
+  const platform::Color line =
+      platform::Appearance::resolve(platform::NamedColor::separator, appearance).withAlphaComponent(0.6);
   canvas.strokeLine({0, geo->baseline}, {bounds().width(), geo->baseline}, line, 0.5);
   const platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
   const platform::Color labelColor = platform::Appearance::resolve(platform::NamedColor::secondaryLabel, appearance);
   const double ascent = platform::Canvas::measureText("0", kLabelFont).ascent;
   for (std::size_t i = 0; i < bars.size(); ++i) {
-    platform::Color fill = accent;
-    fill.alpha *= bars[i].isEmpty ? 0.15 : 0.85;
+    const platform::Color fill = accent.withAlphaComponent(bars[i].isEmpty ? 0.15 : 0.85);
     canvas.fillRoundedRect(barRect(i, *geo), 2, fill);
     const double centre = static_cast<double>(i) * geo->slotWidth + geo->slotWidth / 2;
     const double labelWidth = platform::Canvas::measureText(bars[i].dayLabel, kLabelFont).width;

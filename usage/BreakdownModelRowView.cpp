@@ -43,11 +43,11 @@ double BreakdownModelRowView::barWidth() const {
 void BreakdownModelRowView::draw(platform::Canvas& canvas) {
   const platform::AppearanceName appearance = effectiveAppearance();
   const double y = bounds().height() - 3;
-  platform::Color track = platform::Appearance::resolve(platform::NamedColor::separator, appearance);
-  track.alpha *= 0.5;
+  const platform::Color track =
+      platform::Appearance::resolve(platform::NamedColor::separator, appearance).withAlphaComponent(0.5);
   canvas.fillRoundedRect(platform::Rect::make(0, y, bounds().width(), 2), 1, track);
-  platform::Color bar = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
-  bar.alpha *= 0.85;
+  const platform::Color bar =
+      platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance).withAlphaComponent(0.85);
   canvas.fillRoundedRect(platform::Rect::make(0, y, barWidth(), 2), 1, bar);
 }
 

@@ -39,12 +39,11 @@ void SparklineView::draw(platform::Canvas& canvas) {
   if (!chart) return;
   const platform::AppearanceName appearance = effectiveAppearance();
   const double w = bounds().width();
-  platform::Color separator = platform::Appearance::resolve(platform::NamedColor::separator, appearance);
-  separator.alpha *= 0.6;
+  const platform::Color separator =
+      platform::Appearance::resolve(platform::NamedColor::separator, appearance).withAlphaComponent(0.6);
   canvas.strokeLine({kInset, chart->baseline}, {w - kInset, chart->baseline}, separator, 0.5);
   const platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
-  platform::Color area = accent;
-  area.alpha *= 0.14;
+  const platform::Color area = accent.withAlphaComponent(0.14);
   for (const auto& run : chart->runs) {
     for (std::size_t i = 1; i < run.size(); ++i) {
       // The area under each step, as the two triangles of its trapezoid.

@@ -161,7 +161,7 @@ void UsageHistoryContentView::configure(const UsageHistoryModel& model, const st
         {{"Input", &breakdown.ring.inputText}, {"Output", &breakdown.ring.outputText}, {"Cache", &breakdown.ring.cacheText}}};
     const std::array<double, 3> alphas = {1, 0.55, 0.28};
     for (std::size_t i = 0; i < legend_.size(); ++i) {
-      legend_[i].dot->show(names[i].first, accent.withAlpha(alphas[i]));
+      legend_[i].dot->show(names[i].first, accent.withAlphaComponent(alphas[i]));
       legend_[i].value->setStringValue(*names[i].second);
     }
     bars_->bars = breakdown.days;
@@ -294,8 +294,8 @@ std::vector<platform::Rect> UsageHistoryContentView::separatorLines() const {
 void UsageHistoryContentView::draw(platform::Canvas& canvas) {
   const auto lines = separatorLines();
   if (lines.empty()) return;
-  platform::Color color = platform::Appearance::resolve(NamedColor::separator, effectiveAppearance());
-  color.alpha *= 0.4;
+  const platform::Color color =
+      platform::Appearance::resolve(NamedColor::separator, effectiveAppearance()).withAlphaComponent(0.4);
   for (const Rect& line : lines) {
     canvas.strokeLine({line.minX(), line.minY()}, {line.maxX(), line.minY()}, color, 1);
   }

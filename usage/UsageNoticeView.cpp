@@ -59,12 +59,9 @@ void UsageNoticeView::layout() {
 void UsageNoticeView::draw(platform::Canvas& canvas) {
   const platform::AppearanceName appearance = effectiveAppearance();
   const platform::Rect body = platform::Rect::make(0, 0, bounds().width(), bounds().height()).insetBy(0.5, 0.5);
-  platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
-  platform::Color fill = accent;
-  fill.alpha *= 0.08;
-  accent.alpha *= 0.22;
-  canvas.fillRoundedRect(body, 8, fill);
-  canvas.strokeRoundedRect(body, 8, accent, 1);
+  const platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
+  canvas.fillRoundedRect(body, 8, accent.withAlphaComponent(0.08));
+  canvas.strokeRoundedRect(body, 8, accent.withAlphaComponent(0.22), 1);
 }
 
 }  // namespace usage

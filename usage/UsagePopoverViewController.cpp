@@ -248,7 +248,7 @@ void UsagePopoverViewController::renderStatus(const UsagePanelModel& model) {
   platform::DynamicColor color = platform::NamedColor::secondaryLabel;
   if (model.statusHealth == Health::warn) color = SeverityColors::yellow();
   if (model.statusHealth == Health::critical) color = SeverityColors::red();
-  statusPill_->fill = color.withAlpha(color.alpha * 0.18);
+  statusPill_->fill = color.withAlphaComponent(0.18);
   statusPill_->field().setStringValue(model.statusText);
   statusPill_->field().setTextColor(color);
   statusPill_->setNeedsDisplay();

@@ -32,17 +32,16 @@ void UsageRingView::draw(platform::Canvas& canvas) {
   const auto drawn = plan(ring, bounds().size);
   if (!drawn) return;
   const platform::AppearanceName appearance = effectiveAppearance();
-  platform::Color track = platform::Appearance::resolve(platform::NamedColor::separator, appearance);
-  track.alpha *= 0.3;
+  const platform::Color track =
+      platform::Appearance::resolve(platform::NamedColor::separator, appearance).withAlphaComponent(0.3);
   // The canvas runs y down, so the view's counter-clockwise degrees turn negative there.
   const auto radians = [](double degrees) { return -degrees * std::numbers::pi / 180; };
   const platform::Point center{drawn->center.x, bounds().height() - drawn->center.y};
   canvas.strokeArc(center, drawn->radius, 0, 2 * std::numbers::pi, track, drawn->lineWidth, false);
   const platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
   for (const Segment& segment : drawn->segments) {
-    platform::Color color = accent;
-    color.alpha *= segment.alpha;
-    canvas.strokeArc(center, drawn->radius, radians(segment.startDegrees), radians(segment.endDegrees), color,
+    canvas.strokeArc(center, drawn->radius, radians(segment.startDegrees), radians(segment.endDegrees),
+                     accent.withAlphaComponent(segment.alpha),
                      drawn->lineWidth, false);
   }
 }

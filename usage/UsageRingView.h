@@ -19,7 +19,7 @@ class UsageRingView : public platform::View {
   struct Segment {
     double startDegrees = 0;
     double endDegrees = 0;
-    double alpha = 1;  // of the accent colour
+    double alpha = 1;  // the accent colour is drawn at this alpha
   };
   struct Plan {
     double lineWidth = 0;

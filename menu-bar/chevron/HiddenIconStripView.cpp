@@ -122,9 +122,8 @@ void HiddenIconStripView::draw(platform::Canvas& canvas) {
   const platform::AppearanceName appearance = effectiveAppearance();
   const platform::Color label = platform::Appearance::resolve(platform::NamedColor::label, appearance);
   const platform::Color lit = platform::Appearance::resolve(platform::NamedColor::alternateSelectedControlText, appearance);
-  platform::Color highlight =
-      platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance);
-  highlight.alpha *= 0.9;
+  const platform::Color highlight =
+      platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance).withAlphaComponent(0.9);
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     const bool isHovered = hovered_ && static_cast<std::size_t>(*hovered_) == i;
     if (isHovered) canvas.fillRoundedRect(canvasRect(highlightRect(i)), 6, highlight);

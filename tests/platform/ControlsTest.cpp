@@ -289,7 +289,7 @@ TEST_F(ControlsTest, NamedColoursFollowTheAppearanceAndViewsHearTheChange) {
   EXPECT_EQ(Appearance::bestMatch(AppearanceName::aqua, {AppearanceName::darkAqua}), std::nullopt);
   const DynamicColor label = NamedColor::label;
   EXPECT_EQ(label.resolve(AppearanceName::aqua), Color::black(0.85));
-  EXPECT_EQ(label.withAlpha(0.5).resolve(AppearanceName::darkAqua), Color::white(0.425));
+  EXPECT_EQ(label.withAlphaComponent(0.5).resolve(AppearanceName::darkAqua), Color::white(0.5));
 
   class Listener : public View {
    public:

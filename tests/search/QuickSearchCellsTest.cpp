@@ -3,6 +3,7 @@
 #include "search/QuickSearchSectionHeaderCell.h"
 #include "search/ScopeChipView.h"
 
+#include "platform/Appearance.h"
 #include "platform/Canvas.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
@@ -141,6 +142,22 @@ TEST(ScopeChipView, WidthIsLabelPlusEighteen) {
     EXPECT_DOUBLE_EQ(chip.label().frame().minX(), 9);
   }
   EXPECT_EQ(chip.huggingPriority(platform::Orientation::horizontal), 1000);
+}
+
+// The chip's fill is the accent colour at alpha 0.16 (41 of 255), left of the label's inset.
+TEST(ScopeChipView, FillsWithTheAccentAtAlphaPointOneSix) {
+  for (const auto appearance : {platform::AppearanceName::aqua, platform::AppearanceName::darkAqua}) {
+    ScopeChipView chip;
+    chip.setAppearance(appearance);
+    chip.label().setStringValue("Clipboard");
+    chip.invalidateIntrinsicContentSize();
+    const auto image = chip.renderToImage(1);
+    ASSERT_TRUE(image);
+    const platform::Pixel fill = image->pixel(3, 11);
+    EXPECT_NEAR(fill.a, 41, 1);
+    const platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
+    EXPECT_NEAR(fill.b, accent.blue * 0.16 * 255, 1);
+  }
 }
 
 }  // namespace

@@ -192,6 +192,17 @@ TEST_F(UsageHistoryWindowTest, SessionRowsGetSeparatorsAfterTheFirstAndTheButton
   EXPECT_EQ(content.sessionRows()[1]->frame().minY(), 69 + 19 + 32);
   // Placed rows lay their own labels out.
   EXPECT_GT(content.sessionRows()[1]->labelField().frame().width(), 0);
+  // The line is the separator colour at alpha 0.4 (102 of 255), 1 pt wide about the row's top edge.
+  content.setFrame(Rect::make(0, 0, 660, height));
+  for (const auto appearance : {platform::AppearanceName::aqua, platform::AppearanceName::darkAqua}) {
+    content.setAppearance(appearance);
+    const auto image = content.renderToImage(2);
+    ASSERT_TRUE(image);
+    const int x = static_cast<int>((content.sessionRows()[1]->frame().minX() + 5) * 2);
+    EXPECT_NEAR(image->pixel(x, 2 * 120 - 1).a, 102, 1);
+    EXPECT_NEAR(image->pixel(x, 2 * 120).a, 102, 1);
+    EXPECT_EQ(image->pixel(x, 2 * 120 + 1).a, 0);
+  }
 
   std::vector<int> picked;
   int refreshed = 0;

@@ -139,15 +139,19 @@ TEST_F(UsagePopoverViewControllerTest, PillColourFollowsHealth) {
   EXPECT_EQ(text.resolve(platform::AppearanceName::aqua), platform::Color::rgb(140, 112, 0));
   EXPECT_EQ(text.resolve(platform::AppearanceName::darkAqua),
             platform::Appearance::resolve(platform::NamedColor::systemYellow, platform::AppearanceName::darkAqua));
-  EXPECT_EQ(vc.statusPill().fill, SeverityColors::yellow().withAlpha(0.18));
+  EXPECT_EQ(vc.statusPill().fill, SeverityColors::yellow().withAlphaComponent(0.18));
+  EXPECT_EQ(vc.statusPill().fill.resolve(platform::AppearanceName::aqua), platform::Color::rgb(140, 112, 0, 0.18));
   model.statusHealth = Health::critical;
   vc.render(model);
   EXPECT_EQ(vc.statusPill().field().textColor().resolve(platform::AppearanceName::aqua),
             platform::Color::rgb(215, 0, 21));
-  EXPECT_EQ(vc.statusPill().fill, SeverityColors::red().withAlpha(0.18));
+  EXPECT_EQ(vc.statusPill().fill, SeverityColors::red().withAlphaComponent(0.18));
   model.statusHealth = Health::ok;
   vc.render(model);
   EXPECT_EQ(vc.statusPill().field().textColor(), platform::DynamicColor(platform::NamedColor::secondaryLabel));
+  // The grey pill is the secondary label colour at alpha 0.18, not at its own half alpha times 0.18.
+  EXPECT_EQ(vc.statusPill().fill.resolve(platform::AppearanceName::aqua), platform::Color::black(0.18));
+  EXPECT_EQ(vc.statusPill().fill.resolve(platform::AppearanceName::darkAqua), platform::Color::white(0.18));
   model.statusHealth = Health::neutral;
   vc.render(model);
   EXPECT_EQ(vc.statusPill().field().textColor(), platform::DynamicColor(platform::NamedColor::secondaryLabel));

@@ -37,9 +37,7 @@ void AccountHeaderCell::draw(platform::Canvas& canvas) {
   const double width = frame().width();
   const double height = frame().height();
   const auto secondary = platform::Appearance::resolve(NamedColor::secondaryLabel, appearance);
-  platform::Color fill = secondary;
-  fill.alpha *= fillAlpha();
-  canvas.fillRect(platform::Rect::make(0, 0, width, height), fill);
+  canvas.fillRect(platform::Rect::make(0, 0, width, height), secondary.withAlphaComponent(fillAlpha()));
   canvas.fillRect(platform::Rect::make(0, 0, width, 1), platform::Appearance::resolve(NamedColor::separator, appearance));
   if (auto chevron = platform::SymbolCatalogue::symbol(expanded_ ? "chevron.down" : "chevron.right", 10,
                                                        platform::FontWeight::semibold, canvas.scale())) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -173,6 +175,25 @@ TEST_F(GmailMessageTableTest, RowColoursHoveredAndNot) {
   EXPECT_EQ(header.fillAlpha(), 0.08);
   header.mouseEntered(platform::Event{});
   EXPECT_EQ(header.fillAlpha(), 0.16);
+}
+
+// The header's fill is the secondary label colour at alpha 0.08, or 0.16 under the pointer: those
+// alphas exactly, in light and dark, not the colour's own alpha times them.
+TEST_F(GmailMessageTableTest, AccountHeaderFillIsTheSecondaryColourAtItsOwnAlpha) {
+  for (const auto appearance : {platform::AppearanceName::aqua, platform::AppearanceName::darkAqua}) {
+    AccountHeaderCell header;
+    header.setFrame(platform::Rect::make(0, 0, 440, 30));
+    header.setAppearance(appearance);
+    header.configure("ann@example.com", 0, false);
+    const auto fillAt = [&] { return header.renderToImage(1)->pixel(400, 20); };
+    const platform::Color secondary = platform::Appearance::resolve(platform::NamedColor::secondaryLabel, appearance);
+    EXPECT_NEAR(fillAt().a, 20, 1);  // 0.08 × 255
+    EXPECT_NEAR(fillAt().r, std::lround(secondary.red * 20), 1);
+    header.mouseEntered(platform::Event{});
+    EXPECT_NEAR(fillAt().a, 41, 1);  // 0.16 × 255
+    header.mouseExited(platform::Event{});
+    EXPECT_NEAR(fillAt().a, 20, 1);
+  }
 }
 
 TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
