@@ -179,6 +179,14 @@ void Window::setContentSize(Size size) {
   setFrame(frameRectForContentRect(Rect::make(content.minX(), top - size.height, size.width, size.height)));
 }
 
+void Window::contentViewDidResize() {
+  if (!contentView_) return;
+  const Size size = contentView_->frame().size;
+  const Rect content = contentRectForFrameRect(frame_);
+  if (size == content.size) return;
+  setContentSize(size);
+}
+
 void Window::setLevel(int level) {
   level_ = level;
   WindowBackend::update(*this);
