@@ -44,13 +44,13 @@ double widestAlert() {
   return std::max(AlertLayoutMath::kMinimumWidth, display - 2 * AlertLayoutMath::kMargin);
 }
 
-// An alert stays on its screen: below the bar, a margin clear of the bottom and of the bar.
+// An alert stays on its screen: it sits a third of the way down what it leaves free, so it is
+// at most as tall as keeps a margin between its top and the bar.
 double tallestAlert() {
   const auto& displays = Desktop::shared().displays();
-  if (displays.empty()) return 900 - 24 - 2 * AlertLayoutMath::kMargin;
-  const Display& display = displays.front();
-  return std::max(4 * AlertLayoutMath::kMinimumScrolledHeight,
-                  display.frame.height() - display.barHeight - 2 * AlertLayoutMath::kMargin);
+  const double height = displays.empty() ? 900 : displays.front().frame.height();
+  const double bar = displays.empty() ? 24 : displays.front().barHeight;
+  return std::max(4 * AlertLayoutMath::kMinimumScrolledHeight, height - 3 * (bar + AlertLayoutMath::kMargin));
 }
 
 double heightOfLines(std::size_t lines, const platform::Font& font) {

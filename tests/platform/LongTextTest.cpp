@@ -139,10 +139,12 @@ TEST_F(LongAlertTest, AnAlertOfAMegabyteStaysOnItsScreenWithItsTextScrolledAndDr
   std::optional<sim::AlertWindow> window;
   layOutSeconds = secondsFor([&] { window.emplace(alert); });
   EXPECT_LT(layOutSeconds, kMegabyteSeconds);
-  // The alert keeps a margin clear of the bar and of the screen's bottom.
+  // Placed a third of the way down the room it leaves, the alert keeps a 20-point margin
+  // under the bar.
   const double height = window->frame().height();
-  EXPECT_LE(height, screenHeight - barHeight - 2 * 20);
+  EXPECT_LE(height, screenHeight - 3 * (barHeight + 20));
   EXPECT_GT(height, 400);
+  EXPECT_GE((screenHeight - height) / 3, barHeight + 20 - 0.5);
   ScrollView* scroll = scrollIn(*window->contentView());
   ASSERT_NE(scroll, nullptr);
   ASSERT_NE(scroll->documentView(), nullptr);

@@ -113,6 +113,8 @@ class ComposeContentView : public platform::View {
     fitError(width);
     stack->setFrame(platform::Rect::make(16, 16, width, std::max(0.0, frame().height() - 32)));
     stack->layout();
+    // A bar that kept its size is not laid out again by the column: a new text needs it.
+    if (bar) bar->layout();
   }
 
  private:
@@ -124,6 +126,8 @@ class ComposeContentView : public platform::View {
     int shown = 0;
     for (const platform::View* view : bar->arrangedSubviews()) {
       if (view->isHidden()) continue;
+      // The spacer has no width of its own (nor a gap after it): it takes what is left.
+      if (view->intrinsicContentSize().width == platform::kNoIntrinsicMetric) continue;
       ++shown;
       if (view != error) taken += view->fittingSize().width;
     }

@@ -6,6 +6,7 @@
 #include "platform/Event.h"
 #include "platform/PopUpButton.h"
 #include "platform/ProgressIndicator.h"
+#include "platform/Screen.h"
 #include "platform/ScrollView.h"
 #include "platform/sim/ModalAnswers.h"
 #include "platform/TextField.h"
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -343,6 +345,48 @@ TEST_F(ComposeWindowControllerTest, AttachAsksWithASheetAndChipsSayWhatTheyDo) {
   compose->attachButton->performClick();  // cancelled: nothing queued
   driver.runUntilIdle();
   EXPECT_EQ(compose->attachments.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's content rectangle of a view, in the window's space (y up).
+platform::Rect inWindow(const platform::View& view) { return view.convertToWindow(view.bounds()); }
+
+TEST_F(ComposeWindowControllerTest, ALongErrorWrapsInsideTheWindowAndReadsWhole) {
+  open(ComposeDraft{});
+  compose->window()->makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  compose->focusInitialField();
+  driver.typeText("someone@example.com, bob@localhost,");
+  const double screenHeight = driver.desktop().displays().front().frame.height();
+  const platform::Rect send = platform::ScreenSpace::globalFromAppKit(
+      compose->sendButton->convertToScreen(compose->sendButton->bounds()), screenHeight);
+  driver.postClick(platform::Point{send.midX(), send.midY()});
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  const std::string refusal =
+      "\u201C" "bob@localhost\u201D isn\u2019t a valid email address. Fix the recipient and try again.";
+  pendingAnswer(refusal);
+  ASSERT_EQ(error(), refusal);
+
+  const platform::Font font = platform::TextLayout::systemFont(12);
+  const double lineHeight = platform::TextLayout::lineHeight(font);
+  const platform::Rect label = inWindow(*compose->errorLabel);
+  const platform::Rect content = compose->window()->contentView()->bounds();
+  // Too long for one line beside the buttons: it takes two or more, all inside the window.
+  EXPECT_GE(label.height(), 2 * std::floor(lineHeight));
+  EXPECT_GE(label.minX(), content.minX());
+  EXPECT_LE(label.maxX(), inWindow(*compose->cancelButton).minX());
+  EXPECT_GE(label.minY(), content.minY());
+  // Every word is drawn, none cut off with an ellipsis.
+  const auto lines = platform::TextLayout::wrap(refusal, font, compose->errorLabel->frame().width() - 2 * platform::TextField::kPadding);
+  std::string shown;
+  for (const std::string& line : lines) shown += (shown.empty() ? "" : " ") + line;
+  EXPECT_EQ(shown, refusal);
+  EXPECT_LE(static_cast<double>(lines.size()) * lineHeight, label.height() + 1);
+  // The buttons stay inside the window, where a click reaches them.
+  EXPECT_GE(inWindow(*compose->sendButton).minY(), content.minY());
 }
 
 }  // namespace
