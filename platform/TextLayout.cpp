@@ -14,15 +14,23 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
+// Pango's attributes of each character of valid UTF-8 (where a cursor may stand, where a line
+// may break), one more than the text has characters.
+std::vector<PangoLogAttr> logAttributes(std::string_view valid, glong& characters) {
+  const auto length = static_cast<int>(std::min<std::size_t>(valid.size(), INT32_MAX));
+  characters = g_utf8_strlen(valid.data(), length);
+  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+  pango_get_log_attrs(valid.data(), length, -1, pango_language_from_string("en"), attributes.data(),
+                      static_cast<int>(attributes.size()));
+  return attributes;
+}
+
 // Byte offsets where a cut may fall without splitting a character as drawn (a letter with its
 // marks, an emoji sequence), from the start to the end.
 std::vector<std::size_t> cutPoints(const std::string& valid) {
   std::vector<std::size_t> cuts;
-  const auto length = static_cast<int>(std::min<std::size_t>(valid.size(), INT32_MAX));
-  const glong characters = g_utf8_strlen(valid.data(), length);
-  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
-  pango_get_log_attrs(valid.data(), length, -1, pango_language_from_string("en"), attributes.data(),
-                      static_cast<int>(attributes.size()));
+  glong characters = 0;
+  const std::vector<PangoLogAttr> attributes = logAttributes(valid, characters);
   const char* at = valid.data();
   for (glong i = 0; i <= characters; ++i) {
     if (attributes[static_cast<std::size_t>(i)].is_cursor_position || i == 0 || i == characters) {
@@ -187,11 +195,8 @@ void breakBetweenWords(std::string_view valid, const Font& font, double maxWidth
 // The stretches of `text` between which a line may break (as Pango finds them), as byte ranges.
 std::vector<std::pair<std::size_t, std::size_t>> unbreakableRuns(std::string_view text) {
   std::vector<std::pair<std::size_t, std::size_t>> runs;
-  const auto length = static_cast<int>(std::min<std::size_t>(text.size(), INT32_MAX));
-  const glong characters = g_utf8_strlen(text.data(), length);
-  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
-  pango_get_log_attrs(text.data(), length, -1, pango_language_from_string("en"), attributes.data(),
-                      static_cast<int>(attributes.size()));
+  glong characters = 0;
+  const std::vector<PangoLogAttr> attributes = logAttributes(text, characters);
   const char* at = text.data();
   std::size_t start = 0;
   for (glong i = 1; i <= characters; ++i) {

@@ -2,6 +2,7 @@
 
 #include "mail/windows/compose/AttachDropTextView.h"
 #include "mail/windows/compose/AttachmentChipButton.h"
+#include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/PopUpButton.h"
@@ -387,6 +388,54 @@ TEST_F(ComposeWindowControllerTest, ALongErrorWrapsInsideTheWindowAndReadsWhole)
   EXPECT_LE(static_cast<double>(lines.size()) * lineHeight, label.height() + 1);
   // The buttons stay inside the window, where a click reaches them.
   EXPECT_GE(inWindow(*compose->sendButton).minY(), content.minY());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComposeWindowControllerTest, TheSuggestionListCastsAShadowAndHighlightsTheRowTheArrowsChoose) {
+  open(ComposeDraft{});
+  compose->window()->makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  compose->focusInitialField();
+  platform::TokenField& to = *compose->toField;
+  driver.typeText("an");
+  platform::Window* list = to.completionWindow();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isVisible());
+  // Behind the list, a window of its shadow that reaches round it and lets clicks through.
+  const platform::Window* shadow = nullptr;
+  for (const platform::Window* child : compose->window()->childWindows()) {
+    const platform::Rect f = child->frame();
+    const platform::Rect l = list->frame();
+    const bool around = f.minX() < l.minX() && f.maxX() > l.maxX() && f.minY() < l.minY() && f.maxY() > l.maxY();
+    if (child != list && child->isVisible() && around) shadow = child;
+  }
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_TRUE(shadow->ignoresMouseEvents());
+  const platform::ImageRef shade = const_cast<platform::Window*>(shadow)->render(1);
+  ASSERT_TRUE(shade);
+  const platform::Rect s = shadow->frame();
+  const platform::Rect l = list->frame();
+  // Just under the list's bottom edge it is darkened; it fades out towards its own edge.
+  const auto alphaAt = [&](double x, double yFromTop) {
+    return shade->row(static_cast<int>(yFromTop))[static_cast<std::size_t>(x) * 4 + 3];
+  };
+  const double listBottom = s.maxY() - l.minY();
+  EXPECT_GT(alphaAt(s.width() / 2, listBottom + 2), alphaAt(s.width() / 2, s.height() - 1));
+  EXPECT_GT(alphaAt(s.width() / 2, listBottom + 2), 0);
+  // No row is chosen at first; Down chooses the first, drawn on the accent colour.
+  EXPECT_EQ(to.highlightedCompletion(), std::nullopt);
+  driver.pressKey(platform::KeyCode::downArrow);
+  ASSERT_EQ(to.highlightedCompletion(), std::optional<std::size_t>(0));
+  const platform::ImageRef rows = list->render(1);
+  ASSERT_TRUE(rows);
+  const std::uint8_t* p = rows->row(static_cast<int>(platform::TokenField::kListPadding + 3)) + 6 * 4;
+  const platform::Color accent = platform::Appearance::accentColor();
+  EXPECT_NEAR(p[2] / 255.0, accent.red, 0.02);
+  EXPECT_NEAR(p[1] / 255.0, accent.green, 0.02);
+  EXPECT_NEAR(p[0] / 255.0, accent.blue, 0.02);
 }
 
 }  // namespace
