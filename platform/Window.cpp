@@ -181,7 +181,10 @@ void Window::setContentSize(Size size) {
 
 void Window::contentViewDidResize() {
   if (!contentView_) return;
-  const Size size = contentView_->frame().size;
+  // One the caller placed at an offset of its own stays where it was put, inside the window.
+  const Rect placed = contentView_->frame();
+  if (placed.minX() != 0 || placed.minY() != 0) return;
+  const Size size = placed.size;
   const Rect content = contentRectForFrameRect(frame_);
   if (size == content.size) return;
   setContentSize(size);

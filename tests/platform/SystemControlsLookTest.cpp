@@ -3,6 +3,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
+#include "platform/DatePicker.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/Popover.h"
@@ -138,6 +139,37 @@ TEST_F(SystemControlsLookTest, APopUpButtonDrawsItsTitleAtTheLeadingEdgeAndAChev
   popUp.setEnabled(false);
   const ImageRef greyed = window.render(2);
   EXPECT_FALSE(near(pixel(*greyed, Point{origin.x + cap.minX() + 3, origin.y + cap.minY() + 3}), accent, 0.1));
+}
+
+TEST_F(SystemControlsLookTest, AStepperDrawsTwoArrowsOnItsOwnBezelBesideItsField) {
+  Window window(Rect::make(100, 300, 200, 60), WindowStyle::titled);
+  auto& picker = window.contentView()->addSubview(std::make_unique<DatePicker>());
+  picker.setElements(DatePicker::Elements::hourMinute);
+  picker.setFrame(Rect::make(10, 20, picker.intrinsicContentSize().width, DatePicker::kHeight));
+  window.orderFront();
+  const ImageRef picture = window.render(2);
+  ASSERT_TRUE(picture);
+  const double titleBar = window.frame().height() - window.contentRectForFrameRect(window.frame()).height();
+  const double left = 10;
+  const double top = titleBar + (60 - 20 - DatePicker::kHeight);
+  const double w = picker.frame().width();
+  const double h = DatePicker::kHeight;
+  const double cx = left + w - DatePicker::kStepperWidth / 2;
+  // Between the field and the stepper the window shows: they are two shapes.
+  const Color ground = pixel(*picture, Point{left + w - DatePicker::kStepperWidth - 1.5, top + h / 2});
+  const Color bezel = pixel(*picture, Point{cx + 3.5, top + h / 2 - 4});
+  EXPECT_FALSE(near(ground, bezel, 0.01));
+  // Ink on the upper and the lower arrow, the bezel between them.
+  const auto inkAround = [&](double y) {
+    double darkest = 1;
+    for (double dy = -1.5; dy <= 1.5; dy += 0.5) darkest = std::min(darkest, pixel(*picture, Point{cx, y + dy}).red);
+    return darkest;
+  };
+  const double upper = top + h / 2 - (h - 3) / 4;
+  const double lower = top + h / 2 + (h - 3) / 4;
+  EXPECT_LT(inkAround(upper), 0.5);
+  EXPECT_LT(inkAround(lower), 0.5);
+  EXPECT_GT(pixel(*picture, Point{cx, top + h / 2 - 2.5}).red, 0.7);
 }
 
 // Rows of one plain cell each, with a context menu of one item for the table.
