@@ -1,7 +1,6 @@
 #include "clipboard/ClipboardTableView.h"
 
 #include "platform/Event.h"
-#include "platform/Window.h"
 
 void ClipboardTableView::updateTrackingAreas() {
   if (hoverArea_ != 0) removeTrackingArea(hoverArea_);
@@ -32,7 +31,6 @@ void ClipboardTableView::mouseUp(const platform::Event& event) {
 
 void ClipboardTableView::rightMouseDown(const platform::Event& event) {
   auto menu = menuFor(event);
-  platform::Window* owner = window();
-  if (!menu || !owner) return;
-  (void)menu->popUp(nullptr, owner->convertPointToScreen(event.locationInWindow));
+  if (!menu) return;
+  popUpContextMenu(*menu, event);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cstdint>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 #include <pango/pangocairo.h>
@@ -285,6 +286,37 @@ void Canvas::drawText(std::string_view text, Point baseline, const Font& font, C
 
 TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
   return ShapedTextCache::current().metrics(text, font);
+}
+
+Color Canvas::colorAt(Point point) const {
+  if (!isDrawing() || !std::isfinite(point.x) || !std::isfinite(point.y)) return Color::clear();
+  // Inside a layer the drawing so far is the layer's own picture.
+  cairo_surface_t* target = cairo_get_group_target(cr_);
+  if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return Color::clear();
+  cairo_surface_flush(target);
+  double x = point.x, y = point.y;
+  cairo_user_to_device(cr_, &x, &y);
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  const double px = std::floor(x + offsetX), py = std::floor(y + offsetY);
+  const int width = cairo_image_surface_get_width(target);
+  const int height = cairo_image_surface_get_height(target);
+  if (px < 0 || py < 0 || px >= width || py >= height) return Color::clear();
+  const unsigned char* row = cairo_image_surface_get_data(target) +
+                             static_cast<std::ptrdiff_t>(py) * cairo_image_surface_get_stride(target);
+  std::uint32_t pixel = 0;
+  std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(px) * 4, sizeof pixel);
+  const double alpha = static_cast<double>(pixel >> 24) / 255.0;
+  if (alpha <= 0) return Color::clear();
+  const auto channel = [&](int shift) { return std::min(1.0, static_cast<double>((pixel >> shift) & 0xFF) / 255.0 / alpha); };
+  return Color{channel(16), channel(8), channel(0), alpha};
+}
+
+Rect Canvas::clipBounds() const {
+  if (!isDrawing()) return Rect{};
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+  return Rect::make(x1, y1, std::max(0.0, x2 - x1), std::max(0.0, y2 - y1));
 }
 
 void Canvas::clip(const Rect& rect) {

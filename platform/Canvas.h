@@ -93,6 +93,12 @@ class Canvas {
   // The advance of the text as `drawText` draws it, and the ascent and descent of the font.
   static TextMetrics measureText(std::string_view text, const Font& font);
 
+  // The colour drawn so far at a point of the current space, unpremultiplied; clear outside
+  // the picture. A part drawn in the colour of what it joins reads it here.
+  Color colorAt(Point point) const;
+  // The part of the current space that drawing can still reach (the clips' bounds).
+  Rect clipBounds() const;
+
   void clip(const Rect& rect);
   void clipRoundedRect(const Rect& rect, double radius);
   // Everything drawn until the matching `endLayer` is composited at `alpha` as one picture.

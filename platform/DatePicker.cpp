@@ -261,12 +261,23 @@ void DatePicker::draw(Canvas& canvas) {
     canvas.fillRect(Rect::make(left - 1, top, width + 2, TextLayout::lineHeight(kFont)), mark);
   }
   canvas.drawText(shown, {kInset, baseline}, kFont, textColor);
-  const Rect stepper = Rect::make(w - kStepperWidth, 1, kStepperWidth, h - 2);
-  canvas.fillRoundedRect(stepper, 3, Appearance::resolve(NamedColor::controlBackground, appearance));
-  canvas.strokeRoundedRect(stepper.insetBy(0.5, 0.5), 3, Appearance::resolve(NamedColor::separator, appearance));
+  // The stepper beside the field: a rounded bezel split in two, a chevron up on the upper half
+  // and one down on the lower, as the system draws its small stepper.
+  const Rect stepper = Rect::make(w - kStepperWidth + 0.5, 1.5, kStepperWidth - 1, h - 3);
+  canvas.fillRoundedRect(stepper, 4, Appearance::resolve(NamedColor::control, appearance));
+  canvas.strokeRoundedRect(stepper, 4, Color::black(enabled_ ? 0.22 : 0.12));
   const double cx = stepper.midX();
-  canvas.fillTriangle({cx - 3, h / 2 - 2}, {cx + 3, h / 2 - 2}, {cx, h / 2 - 6}, textColor);
-  canvas.fillTriangle({cx - 3, h / 2 + 2}, {cx + 3, h / 2 + 2}, {cx, h / 2 + 6}, textColor);
+  const double cy = stepper.midY();
+  canvas.strokeLine({stepper.minX() + 2, cy}, {stepper.maxX() - 2, cy}, Color::black(0.1), 0.5);
+  const Color arrow = Appearance::resolve(enabled_ ? NamedColor::controlText : NamedColor::tertiaryLabel, appearance);
+  constexpr double kHalf = 2.5;
+  constexpr double kRise = 2;
+  const double upper = cy - (h - 3) / 4;
+  const double lower = cy + (h - 3) / 4;
+  canvas.strokeLine({cx - kHalf, upper + kRise / 2}, {cx, upper - kRise / 2}, arrow, 1.25);
+  canvas.strokeLine({cx, upper - kRise / 2}, {cx + kHalf, upper + kRise / 2}, arrow, 1.25);
+  canvas.strokeLine({cx - kHalf, lower - kRise / 2}, {cx, lower + kRise / 2}, arrow, 1.25);
+  canvas.strokeLine({cx, lower + kRise / 2}, {cx + kHalf, lower - kRise / 2}, arrow, 1.25);
 }
 
 }  // namespace platform

@@ -60,8 +60,33 @@ void PopUpButton::draw(Canvas& canvas) {
   const double baseline = body.minY() + (kHeight - TextLayout::lineHeight(font_)) / 2 + TextLayout::ascent(font_);
   const std::string shown = pullsDown_ ? (titles_.empty() ? std::string() : titles_.front()) : titleOfSelectedItem();
   canvas.drawText(TextLayout::truncateTail(shown, font_, frame().width() - 12 - kArrowRoom),
-                  Point{8, baseline}, font_, text);
-  canvas.drawText("\u2195", Point{frame().width() - 18, baseline}, font_, text);
+                  Point{kTitleInset, baseline}, font_, text);
+  // The indicator at the trailing end: the accent-coloured cap with a white chevron pair (a
+  // pull-down's single chevron points down); grey when the button is disabled.
+  const Rect cap = indicatorRect();
+  Color fill = Appearance::resolve(NamedColor::controlAccent, appearance);
+  if (!enabled_) fill = Appearance::resolve(NamedColor::quaternaryLabel, appearance);
+  canvas.fillRoundedRect(cap, 4, fill);
+  const Color mark = Color::white(enabled_ ? 1 : 0.8);
+  const double cx = cap.midX();
+  const double cy = cap.midY();
+  const double half = kChevronHalfWidth;
+  const double rise = kChevronRise;
+  if (pullsDown_) {
+    canvas.strokeLine(Point{cx - half, cy - rise / 2}, Point{cx, cy + rise / 2}, mark, 1.5);
+    canvas.strokeLine(Point{cx, cy + rise / 2}, Point{cx + half, cy - rise / 2}, mark, 1.5);
+    return;
+  }
+  canvas.strokeLine(Point{cx - half, cy - 1.5}, Point{cx, cy - 1.5 - rise}, mark, 1.5);
+  canvas.strokeLine(Point{cx, cy - 1.5 - rise}, Point{cx + half, cy - 1.5}, mark, 1.5);
+  canvas.strokeLine(Point{cx - half, cy + 1.5}, Point{cx, cy + 1.5 + rise}, mark, 1.5);
+  canvas.strokeLine(Point{cx, cy + 1.5 + rise}, Point{cx + half, cy + 1.5}, mark, 1.5);
+}
+
+Rect PopUpButton::indicatorRect() const {
+  const double top = (frame().height() - kHeight) / 2;
+  return Rect::make(frame().width() - kIndicatorInset - kIndicatorSide, top + (kHeight - kIndicatorSide) / 2,
+                    kIndicatorSide, kIndicatorSide);
 }
 
 std::string PopUpButton::describe() const {

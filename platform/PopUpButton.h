@@ -15,6 +15,13 @@ class PopUpButton : public View {
  public:
   static constexpr double kHeight = 21;
   static constexpr double kArrowRoom = 30;
+  // The title starts this far in from the leading edge.
+  static constexpr double kTitleInset = 8;
+  // The chevron cap: a square this wide, this far in from the trailing edge, centred vertically.
+  static constexpr double kIndicatorSide = 16;
+  static constexpr double kIndicatorInset = 3;
+  static constexpr double kChevronHalfWidth = 3;
+  static constexpr double kChevronRise = 2.5;
 
   PopUpButton() = default;
   explicit PopUpButton(std::vector<std::string> titles);
@@ -37,6 +44,8 @@ class PopUpButton : public View {
   void pick(int index);
 
   Size intrinsicContentSize() const override;
+  // Where the chevron cap is drawn, in the button's drawing space (top-left, y down).
+  Rect indicatorRect() const;
   void mouseDown(const Event& event) override;
   std::string describe() const override;
 

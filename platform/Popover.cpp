@@ -26,32 +26,55 @@ class BodyView : public View {
   }
 };
 
-// The whole window: the arrow, and the body beside it.
+// The whole window: the body, and the arrow beside it.
 class FrameView : public View {
  public:
   RectEdge edge = RectEdge::minY;
   double arrowAt = 0;  // along the edge the arrow sits on, from the left (or the top)
+};
+
+// The arrow, over the body: it is drawn in what the body shows where it joins it (the popover's
+// material and whatever the content lays over it there), so the two read as one shape. Its base
+// reaches a point into the body, so no seam shows between them.
+class ArrowView : public View {
+ public:
+  View* hitTest(Point) override { return nullptr; }
 
  protected:
   void draw(Canvas& canvas) override {
-    const Color tint = popoverTint(Appearance::isDark(effectiveAppearance()));
+    const auto* frameView = dynamic_cast<const FrameView*>(superview());
+    if (!frameView) return;
     const double a = Popover::kArrowHeight;
     const double w = frame().width();
     const double h = frame().height();
-    switch (edge) {
+    const double at = frameView->arrowAt;
+    // Two points inside the body, past the arrow's overlap, on the arrow's middle line.
+    constexpr double kInside = 2.5;
+    switch (frameView->edge) {
       case RectEdge::minY:  // arrow on top, pointing up
-        canvas.fillTriangle(Point{arrowAt - a, a + 1}, Point{arrowAt, 0}, Point{arrowAt + a, a + 1}, tint);
+        canvas.fillTriangle(Point{at - a, a + 1}, Point{at, 0}, Point{at + a, a + 1},
+                            bodyColor(canvas, Point{at, a + kInside}));
         break;
       case RectEdge::maxY:
-        canvas.fillTriangle(Point{arrowAt - a, h - a - 1}, Point{arrowAt, h}, Point{arrowAt + a, h - a - 1}, tint);
+        canvas.fillTriangle(Point{at - a, h - a - 1}, Point{at, h}, Point{at + a, h - a - 1},
+                            bodyColor(canvas, Point{at, h - a - kInside}));
         break;
       case RectEdge::minX:
-        canvas.fillTriangle(Point{w - a - 1, arrowAt - a}, Point{w, arrowAt}, Point{w - a - 1, arrowAt + a}, tint);
+        canvas.fillTriangle(Point{w - a - 1, at - a}, Point{w, at}, Point{w - a - 1, at + a},
+                            bodyColor(canvas, Point{w - a - kInside, at}));
         break;
       case RectEdge::maxX:
-        canvas.fillTriangle(Point{a + 1, arrowAt - a}, Point{0, arrowAt}, Point{a + 1, arrowAt + a}, tint);
+        canvas.fillTriangle(Point{a + 1, at - a}, Point{0, at}, Point{a + 1, at + a},
+                            bodyColor(canvas, Point{a + kInside, at}));
         break;
     }
+  }
+
+ private:
+  // What the body drew at `inside`; the popover's own tint where it drew nothing.
+  Color bodyColor(const Canvas& canvas, Point inside) const {
+    const Color drawn = canvas.colorAt(inside);
+    return drawn.alpha > 0 ? drawn : popoverTint(Appearance::isDark(effectiveAppearance()));
   }
 };
 
@@ -119,6 +142,9 @@ void Popover::show(const Rect& screenRect, RectEdge edge) {
     auto frameView = std::make_unique<FrameView>();
     auto body = std::make_unique<BodyView>();
     body_ = &frameView->addSubview(std::move(body));
+    auto arrow = std::make_unique<ArrowView>();
+    arrow->setAutoresizingMask(Autoresizing::widthSizable | Autoresizing::heightSizable);
+    frameView->addSubview(std::move(arrow));
     window_->setContentView(std::move(frameView));
   }
   if (controller_) {
@@ -160,6 +186,9 @@ void Popover::place() {
   window_->setFrame(Rect{origin, size});
   auto* frameView = static_cast<FrameView*>(window_->contentView());
   frameView->edge = edge_;
+  for (const auto& child : frameView->subviews()) {
+    if (dynamic_cast<ArrowView*>(child.get())) child->setFrame(Rect::make(0, 0, size.width, size.height));
+  }
   const double low = kCornerRadius + a;
   if (vertical) {
     frameView->arrowAt = std::clamp(anchor_.midX() - origin.x, low, std::max(low, size.width - low));

@@ -4,6 +4,7 @@
 #include "platform/Event.h"
 #include "platform/Menu.h"
 #include "platform/ScrollView.h"
+#include "platform/WeakRef.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -32,6 +33,12 @@ void TableRowView::setSelected(bool selected) {
   setNeedsDisplay();
 }
 
+void TableRowView::setContextMenuTarget(bool target) {
+  if (target == contextMenuTarget_) return;
+  contextMenuTarget_ = target;
+  setNeedsDisplay();
+}
+
 BackgroundStyle TableRowView::interiorBackgroundStyle() const {
   const auto* table = dynamic_cast<const TableView*>(superview());
   const bool highlights = !table || table->selectionHighlightStyle() != SelectionHighlightStyle::none;
@@ -47,12 +54,21 @@ BackgroundStyle TableRowView::backgroundStyleOf(const View& view) {
 
 void TableRowView::draw(Canvas& canvas) {
   const auto* table = dynamic_cast<const TableView*>(superview());
-  if (!selected_ || !table || table->selectionHighlightStyle() == SelectionHighlightStyle::none) return;
-  const NamedColor color =
-      isEmphasized() ? NamedColor::selectedContentBackground : NamedColor::unemphasizedSelectedContentBackground;
+  if (!table) return;
   const double radius = table->horizontalInset() > 0 ? 5 : 0;
-  canvas.fillRoundedRect(Rect::make(0, 0, frame().width(), frame().height()), radius,
-                         Appearance::resolve(color, effectiveAppearance()));
+  const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
+  if (selected_ && table->selectionHighlightStyle() != SelectionHighlightStyle::none) {
+    const NamedColor color =
+        isEmphasized() ? NamedColor::selectedContentBackground : NamedColor::unemphasizedSelectedContentBackground;
+    canvas.fillRoundedRect(whole, radius, Appearance::resolve(color, effectiveAppearance()));
+  }
+  if (!contextMenuTarget_) return;
+  // The ring lies inside the row, in the accent colour; on a selected row it shows in white.
+  constexpr double kRingWidth = 2;
+  const Color ring = selected_ && table->selectionHighlightStyle() != SelectionHighlightStyle::none
+                         ? Color::white()
+                         : Appearance::resolve(NamedColor::controlAccent, effectiveAppearance());
+  canvas.strokeRoundedRect(whole.insetBy(kRingWidth / 2, kRingWidth / 2), std::max(radius, 3.0), ring, kRingWidth);
 }
 
 TableView::TableView() { setAutoresizingMask(Autoresizing::widthSizable); }
@@ -60,7 +76,8 @@ TableView::TableView() { setAutoresizingMask(Autoresizing::widthSizable); }
 TableView::~TableView() = default;
 
 double TableView::horizontalInset() const {
-  return style_ == TableStyle::automatic || style_ == TableStyle::inset ? kInsetStyleMargin : 0;
+  const bool inset = style_ == TableStyle::automatic || style_ == TableStyle::inset || style_ == TableStyle::sourceList;
+  return inset ? kInsetStyleMargin : 0;
 }
 
 void TableView::reloadData() {
@@ -78,6 +95,7 @@ void TableView::reloadData() {
     y += height + intercellSpacing_.height;
   }
   if (selected_ >= count) selected_ = -1;
+  if (contextRow_ >= count) contextRow_ = -1;
   // A change of height makes the rows in view already (through didResize).
   const Size before = frame().size;
   setFrameSize(Size{frame().width(), y});
@@ -173,6 +191,7 @@ void TableView::placeRow(int row) {
   const double width = std::max(0.0, frame().width() - 2 * inset);
   r.rowView->setFrame(Rect::make(inset, r.y, width, r.height + intercellSpacing_.height));
   r.rowView->setSelected(row == selected_);
+  r.rowView->setContextMenuTarget(row == contextRow_);
   if (r.cell) r.cell->setFrame(Rect::make(0, 0, width, r.height));
 }
 
@@ -295,10 +314,34 @@ void TableView::rightMouseDown(const Event& event) {
     } forwarder;
     forwarder.owner = owner;
     shown.setDelegate(&forwarder);
-    (void)shown.popUp(nullptr, window()->convertPointToScreen(event.locationInWindow));
+    popUpContextMenu(shown, event);
     if (menu()) menu()->setDelegate(owner);
   }
   clicked_ = -1;
+}
+
+void TableView::popUpContextMenu(Menu& menu, const Event& event) {
+  Window* owner = window();
+  if (!owner) return;
+  const int row = rowAtPoint(convertFromWindow(event.locationInWindow));
+  const int clickedBefore = clicked_;
+  clicked_ = row;
+  setContextRow(row);
+  // The menu tracks until it closes; a chosen item may reload the table, so the ring is taken
+  // off whichever row holds it then.
+  const WeakRef<TableView> weak = this;
+  (void)menu.popUp(nullptr, owner->convertPointToScreen(event.locationInWindow));
+  TableView* self = weak.get();
+  if (!self) return;
+  self->setContextRow(-1);
+  self->clicked_ = clickedBefore;
+}
+
+void TableView::setContextRow(int row) {
+  contextRow_ = row >= 0 && row < numberOfRows() ? row : -1;
+  for (int i = madeFirst_; i < madeLast_; ++i) {
+    if (TableRowView* rowView = rows_[static_cast<std::size_t>(i)].rowView) rowView->setContextMenuTarget(i == contextRow_);
+  }
 }
 
 void TableView::rightMouseUp(const Event& event) {

@@ -26,6 +26,10 @@ class TableRowView : public View {
  public:
   bool isSelected() const { return selected_; }
   void setSelected(bool selected);
+  // The row a context menu was opened on: it draws the system's ring round it while the menu
+  // shows, over whatever selection it has.
+  bool isContextMenuTarget() const { return contextMenuTarget_; }
+  void setContextMenuTarget(bool target);
   // Emphasized while the table has the focus in the key window; subclasses may always be.
   virtual bool isEmphasized() const;
   // The style the row's subviews draw on: emphasized while the row is selected and emphasized.
@@ -39,6 +43,7 @@ class TableRowView : public View {
 
  private:
   bool selected_ = false;
+  bool contextMenuTarget_ = false;
 };
 
 // What a table asks of its owner: rows, heights, whether a row may be selected, and a view
@@ -66,7 +71,7 @@ constexpr int none = 0;
 constexpr int copy = 1;
 }  // namespace DragOperation
 
-enum class TableStyle { automatic, fullWidth, inset, plain };
+enum class TableStyle { automatic, fullWidth, inset, sourceList, plain };
 enum class SelectionHighlightStyle { regular, none };
 
 // A one-column table in a flipped space: rows stack from the top, each a row view holding the
@@ -74,7 +79,8 @@ enum class SelectionHighlightStyle { regular, none };
 // those inside the clip view of its scroll view (every row of a table outside one). Scrolling or
 // resizing makes the rows that come into view and lets go of those that leave; their cell views
 // go back to a reuse pool by identifier, from which `makeView` hands them out again. The inset
-// style (what `automatic` gives) insets every row by `kInsetStyleMargin` at both sides.
+// style (what `automatic` gives) and the source-list style (a sidebar's) inset every row by
+// `kInsetStyleMargin` at both sides, and round the selection.
 class TableView : public View, public ScrollView::Document {
  public:
   static constexpr double kInsetStyleMargin = 10;
@@ -146,6 +152,11 @@ class TableView : public View, public ScrollView::Document {
   // shown. The selection does not change.
   void rightMouseDown(const Event& event) override;
   void rightMouseUp(const Event& event) override;
+  // Pops `menu` up at the event's point as the context menu of the row under it: `clickedRow`
+  // is that row while the menu shows, and the row draws the context ring; the selection stays.
+  void popUpContextMenu(Menu& menu, const Event& event);
+  // The row whose context menu is showing, or -1.
+  int contextMenuRow() const { return contextRow_; }
   // Down and Up select the next or previous row that may be selected (the first or last one
   // from no selection), without wrapping, and scroll it into view.
   bool keyDown(const Event& event) override;
@@ -172,6 +183,7 @@ class TableView : public View, public ScrollView::Document {
   void makeRow(int row, bool atBack);
   void releaseRow(int row);
   void placeRow(int row);
+  void setContextRow(int row);
 
   TableViewDelegate* delegate_ = nullptr;
   double rowHeight_ = 24;
@@ -191,6 +203,7 @@ class TableView : public View, public ScrollView::Document {
   std::map<std::string, std::vector<std::unique_ptr<View>>> reusePool_;
   int selected_ = -1;
   int clicked_ = -1;
+  int contextRow_ = -1;
   int pressedRow_ = -1;
   int dragLocalMask_ = DragOperation::none;
   int dragExternalMask_ = DragOperation::none;

@@ -2,6 +2,7 @@
 
 #include "platform/TextShaping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,15 +14,23 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
+// Pango's attributes of each character of valid UTF-8 (where a cursor may stand, where a line
+// may break), one more than the text has characters.
+std::vector<PangoLogAttr> logAttributes(std::string_view valid, glong& characters) {
+  const auto length = static_cast<int>(std::min<std::size_t>(valid.size(), INT32_MAX));
+  characters = g_utf8_strlen(valid.data(), length);
+  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+  pango_get_log_attrs(valid.data(), length, -1, pango_language_from_string("en"), attributes.data(),
+                      static_cast<int>(attributes.size()));
+  return attributes;
+}
+
 // Byte offsets where a cut may fall without splitting a character as drawn (a letter with its
 // marks, an emoji sequence), from the start to the end.
 std::vector<std::size_t> cutPoints(const std::string& valid) {
   std::vector<std::size_t> cuts;
-  const auto length = static_cast<int>(std::min<std::size_t>(valid.size(), INT32_MAX));
-  const glong characters = g_utf8_strlen(valid.data(), length);
-  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
-  pango_get_log_attrs(valid.data(), length, -1, pango_language_from_string("en"), attributes.data(),
-                      static_cast<int>(attributes.size()));
+  glong characters = 0;
+  const std::vector<PangoLogAttr> attributes = logAttributes(valid, characters);
   const char* at = valid.data();
   for (glong i = 0; i <= characters; ++i) {
     if (attributes[static_cast<std::size_t>(i)].is_cursor_position || i == 0 || i == characters) {
@@ -66,19 +75,178 @@ void appendFont(std::string& key, const Font& font) {
   }
 }
 
-// A paragraph without line breaks, broken by Pango: between words, and inside a word only when
-// the word alone is too wide. Spaces where a line was broken are dropped.
-std::vector<std::string> breakParagraph(std::string_view paragraph, const Font& font, double maxWidth) {
-  const std::string valid = TextShaping::validUtf8(paragraph);
+// Pango's breaking inside a word costs the square of the word's length (a 20 KB word takes
+// seconds), so a word longer than this that is too wide for a line is broken here instead, in
+// one pass over its characters.
+constexpr std::size_t kLongWordBytes = 256;
+// How much of a long word is shaped at once to measure its characters.
+constexpr std::size_t kShapeChunkBytes = 4096;
+// A paragraph longer than this is broken without first being measured whole on one line.
+constexpr std::size_t kMeasureWholeBytes = 4096;
+
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The first character boundary at or after `at`.
+std::size_t characterBoundary(std::string_view text, std::size_t at) {
+  while (at < text.size() && isContinuationByte(text[at])) ++at;
+  return std::min(at, text.size());
+}
+
+// Where a chunk of a long word may end near `at` without splitting a character as drawn:
+// before an ASCII character (none of which joins the one before it) when one is close, else
+// at the next character boundary.
+std::size_t chunkEnd(std::string_view word, std::size_t at) {
+  if (at >= word.size()) return word.size();
+  constexpr std::size_t kLookAhead = 64;
+  for (std::size_t i = at; i < word.size() && i < at + kLookAhead; ++i) {
+    if (static_cast<unsigned char>(word[i]) < 0x80) return i;
+  }
+  return characterBoundary(word, at);
+}
+
+// The shortest of growing prefixes of `text` that is wider than `maxWidth` on one line, or the
+// whole text: a long text too wide for a line costs about as much as the part that fills it.
+std::string_view widePrefix(std::string_view text, const Font& font, double maxWidth) {
+  for (std::size_t length = 512;; length *= 8) {
+    if (length >= text.size()) return text;
+    const std::string_view head = text.substr(0, characterBoundary(text, length));
+    if (TextLayout::width(head, font) > maxWidth) return head;
+  }
+}
+
+// The same from the end: the shortest of growing suffixes wider than `maxWidth`, or the whole.
+std::string_view wideSuffix(std::string_view text, const Font& font, double maxWidth) {
+  for (std::size_t length = 512;; length *= 8) {
+    if (length >= text.size()) return text;
+    const std::string_view tail = text.substr(characterBoundary(text, text.size() - length));
+    if (TextLayout::width(tail, font) > maxWidth) return tail;
+  }
+}
+
+// Whether `text` drawn on one line is wider than `maxWidth`.
+bool widerThan(std::string_view text, const Font& font, double maxWidth) {
+  // A prefix as long as the text was not measured.
+  return widePrefix(text, font, maxWidth).size() < text.size() || TextLayout::width(text, font) > maxWidth;
+}
+
+struct Cluster {
+  std::size_t begin = 0;
+  double width = 0;
+};
+
+// The clusters of a word drawn on one line, in text order, with their advances.
+std::vector<Cluster> clustersOf(std::string_view word, const Font& font) {
+  std::vector<Cluster> clusters;
+  const TextShaping::Guard guard;
+  for (std::size_t begin = 0; begin < word.size();) {
+    const std::size_t end = std::max(chunkEnd(word, begin + kShapeChunkBytes), characterBoundary(word, begin + 1));
+    const std::string_view chunk = word.substr(begin, end - begin);
+    const TextShaping::Layout layout = TextShaping::makeLine(chunk, font);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout.get());
+    const std::size_t first = clusters.size();
+    do {
+      const int index = pango_layout_iter_get_index(iter);
+      if (index < 0 || static_cast<std::size_t>(index) >= chunk.size()) continue;
+      PangoRectangle logical{};
+      pango_layout_iter_get_cluster_extents(iter, nullptr, &logical);
+      clusters.push_back(Cluster{begin + static_cast<std::size_t>(index), static_cast<double>(logical.width) / PANGO_SCALE});
+    } while (pango_layout_iter_next_cluster(iter));
+    pango_layout_iter_free(iter);
+    // Right-to-left runs come in the order they are drawn.
+    std::sort(clusters.begin() + static_cast<std::ptrdiff_t>(first), clusters.end(),
+              [](const Cluster& a, const Cluster& b) { return a.begin < b.begin; });
+    begin = end;
+  }
+  return clusters;
+}
+
+// A word too wide for a line, broken between its characters into pieces no wider than
+// `maxWidth` (each holds at least one character).
+std::vector<std::string_view> breakWord(std::string_view word, const Font& font, double maxWidth) {
+  std::vector<std::string_view> pieces;
+  const std::vector<Cluster> clusters = clustersOf(word, font);
+  std::size_t start = 0;
+  double width = 0;
+  for (const Cluster& cluster : clusters) {
+    if (cluster.begin > start && width + cluster.width > maxWidth) {
+      pieces.push_back(word.substr(start, cluster.begin - start));
+      start = cluster.begin;
+      width = 0;
+    }
+    width += cluster.width;
+  }
+  if (start < word.size()) pieces.push_back(word.substr(start));
+  return pieces;
+}
+
+// Text with no word too wide for a line, broken by Pango between words. Spaces where a line
+// was broken are dropped.
+void breakBetweenWords(std::string_view valid, const Font& font, double maxWidth, std::vector<std::string>& lines) {
   const TextShaping::Guard guard;
   const TextShaping::Layout layout = TextShaping::makeWrapped(valid, font, maxWidth);
-  std::vector<std::string> lines;
   for (GSList* line = pango_layout_get_lines_readonly(layout.get()); line; line = line->next) {
     const auto* laid = static_cast<const PangoLayoutLine*>(line->data);
     const std::string_view text =
-        std::string_view(valid).substr(static_cast<std::size_t>(laid->start_index), static_cast<std::size_t>(laid->length));
+        valid.substr(static_cast<std::size_t>(laid->start_index), static_cast<std::size_t>(laid->length));
     lines.emplace_back(withoutTrailingSpaces(text));
   }
+}
+
+// The stretches of `text` between which a line may break (as Pango finds them), as byte ranges.
+std::vector<std::pair<std::size_t, std::size_t>> unbreakableRuns(std::string_view text) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  glong characters = 0;
+  const std::vector<PangoLogAttr> attributes = logAttributes(text, characters);
+  const char* at = text.data();
+  std::size_t start = 0;
+  for (glong i = 1; i <= characters; ++i) {
+    at = g_utf8_next_char(at);
+    if (i == characters || attributes[static_cast<std::size_t>(i)].is_line_break) {
+      const auto end = static_cast<std::size_t>(at - text.data());
+      runs.emplace_back(start, end);
+      start = end;
+    }
+  }
+  return runs;
+}
+
+// A paragraph without line breaks, broken between words, and inside a word only when the word
+// alone is too wide, as Pango's word-and-character wrapping breaks it: such a word starts a new
+// line, and the text after it goes on from its last piece. Spaces where a line was broken are
+// dropped.
+std::vector<std::string> breakParagraph(std::string_view paragraph, const Font& font, double maxWidth) {
+  const std::string valid = TextShaping::validUtf8(paragraph);
+  const std::string_view text = valid;
+  std::vector<std::string> lines;
+  std::string pending;  // text not yet broken: the last piece of a long word, and what follows it
+  std::size_t from = 0;
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  for (std::size_t at = 0; at < text.size();) {
+    if (isBlank(text[at])) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    if (end - at <= kLongWordBytes) {
+      at = end;
+      continue;
+    }
+    // A long stretch without blanks: find the words in it Pango would have to break inside.
+    for (const auto& [runBegin, runEnd] : unbreakableRuns(text.substr(at, end - at))) {
+      const std::string_view word = text.substr(at + runBegin, runEnd - runBegin);
+      if (word.size() <= kLongWordBytes || !widerThan(word, font, maxWidth)) continue;
+      pending += text.substr(from, at + runBegin - from);
+      if (!pending.empty()) breakBetweenWords(pending, font, maxWidth, lines);
+      const std::vector<std::string_view> pieces = breakWord(word, font, maxWidth);
+      for (std::size_t i = 0; i + 1 < pieces.size(); ++i) lines.emplace_back(pieces[i]);
+      pending = pieces.empty() ? std::string() : std::string(pieces.back());
+      from = at + runEnd;
+    }
+    at = end;
+  }
+  pending += text.substr(from);
+  if (!pending.empty() || lines.empty()) breakBetweenWords(pending, font, maxWidth, lines);
   if (lines.empty()) lines.emplace_back();
   return lines;
 }
@@ -111,7 +279,9 @@ class WrapCache {
 };
 
 std::vector<std::string> wrapParagraph(std::string_view paragraph, const Font& font, double maxWidth) {
-  if (TextLayout::width(paragraph, font) <= maxWidth) return {std::string(withoutTrailingSpaces(paragraph))};
+  if (paragraph.size() <= kMeasureWholeBytes && TextLayout::width(paragraph, font) <= maxWidth) {
+    return {std::string(withoutTrailingSpaces(paragraph))};
+  }
   return WrapCache::current().lines(paragraph, font, maxWidth);
 }
 
@@ -231,6 +401,8 @@ std::vector<std::string> TextLayout::wrap(std::string_view text, const Font& fon
 }
 
 std::string TextLayout::truncateTail(std::string_view text, const Font& font, double maxWidth) {
+  // Only the start of a long text can show: it is cut first to a prefix wider than the room.
+  if (text.size() > kMeasureWholeBytes) text = widePrefix(text, font, maxWidth);
   if (width(text, font) <= maxWidth) return std::string(text);
   const std::string valid = TextShaping::validUtf8(text);
   const auto cuts = cutPoints(valid);
@@ -243,6 +415,17 @@ std::string TextLayout::truncateTail(std::string_view text, const Font& font, do
 }
 
 std::string TextLayout::truncateMiddle(std::string_view text, const Font& font, double maxWidth) {
+  // Only the two ends of a long text can show: it is cut first to a prefix and a suffix each
+  // wider than the room.
+  std::string ends;
+  if (text.size() > kMeasureWholeBytes) {
+    const std::string_view head = widePrefix(text, font, maxWidth);
+    const std::string_view tail = wideSuffix(text, font, maxWidth);
+    if (head.size() + tail.size() < text.size()) {
+      ends = std::string(head) + std::string(tail);
+      text = ends;
+    }
+  }
   if (width(text, font) <= maxWidth) return std::string(text);
   const std::string valid = TextShaping::validUtf8(text);
   const auto cuts = cutPoints(valid);

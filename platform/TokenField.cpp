@@ -36,9 +36,52 @@ class TokenField::CompletionWindow : public Panel {
     setBackgroundColor(Color::clear());
     setHasShadow(true);
     setContentView(std::make_unique<RowsView>(owner));
+    shadow = std::make_unique<Panel>(Rect::make(0, 0, 10, 10), WindowStyle::borderless);
+    shadow->setOpaque(false);
+    shadow->setBackgroundColor(Color::clear());
+    shadow->setHasShadow(false);
+    shadow->setIgnoresMouseEvents(true);
+    shadow->setContentView(std::make_unique<ShadowView>());
+  }
+
+  // The list's shadow, as the window server casts it round a borderless window of the system's
+  // own (the desktop here shades titled windows alone): a window of its own just behind the
+  // list, reaching `kShadowReach` round it, that clicks go through.
+  static constexpr double kShadowReach = 12;
+  static constexpr double kShadowDrop = 4;
+  std::unique_ptr<Panel> shadow;
+
+  void place(const Rect& list, Window& parent) {
+    setFrame(list);
+    shadow->setFrame(Rect::make(list.minX() - kShadowReach, list.minY() - kShadowReach - kShadowDrop,
+                                list.width() + 2 * kShadowReach, list.height() + 2 * kShadowReach));
+    parent.addChildWindow(*shadow);
+    parent.addChildWindow(*this);
+    contentView()->setNeedsDisplay();
+    shadow->orderFront();
+    orderFront();
+  }
+  void hide() {
+    orderOut();
+    shadow->orderOut();
   }
 
  private:
+  // Rings of faint grey that widen and fade outwards from under the list.
+  class ShadowView : public View {
+   protected:
+    void draw(Canvas& canvas) override {
+      constexpr int kRings = 10;
+      const Rect list = Rect::make(kShadowReach, kShadowReach - kShadowDrop, frame().width() - 2 * kShadowReach,
+                                   frame().height() - 2 * kShadowReach);
+      for (int ring = kRings; ring >= 1; --ring) {
+        const double spread = ring * kShadowReach / kRings;
+        canvas.fillRoundedRect(list.insetBy(-spread, -spread).offsetBy(0, kShadowDrop * ring / kRings), 6 + spread,
+                               Color::black(0.022));
+      }
+    }
+  };
+
   class RowsView : public View {
    public:
     explicit RowsView(TokenField& owner) : owner_(owner) {}
@@ -268,7 +311,7 @@ void TokenField::refreshCompletions() {
 void TokenField::hideCompletions() {
   completions_.clear();
   highlighted_.reset();
-  if (completionWindow_) completionWindow_->orderOut();
+  if (completionWindow_) completionWindow_->hide();
 }
 
 // Just under the field, as wide as it, one row per completion.
@@ -278,10 +321,8 @@ void TokenField::placeCompletionWindow() {
   if (!completionWindow_) completionWindow_ = std::make_unique<CompletionWindow>(*this);
   const Rect field = convertToScreen(bounds());
   const double height = static_cast<double>(completions_.size()) * kRowHeight + 2 * kListPadding;
-  completionWindow_->setFrame(Rect::make(field.minX(), field.minY() - height - 2, std::max(field.width(), 200.0), height));
-  parent->addChildWindow(*completionWindow_);
-  completionWindow_->contentView()->setNeedsDisplay();
-  completionWindow_->orderFront();
+  completionWindow_->place(Rect::make(field.minX(), field.minY() - height - 2, std::max(field.width(), 200.0), height),
+                           *parent);
 }
 
 std::vector<TokenField::Placed> TokenField::placeTokens() const {

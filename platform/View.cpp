@@ -44,7 +44,9 @@ View::~View() {
 void View::setFrame(const Rect& frame) {
   const Size old = frame_.size;
   frame_ = frame;
-  if (old != frame.size) didResize(old);
+  if (old == frame.size) return;
+  didResize(old);
+  if (hostWindow_) hostWindow_->contentViewDidResize();
 }
 
 void View::didResize(Size oldSize) {

@@ -179,6 +179,17 @@ void Window::setContentSize(Size size) {
   setFrame(frameRectForContentRect(Rect::make(content.minX(), top - size.height, size.width, size.height)));
 }
 
+void Window::contentViewDidResize() {
+  if (!contentView_) return;
+  // One the caller placed at an offset of its own stays where it was put, inside the window.
+  const Rect placed = contentView_->frame();
+  if (placed.minX() != 0 || placed.minY() != 0) return;
+  const Size size = placed.size;
+  const Rect content = contentRectForFrameRect(frame_);
+  if (size == content.size) return;
+  setContentSize(size);
+}
+
 void Window::setLevel(int level) {
   level_ = level;
   WindowBackend::update(*this);

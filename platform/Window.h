@@ -112,6 +112,11 @@ class Window {
   void setFrameOrigin(Point origin);
   // Resizes the content area, keeping the top-left corner where it is.
   void setContentSize(Size size);
+  // The content view's own layout gave it another size: the window takes that size, keeping
+  // its top-left corner, as a window does whose content view's constraints fix its size. So
+  // what is drawn, where clicks land and where views say they are stay one place. A content
+  // view placed at an offset of its own leaves the window as it is.
+  void contentViewDidResize();
   // The smallest content size a user's resize may reach; zero for none.
   Size contentMinSize() const { return contentMinSize_; }
   void setContentMinSize(Size size) { contentMinSize_ = size; }

@@ -64,7 +64,7 @@ std::vector<SettingsSidebarViewController::Row> SettingsSidebarViewController::b
 std::unique_ptr<platform::View> SettingsSidebarViewController::loadView() {
   rows_ = buildRows();
   table_->setBackgroundColor(platform::DynamicColor{});
-  table_->setStyle(platform::TableStyle::fullWidth);
+  table_->setStyle(platform::TableStyle::sourceList);
   table_->setIntercellSpacing({0, 3});
   table_->setColumnIdentifier("main");
   table_->setDelegate(this);

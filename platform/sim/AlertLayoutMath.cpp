@@ -15,11 +15,18 @@ double width(const std::vector<double>& buttonWidths, double accessoryWidth, dou
 }
 
 Frames layOut(double width, double messageHeight, double informativeHeight, platform::Size accessory,
-              const std::vector<double>& buttonWidths) {
+              const std::vector<double>& buttonWidths, double tallest) {
   Frames frames;
   const double column = width - 2 * kMargin;
-  const bool hasInformative = informativeHeight > 0;
+  bool hasInformative = informativeHeight > 0;
   const bool hasAccessory = accessory.width > 0 && accessory.height > 0;
+  const double rest = kMargin + (hasAccessory ? kAccessoryGap + accessory.height : 0) + kButtonsGap + kButtonHeight + kMargin;
+  const double texts = messageHeight + (hasInformative ? kTextGap + informativeHeight : 0);
+  if (rest + texts > tallest) {
+    frames.textsScroll = true;
+    messageHeight = std::min(texts, std::max(kMinimumScrolledHeight, tallest - rest));
+    hasInformative = false;
+  }
   double height = kMargin + messageHeight;
   if (hasInformative) height += kTextGap + informativeHeight;
   if (hasAccessory) height += kAccessoryGap + accessory.height;

@@ -2,6 +2,7 @@
 
 #include "platform/Geometry.h"
 
+#include <limits>
 #include <vector>
 
 // Where the parts of a system alert go: the message and informative texts in one column at
@@ -19,12 +20,18 @@ inline constexpr double kButtonHeight = 21;
 inline constexpr double kButtonSpacing = 12;
 inline constexpr double kMinimumButtonWidth = 80;
 
+// Scrolled texts keep at least this much room however crowded the alert is.
+inline constexpr double kMinimumScrolledHeight = 60;
+
 struct Frames {
   platform::Size content;
   platform::Rect message;
   platform::Rect informative;  // empty height when there is no informative text
   platform::Rect accessory;    // empty when there is none
   std::vector<platform::Rect> buttons;
+  // The texts were too tall for the bound: `message` holds both, to be scrolled, and
+  // `informative` is empty.
+  bool textsScroll = false;
 };
 
 // The alert's width: wide enough for its row of buttons and its accessory view, at least the
@@ -34,7 +41,11 @@ double width(const std::vector<double>& buttonWidths, double accessoryWidth, dou
 double buttonWidth(double intrinsicWidth);
 // The frames for texts of the measured heights (at the text column's width, `width` less
 // both margins); buttons wider than the row keep their order and run past its left edge.
+// The alert is at most `tallest` high (the screen's room for it), as the system's is: texts
+// taller than that leaves them go together into one scrolled area of the room left (never less
+// than `kMinimumScrolledHeight`).
 Frames layOut(double width, double messageHeight, double informativeHeight, platform::Size accessory,
-              const std::vector<double>& buttonWidths);
+              const std::vector<double>& buttonWidths,
+              double tallest = std::numeric_limits<double>::infinity());
 
 }  // namespace sim::AlertLayoutMath

@@ -3,11 +3,15 @@
 #include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/ScrollView.h"
 #include "platform/TextField.h"
+#include "platform/TextLayout.h"
 #include "platform/sim/AlertLayoutMath.h"
 #include "platform/sim/Desktop.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace sim {
 namespace {
@@ -39,6 +43,67 @@ double widestAlert() {
   const double display = displays.empty() ? 1440 : displays.front().frame.width();
   return std::max(AlertLayoutMath::kMinimumWidth, display - 2 * AlertLayoutMath::kMargin);
 }
+
+// An alert stays on its screen: it sits a third of the way down what it leaves free, so it is
+// at most as tall as keeps a margin between its top and the bar.
+double tallestAlert() {
+  const auto& displays = Desktop::shared().displays();
+  const double height = displays.empty() ? 900 : displays.front().frame.height();
+  const double bar = displays.empty() ? 24 : displays.front().barHeight;
+  return std::max(4 * AlertLayoutMath::kMinimumScrolledHeight, height - 3 * (bar + AlertLayoutMath::kMargin));
+}
+
+double heightOfLines(std::size_t lines, const platform::Font& font) {
+  return std::ceil(static_cast<double>(std::max<std::size_t>(lines, 1)) * platform::TextLayout::lineHeight(font));
+}
+
+// Texts too tall for the alert, in the scrolled area that holds them: each broken into lines
+// once, and only the lines in view drawn, so a long text costs what its visible lines cost.
+class ScrolledTexts final : public platform::View {
+ public:
+  struct Block {
+    std::vector<std::string> lines;
+    platform::Font font;
+    double gapBefore = 0;
+  };
+
+  explicit ScrolledTexts(std::vector<Block> blocks) : blocks_(std::move(blocks)) {}
+
+  double height() const {
+    double total = 0;
+    for (const Block& block : blocks_) total += block.gapBefore + heightOfLines(block.lines.size(), block.font);
+    return total;
+  }
+  const std::vector<Block>& blocks() const { return blocks_; }
+  bool isFlipped() const override { return true; }
+  std::string describe() const override {
+    std::size_t lines = 0;
+    for (const Block& block : blocks_) lines += block.lines.size();
+    return View::describe() + " scrolled texts, " + std::to_string(lines) + " lines";
+  }
+
+ protected:
+  void draw(platform::Canvas& canvas) override {
+    const platform::Rect visible = canvas.clipBounds();
+    const platform::Color color = platform::Appearance::resolve(platform::NamedColor::label, effectiveAppearance());
+    double top = 0;
+    for (const Block& block : blocks_) {
+      top += block.gapBefore;
+      const double lineHeight = platform::TextLayout::lineHeight(block.font);
+      const double ascent = platform::TextLayout::ascent(block.font);
+      const double first = std::max(0.0, std::floor((visible.minY() - top) / lineHeight));
+      for (auto i = static_cast<std::size_t>(first); i < block.lines.size(); ++i) {
+        const double y = top + static_cast<double>(i) * lineHeight;
+        if (y > visible.maxY()) break;
+        canvas.drawText(block.lines[i], platform::Point{platform::TextField::kPadding, y + ascent}, block.font, color);
+      }
+      top += heightOfLines(block.lines.size(), block.font);
+    }
+  }
+
+ private:
+  std::vector<Block> blocks_;
+};
 
 }  // namespace
 
@@ -73,22 +138,43 @@ void AlertWindow::build() {
   const double width = AlertLayoutMath::width(widths, accessory.width, widestAlert());
   const double column = width - 2 * AlertLayoutMath::kMargin;
 
-  auto message = platform::TextField::wrappingLabel(alert_.messageText);
-  message->setFont(platform::Font{kAlertMessageFontSize, platform::FontWeight::bold});
-  message->setPreferredMaxLayoutWidth(column);
-  const double messageHeight = message->cellSize(column).height;
-  auto informative = platform::TextField::wrappingLabel(alert_.informativeText);
-  informative->setFont(platform::Font{kAlertInformativeFontSize, platform::FontWeight::regular});
-  informative->setPreferredMaxLayoutWidth(column);
-  const double informativeHeight = alert_.informativeText.empty() ? 0 : informative->cellSize(column).height;
-
-  const auto frames = AlertLayoutMath::layOut(width, messageHeight, informativeHeight, accessory, widths);
-  setContentSize(frames.content);
-  message->setFrame(frames.message);
-  ground.addSubview(std::move(message));
+  const platform::Font messageFont{kAlertMessageFontSize, platform::FontWeight::bold};
+  const platform::Font informativeFont{kAlertInformativeFontSize, platform::FontWeight::regular};
+  const double textWidth = column - 2 * platform::TextField::kPadding;
+  std::vector<std::string> messageLines = platform::TextLayout::wrap(alert_.messageText, messageFont, textWidth);
+  std::vector<std::string> informativeLines;
   if (!alert_.informativeText.empty()) {
-    informative->setFrame(frames.informative);
-    ground.addSubview(std::move(informative));
+    informativeLines = platform::TextLayout::wrap(alert_.informativeText, informativeFont, textWidth);
+  }
+  const double messageHeight = heightOfLines(messageLines.size(), messageFont);
+  const double informativeHeight = alert_.informativeText.empty() ? 0 : heightOfLines(informativeLines.size(), informativeFont);
+
+  const auto frames = AlertLayoutMath::layOut(width, messageHeight, informativeHeight, accessory, widths, tallestAlert());
+  setContentSize(frames.content);
+  if (frames.textsScroll) {
+    std::vector<ScrolledTexts::Block> blocks;
+    blocks.push_back({std::move(messageLines), messageFont, 0});
+    if (!informativeLines.empty()) blocks.push_back({std::move(informativeLines), informativeFont, AlertLayoutMath::kTextGap});
+    auto texts = std::make_unique<ScrolledTexts>(std::move(blocks));
+    texts->setFrameSize(platform::Size{column, texts->height()});
+    auto scroll = std::make_unique<platform::ScrollView>(frames.message);
+    scroll->setDrawsBackground(false);
+    scroll->setHasVerticalScroller(true);
+    scroll->setDocumentView(std::move(texts));
+    ground.addSubview(std::move(scroll));
+  } else {
+    auto message = platform::TextField::wrappingLabel(alert_.messageText);
+    message->setFont(messageFont);
+    message->setPreferredMaxLayoutWidth(column);
+    message->setFrame(frames.message);
+    ground.addSubview(std::move(message));
+    if (!alert_.informativeText.empty()) {
+      auto informative = platform::TextField::wrappingLabel(alert_.informativeText);
+      informative->setFont(informativeFont);
+      informative->setPreferredMaxLayoutWidth(column);
+      informative->setFrame(frames.informative);
+      ground.addSubview(std::move(informative));
+    }
   }
   // A view that already sits in another tree is owned there: it cannot be lent as well.
   if (alert_.accessoryView && !alert_.accessoryView->superview()) {

@@ -2,6 +2,7 @@
 #include "clipboard/ClipboardPreviewLayout.h"
 #include "clipboard/ClipboardPreviewViewController.h"
 #include "platform/Files.h"
+#include "platform/MainQueue.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
 #include "platform/ScrollView.h"
@@ -376,6 +377,45 @@ TEST_F(ClipboardPanelControllerTest, ThePreviewSizesItselfToWhatItShows) {
   preview.show(picture, platform::Image::make(640, 680));
   EXPECT_EQ(preview.caption()->stringValue(), "640\u00D7680");
   EXPECT_TRUE(preview.scroll()->isHidden());
+}
+
+}  // namespace
+}  // namespace clipboardtest
+
+namespace clipboardtest {
+namespace {
+
+TEST_F(ClipboardPanelControllerTest, ARightClickedRowGetsTheContextRingWhileTheSelectionStaysOnTheFirst) {
+  record({"alpha", "beta", "gamma"});
+  openFromHotKey();
+  ASSERT_EQ(panel().selectedRow(), 0);
+  platform::TableView& table = panel().tableView();
+  const double screenHeight = platform::Screens::all().front().frame.height();
+  const platform::Rect row = platform::ScreenSpace::globalFromAppKit(table.convertToScreen(table.rectOfRow(2)), screenHeight);
+  struct Seen {
+    std::vector<std::string> titles;
+    bool ringOnClicked = false;
+    bool ringOnFirst = true;
+    int selected = -2;
+  } seen;
+  platform::MainQueue::asyncAfter(0.1, [&] {
+    platform::Menu* menu = platform::Menu::trackingMenu();
+    if (!menu) return;
+    seen.titles = menuTitles(*menu);
+    seen.ringOnClicked = table.rowViewAtRow(2)->isContextMenuTarget();
+    seen.ringOnFirst = table.rowViewAtRow(0)->isContextMenuTarget();
+    seen.selected = panel().selectedRow();
+    menu->cancelTracking();
+  });
+  driver.postClick(platform::Point{row.midX(), row.midY()}, sim::MouseButton::right);
+  driver.runUntilIdle();
+  // The menu was the clicked row's (the oldest entry), drawn with its ring over the selection.
+  EXPECT_EQ(seen.titles, menuTitles(*panel().rowContextMenu(2)));
+  EXPECT_TRUE(seen.ringOnClicked);
+  EXPECT_FALSE(seen.ringOnFirst);
+  EXPECT_EQ(seen.selected, 0);
+  EXPECT_FALSE(table.rowViewAtRow(2)->isContextMenuTarget());
+  EXPECT_EQ(panel().selectedRow(), 0);
 }
 
 }  // namespace

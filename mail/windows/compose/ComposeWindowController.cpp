@@ -104,11 +104,35 @@ std::string couldNotRead(const std::string& path) { return "Couldn't read \u201C
 class ComposeContentView : public platform::View {
  public:
   platform::StackView* stack = nullptr;
+  platform::StackView* bar = nullptr;
+  platform::TextField* error = nullptr;
   bool isFlipped() const override { return true; }
   void layout() override {
     if (!stack) return;
-    stack->setFrame(platform::Rect::make(16, 16, std::max(0.0, frame().width() - 32), std::max(0.0, frame().height() - 32)));
+    const double width = std::max(0.0, frame().width() - 32);
+    fitError(width);
+    stack->setFrame(platform::Rect::make(16, 16, width, std::max(0.0, frame().height() - 32)));
     stack->layout();
+    // A bar that kept its size is not laid out again by the column: a new text needs it.
+    if (bar) bar->layout();
+  }
+
+ private:
+  // The error text wraps in the room the bar's other views leave it, so it shows whole and the
+  // bar grows a line at a time.
+  void fitError(double barWidth) {
+    if (!bar || !error) return;
+    double taken = 0;
+    int shown = 0;
+    for (const platform::View* view : bar->arrangedSubviews()) {
+      if (view->isHidden()) continue;
+      // The spacer has no width of its own (nor a gap after it): it takes what is left.
+      if (view->intrinsicContentSize().width == platform::kNoIntrinsicMetric) continue;
+      ++shown;
+      if (view != error) taken += view->fittingSize().width;
+    }
+    const double room = barWidth - taken - bar->spacing() * std::max(0, shown - 1);
+    error->setPreferredMaxLayoutWidth(std::max(1.0, room));
   }
 
  protected:
@@ -244,8 +268,8 @@ void ComposeWindowController::buildLayout() {
   auto error = platform::TextField::label("");
   error->setTextColor(platform::NamedColor::systemRed);
   error->setFont(platform::TextLayout::systemFont(12));
-  error->setLineBreakMode(platform::LineBreakMode::truncatingTail);
-  error->setMaximumNumberOfLines(1);
+  error->setLineBreakMode(platform::LineBreakMode::wordWrapping);
+  error->setMaximumNumberOfLines(0);
   errorLabel = &bar->addArrangedSubview(std::move(error));
   auto spacer = std::make_unique<platform::View>();
   spacer->setHuggingPriority(kFlexible, platform::Orientation::horizontal);
@@ -275,9 +299,11 @@ void ComposeWindowController::buildLayout() {
     if (ComposeWindowController* self = weak.get()) self->sendTapped();
   });
   sendButton = &bar->addArrangedSubview(std::move(sendIt));
-  column->addArrangedSubview(std::move(bar));
+  platform::StackView& barView = column->addArrangedSubview(std::move(bar));
 
   auto root = std::make_unique<ComposeContentView>();
+  root->bar = &barView;
+  root->error = errorLabel;
   const platform::Rect content = window()->contentRectForFrameRect(window()->frame());
   root->setFrame(platform::Rect::make(0, 0, content.width(), content.height()));
   root->stack = &root->addSubview(std::move(column));
@@ -491,8 +517,13 @@ void ComposeWindowController::rebuildAttachmentStrip() {
 
 void ComposeWindowController::showError(const std::string& text) {
   errorLabel->setStringValue(text);
-  // The bar sizes the label from its text: lay it out again, or a new text would stay unseen.
-  if (auto* bar = errorLabel->superview()) bar->layoutSubtreeIfNeeded();
+  // The bar sizes the label from its text, and a wrapped text makes it taller: lay the window
+  // out again, or a new text would stay unseen.
+  if (window() && window()->contentView()) {
+    window()->contentView()->layout();
+  } else if (auto* bar = errorLabel->superview()) {
+    bar->layoutSubtreeIfNeeded();
+  }
 }
 
 }  // namespace mail

@@ -2,10 +2,12 @@
 
 #include "mail/windows/compose/AttachDropTextView.h"
 #include "mail/windows/compose/AttachmentChipButton.h"
+#include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/PopUpButton.h"
 #include "platform/ProgressIndicator.h"
+#include "platform/Screen.h"
 #include "platform/ScrollView.h"
 #include "platform/sim/ModalAnswers.h"
 #include "platform/TextField.h"
@@ -16,6 +18,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -343,6 +346,96 @@ TEST_F(ComposeWindowControllerTest, AttachAsksWithASheetAndChipsSayWhatTheyDo) {
   compose->attachButton->performClick();  // cancelled: nothing queued
   driver.runUntilIdle();
   EXPECT_EQ(compose->attachments.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's content rectangle of a view, in the window's space (y up).
+platform::Rect inWindow(const platform::View& view) { return view.convertToWindow(view.bounds()); }
+
+TEST_F(ComposeWindowControllerTest, ALongErrorWrapsInsideTheWindowAndReadsWhole) {
+  open(ComposeDraft{});
+  compose->window()->makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  compose->focusInitialField();
+  driver.typeText("someone@example.com, bob@localhost,");
+  const double screenHeight = driver.desktop().displays().front().frame.height();
+  const platform::Rect send = platform::ScreenSpace::globalFromAppKit(
+      compose->sendButton->convertToScreen(compose->sendButton->bounds()), screenHeight);
+  driver.postClick(platform::Point{send.midX(), send.midY()});
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  const std::string refusal =
+      "\u201C" "bob@localhost\u201D isn\u2019t a valid email address. Fix the recipient and try again.";
+  pendingAnswer(refusal);
+  ASSERT_EQ(error(), refusal);
+
+  const platform::Font font = platform::TextLayout::systemFont(12);
+  const double lineHeight = platform::TextLayout::lineHeight(font);
+  const platform::Rect label = inWindow(*compose->errorLabel);
+  const platform::Rect content = compose->window()->contentView()->bounds();
+  // Too long for one line beside the buttons: it takes two or more, all inside the window.
+  EXPECT_GE(label.height(), 2 * std::floor(lineHeight));
+  EXPECT_GE(label.minX(), content.minX());
+  EXPECT_LE(label.maxX(), inWindow(*compose->cancelButton).minX());
+  EXPECT_GE(label.minY(), content.minY());
+  // Every word is drawn, none cut off with an ellipsis.
+  const auto lines = platform::TextLayout::wrap(refusal, font, compose->errorLabel->frame().width() - 2 * platform::TextField::kPadding);
+  std::string shown;
+  for (const std::string& line : lines) shown += (shown.empty() ? "" : " ") + line;
+  EXPECT_EQ(shown, refusal);
+  EXPECT_LE(static_cast<double>(lines.size()) * lineHeight, label.height() + 1);
+  // The buttons stay inside the window, where a click reaches them.
+  EXPECT_GE(inWindow(*compose->sendButton).minY(), content.minY());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComposeWindowControllerTest, TheSuggestionListCastsAShadowAndHighlightsTheRowTheArrowsChoose) {
+  open(ComposeDraft{});
+  compose->window()->makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  compose->focusInitialField();
+  platform::TokenField& to = *compose->toField;
+  driver.typeText("an");
+  platform::Window* list = to.completionWindow();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->isVisible());
+  // Behind the list, a window of its shadow that reaches round it and lets clicks through.
+  const platform::Window* shadow = nullptr;
+  for (const platform::Window* child : compose->window()->childWindows()) {
+    const platform::Rect f = child->frame();
+    const platform::Rect l = list->frame();
+    const bool around = f.minX() < l.minX() && f.maxX() > l.maxX() && f.minY() < l.minY() && f.maxY() > l.maxY();
+    if (child != list && child->isVisible() && around) shadow = child;
+  }
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_TRUE(shadow->ignoresMouseEvents());
+  const platform::ImageRef shade = const_cast<platform::Window*>(shadow)->render(1);
+  ASSERT_TRUE(shade);
+  const platform::Rect s = shadow->frame();
+  const platform::Rect l = list->frame();
+  // Just under the list's bottom edge it is darkened; it fades out towards its own edge.
+  const auto alphaAt = [&](double x, double yFromTop) {
+    return shade->row(static_cast<int>(yFromTop))[static_cast<std::size_t>(x) * 4 + 3];
+  };
+  const double listBottom = s.maxY() - l.minY();
+  EXPECT_GT(alphaAt(s.width() / 2, listBottom + 2), alphaAt(s.width() / 2, s.height() - 1));
+  EXPECT_GT(alphaAt(s.width() / 2, listBottom + 2), 0);
+  // No row is chosen at first; Down chooses the first, drawn on the accent colour.
+  EXPECT_EQ(to.highlightedCompletion(), std::nullopt);
+  driver.pressKey(platform::KeyCode::downArrow);
+  ASSERT_EQ(to.highlightedCompletion(), std::optional<std::size_t>(0));
+  const platform::ImageRef rows = list->render(1);
+  ASSERT_TRUE(rows);
+  const std::uint8_t* p = rows->row(static_cast<int>(platform::TokenField::kListPadding + 3)) + 6 * 4;
+  const platform::Color accent = platform::Appearance::accentColor();
+  EXPECT_NEAR(p[2] / 255.0, accent.red, 0.02);
+  EXPECT_NEAR(p[1] / 255.0, accent.green, 0.02);
+  EXPECT_NEAR(p[0] / 255.0, accent.blue, 0.02);
 }
 
 }  // namespace
