@@ -375,6 +375,10 @@ class Driver {
   // Types the text as hardware presses on a US layout: Shift and Option where the characters
   // need them, a dead key before an accented letter, Return for a line feed.
   void typeText(const std::string& text);
+  // The user presses caps lock to latch it on or off (a flags-changed event for key 57). While
+  // it is on every hardware key and click carries the caps lock flag, and `pressKey` types
+  // letters in capitals unless Command or Control is held.
+  void setCapsLock(bool on);
   // Input Monitoring as the system's check reports it, and taps for key events made while the
   // check says no (the check can lag the real grant).
   void setInputMonitoring(platform::InputMonitoring::Access access);

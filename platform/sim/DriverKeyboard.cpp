@@ -105,7 +105,8 @@ void Driver::pressKey(std::uint16_t keyCode, std::uint64_t flags, bool repeat, s
     pressHotKey(combination.first, combination.second);
     return;
   }
-  const std::string typed = characters.value_or(UsKeyboardLayout::charactersFor(keyCode, flags));
+  const std::uint64_t latched = InputWorld::shared().keyboard().capsLock ? platform::ModifierFlag::capsLock : 0;
+  const std::string typed = characters.value_or(UsKeyboardLayout::charactersFor(keyCode, flags | latched));
   submitKey(desktop_, EventType::keyDown, keyCode, flags, repeat, typed);
   if (!repeat) submitKey(desktop_, EventType::keyUp, keyCode, flags, false, typed);
 }
@@ -120,6 +121,12 @@ void Driver::typeText(const std::string& text) {
     }
     at = end;
   }
+}
+
+void Driver::setCapsLock(bool on) {
+  constexpr std::uint16_t kCapsLockKey = 57;
+  InputWorld::shared().keyboard().capsLock = on;
+  submitKey(desktop_, EventType::flagsChanged, kCapsLockKey, 0, false, "");
 }
 
 void Driver::setInputMonitoring(platform::InputMonitoring::Access access) {
