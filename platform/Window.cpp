@@ -73,7 +73,8 @@ int SharedApplication::runModal(Window& window) {
   r.modal = &window;
   r.modalResponse.reset();
   window.makeKeyAndOrderFront();
-  while (!r.modalResponse) RunLoop::main().runUntil(kDistantFuture, RunLoopMode::common);
+  // The session runs in the modal-panel mode: default-mode timers wait until it ends.
+  while (!r.modalResponse) RunLoop::main().runUntil(kDistantFuture, RunLoopMode::modalPanel);
   const int response = *r.modalResponse;
   r.modalResponse.reset();
   r.modal = outer;
