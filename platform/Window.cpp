@@ -257,6 +257,7 @@ void Window::orderIn() {
   number_ = WindowBackend::orderIn(*this);
   visible_ = true;
   miniaturized_ = false;
+  hiddenByDeactivation_ = false;
   // Child windows stay just above their parent.
   for (Window* child : children_) {
     if (child->visible_) child->orderIn();
@@ -268,6 +269,7 @@ void Window::orderFront() { orderIn(); }
 void Window::orderFrontRegardless() { orderIn(); }
 
 void Window::orderOut() {
+  hiddenByDeactivation_ = false;
   if (!visible_) return;
   visible_ = false;
   WindowBackend::orderOut(*this);
@@ -275,6 +277,26 @@ void Window::orderOut() {
   if (registry().main.get() == this) registry().main = nullptr;
   trackPointer(std::nullopt, Event{});
   resignKey();
+}
+
+void Window::applicationActivationChanged(bool active) {
+  // A copy: ordering windows in and out may make or drop windows.
+  const std::vector<Window*> windows = registry().windows;
+  std::vector<WeakRef<Window>> affected;
+  for (Window* window : windows) {
+    const bool hides = !active && window->hidesOnDeactivate_ && window->visible_;
+    if (hides || (active && window->hiddenByDeactivation_)) affected.emplace_back(window);
+  }
+  for (const WeakRef<Window>& weak : affected) {
+    Window* window = weak.get();
+    if (!window) continue;
+    if (active) {
+      window->orderFrontRegardless();
+      continue;
+    }
+    window->orderOut();
+    window->hiddenByDeactivation_ = true;
+  }
 }
 
 void Window::close() {

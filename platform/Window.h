@@ -122,8 +122,13 @@ class Window {
   void setLevel(int level);
   unsigned collectionBehavior() const { return collectionBehavior_; }
   void setCollectionBehavior(unsigned behavior) { collectionBehavior_ = behavior; }
+  // A window that hides on deactivate leaves the screen when the program resigns active and
+  // comes back when it is active again (unless it was ordered in or out meanwhile).
   bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
   void setHidesOnDeactivate(bool hides) { hidesOnDeactivate_ = hides; }
+  // The backend calls this as the program stops or starts being the active application,
+  // before the notification goes out.
+  static void applicationActivationChanged(bool active);
   double alphaValue() const { return alpha_; }
   void setAlphaValue(double alpha);
   bool ignoresMouseEvents() const { return ignoresMouse_; }
@@ -249,6 +254,7 @@ class Window {
   int level_ = WindowLevel::normal;
   unsigned collectionBehavior_ = 0;
   bool hidesOnDeactivate_ = false;
+  bool hiddenByDeactivation_ = false;
   double alpha_ = 1;
   bool ignoresMouse_ = false;
   bool opaque_ = true;

@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Window.h"
 #include "platform/Workspace.h"
 #include "platform/sim/AXWorld.h"
 #include "platform/sim/Desktop.h"
@@ -35,6 +36,7 @@ void bringToFront(pid_t pid) {
     info["pid"] = platform::Value(static_cast<std::int64_t>(pid));
     center.post(platform::Notification{platform::Workspace::kDidActivateApplicationNotification, "", info});
   }
+  if (wasActive != isActive) platform::Window::applicationActivationChanged(isActive);
   if (wasActive && !isActive) center.post(platform::SharedApplication::kDidResignActiveNotification);
   if (!wasActive && isActive) center.post(platform::SharedApplication::kDidBecomeActiveNotification);
 }

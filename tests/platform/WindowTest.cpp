@@ -286,4 +286,38 @@ TEST_F(WindowTest, ActivationPostsBecomeAndResignActive) {
   EXPECT_EQ(heard, (std::vector<std::string>{"active", "resign"}));
 }
 
+// A panel that hides on deactivate leaves the screen while another application is active and
+// comes back when the program is active again; one that does not stays; one the program put
+// away meanwhile stays away.
+TEST_F(WindowTest, PanelsThatHideOnDeactivateLeaveWhileTheProgramIsInactive) {
+  const pid_t other = driver.launchApp("com.example.Other", "Other");
+  SharedApplication::activateIgnoringOtherApps();
+  Panel hiding(Rect::make(100, 100, 200, 100), WindowStyle::titled);
+  hiding.setHidesOnDeactivate(true);
+  Panel staying(Rect::make(400, 100, 200, 100), WindowStyle::titled);
+  Panel putAway(Rect::make(700, 100, 200, 100), WindowStyle::titled);
+  putAway.setHidesOnDeactivate(true);
+  for (Panel* panel : {&hiding, &staying, &putAway}) panel->orderFront();
+  bool visibleWhenResignHeard = true;
+  NotificationCenter::shared().addObserver(SharedApplication::kDidResignActiveNotification,
+                                           [&](const Notification&) { visibleWhenResignHeard = hiding.isVisible(); });
+
+  driver.activateApp(other);
+  EXPECT_FALSE(hiding.isVisible());
+  EXPECT_FALSE(visibleWhenResignHeard) << "the panel is gone before the program hears it resigned";
+  EXPECT_FALSE(record(hiding)->onScreen);
+  EXPECT_TRUE(staying.isVisible());
+  EXPECT_FALSE(putAway.isVisible());
+  putAway.orderOut();
+
+  SharedApplication::activateIgnoringOtherApps();
+  EXPECT_TRUE(hiding.isVisible());
+  EXPECT_TRUE(record(hiding)->onScreen);
+  EXPECT_FALSE(putAway.isVisible()) << "ordered out while hidden: it stays out";
+
+  SharedApplication::deactivate();
+  EXPECT_FALSE(hiding.isVisible());
+  EXPECT_TRUE(staying.isVisible());
+}
+
 }  // namespace
