@@ -48,9 +48,18 @@ class Value {
   const T* as() const { return std::get_if<T>(&storage_); }
 
   // Typed reads: a value of another kind reads as absent. Numbers convert where the
-  // conversion is exact, as a property-list number would.
+  // conversion is exact, as a property-list number bridges: the defaults keep Booleans as
+  // numbers, so 0 and 1 read as a Boolean and other numbers do not.
   std::optional<bool> boolValue() const;
   std::optional<std::int64_t> integerValue() const;
+  // The defaults' own Boolean and integer reads, which turn numbers, strings and Booleans into
+  // the kind asked for. Boolean: a number is true when it is not 0; a string "YES" or "true"
+  // (any case) is true, "NO" or "false" false, any other string true when its leading integer
+  // is not 0. Integer: a Boolean is 1 or 0, a real the greatest whole number not above it
+  // (held to 64 bits), a string its leading integer (0 when it starts with none). Arrays,
+  // dictionaries, data and dates read as absent.
+  std::optional<bool> coercedBool() const;
+  std::optional<std::int64_t> coercedInteger() const;
   std::optional<double> doubleValue() const;
   std::optional<std::string> stringValue() const;
 
