@@ -57,7 +57,7 @@ void AppSettings::remove(const std::string& key) {
 std::optional<bool> AppSettings::storedFlag(const std::string& key) const {
   // A stored Boolean, or the number 0 or 1 the defaults keep one as; nothing else counts.
   const auto value = stored(key);
-  return value ? value->boolValue() : std::nullopt;
+  return value ? value->bridgedBool() : std::nullopt;
 }
 
 std::optional<std::string> AppSettings::storedString(const std::string& key) const {

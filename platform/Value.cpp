@@ -42,9 +42,8 @@ std::int64_t leadingInteger(std::string_view text) {
     const auto digit = static_cast<std::uint64_t>(text[at] - '0');
     magnitude = magnitude > (kMagnitudeCap - digit) / 10 ? kMagnitudeCap : magnitude * 10 + digit;
   }
-  if (negative) {
-    return magnitude == kMagnitudeCap ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
-  }
+  if (negative && magnitude == kMagnitudeCap) return std::numeric_limits<std::int64_t>::min();
+  if (negative) return -static_cast<std::int64_t>(magnitude);
   return magnitude >= kMagnitudeCap ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
 }
 
@@ -172,6 +171,11 @@ std::optional<Value> fromJsonValue(const json& j) {
 }  // namespace
 
 std::optional<bool> Value::boolValue() const {
+  if (const auto* v = as<bool>()) return *v;
+  return std::nullopt;
+}
+
+std::optional<bool> Value::bridgedBool() const {
   if (const auto* v = as<bool>()) return *v;
   if (const auto* i = as<std::int64_t>(); i && (*i == 0 || *i == 1)) return *i == 1;
   if (const auto* d = as<double>(); d && (*d == 0.0 || *d == 1.0)) return *d == 1.0;

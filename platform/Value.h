@@ -48,10 +48,12 @@ class Value {
   const T* as() const { return std::get_if<T>(&storage_); }
 
   // Typed reads: a value of another kind reads as absent. Numbers convert where the
-  // conversion is exact, as a property-list number bridges: the defaults keep Booleans as
-  // numbers, so 0 and 1 read as a Boolean and other numbers do not.
+  // conversion is exact, as a property-list number would.
   std::optional<bool> boolValue() const;
   std::optional<std::int64_t> integerValue() const;
+  // A stored value read as a Bool: a Boolean, or the number 0 or 1 that a preferences file
+  // written by another program keeps one as; any other value reads as absent.
+  std::optional<bool> bridgedBool() const;
   // The defaults' own Boolean and integer reads, which turn numbers, strings and Booleans into
   // the kind asked for. Boolean: a number is true when it is not 0; a string "YES" or "true"
   // (any case) is true, "NO" or "false" false, any other string true when its leading integer

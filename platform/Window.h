@@ -284,7 +284,8 @@ class Window {
 // (with the non-activating style), and never becomes the main window.
 class Panel : public Window {
  public:
-  using Window::Window;
+  // A panel hides on deactivate unless told otherwise, as the system's do.
+  Panel(const Rect& contentRect, unsigned styleMask) : Window(contentRect, styleMask) { setHidesOnDeactivate(true); }
 
   bool isFloatingPanel() const { return floatingPanel_; }
   // A floating panel sits at the floating level.

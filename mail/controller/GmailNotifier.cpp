@@ -29,7 +29,7 @@ constexpr const char* kActionFailurePrefix = "actionfail-";
 // fallback.
 bool readFlag(const char* key, bool fallback) {
   const auto value = platform::Defaults::standard().object(key);
-  return (value ? value->boolValue() : std::nullopt).value_or(fallback);
+  return (value ? value->bridgedBool() : std::nullopt).value_or(fallback);
 }
 
 int readMinutes(const char* key, int fallback) {
@@ -172,7 +172,7 @@ void GmailNotifier::notifyActionFailure(const std::string& subject, GmailRowActi
 void GmailNotifier::willPresent(const platform::NotificationRequest&, std::function<void(unsigned)> completion) {
   using namespace platform::NotificationPresentationOption;
   const auto stored = platform::Defaults::standard().object(kSoundKey);
-  const bool quiet = stored && stored->boolValue() == std::optional<bool>(false);
+  const bool quiet = stored && stored->bridgedBool() == std::optional<bool>(false);
   if (completion) completion(quiet ? banner : (banner | sound));
 }
 

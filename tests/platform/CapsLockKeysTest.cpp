@@ -149,7 +149,8 @@ TEST_F(CapsLockKeysTest, MenusButtonsAndSearchFieldsTakeTheirKeysWithCapsLockOn)
   driver.pressKey(KeyCode::escape);
   EXPECT_EQ(quits, 1);
   EXPECT_EQ(saves, 1);
-  EXPECT_EQ(commands, (std::vector<SearchFieldCommand>{SearchFieldCommand::moveDown, SearchFieldCommand::cancelOperation}));
+  EXPECT_EQ(commands,
+            (std::vector<SearchFieldCommand>{SearchFieldCommand::moveDown, SearchFieldCommand::cancelOperation}));
 
   // Another of the four still counts.
   driver.pressKey(kQ, ModifierFlag::command | ModifierFlag::shift);

@@ -78,11 +78,14 @@ TEST(ValueReads, NumbersConvertOnlyWhenExact) {
   EXPECT_FALSE(Value(1e300).integerValue().has_value());
   EXPECT_EQ(Value(7).doubleValue(), 7.0);
   EXPECT_FALSE(Value("1").integerValue().has_value());
-  // A Boolean kept as a number bridges as 0 or 1 only.
-  EXPECT_EQ(Value(1).boolValue(), true);
-  EXPECT_EQ(Value(0.0).boolValue(), false);
-  EXPECT_FALSE(Value(2).boolValue().has_value());
-  EXPECT_FALSE(Value("YES").boolValue().has_value());
+  EXPECT_FALSE(Value(1).boolValue().has_value());
+  // A Boolean another program kept as a number bridges as 0 or 1 only.
+  EXPECT_EQ(Value(1).bridgedBool(), true);
+  EXPECT_EQ(Value(0.0).bridgedBool(), false);
+  EXPECT_EQ(Value(false).bridgedBool(), false);
+  EXPECT_FALSE(Value(2).bridgedBool().has_value());
+  EXPECT_FALSE(Value(0.5).bridgedBool().has_value());
+  EXPECT_FALSE(Value("YES").bridgedBool().has_value());
 }
 
 class DefaultsTest : public testsupport::WorldTest {

@@ -293,11 +293,13 @@ TEST_F(WindowTest, PanelsThatHideOnDeactivateLeaveWhileTheProgramIsInactive) {
   const pid_t other = driver.launchApp("com.example.Other", "Other");
   SharedApplication::activateIgnoringOtherApps();
   Panel hiding(Rect::make(100, 100, 200, 100), WindowStyle::titled);
-  hiding.setHidesOnDeactivate(true);
+  EXPECT_TRUE(hiding.hidesOnDeactivate()) << "a panel hides on deactivate unless told otherwise";
   Panel staying(Rect::make(400, 100, 200, 100), WindowStyle::titled);
+  staying.setHidesOnDeactivate(false);
+  Window window(Rect::make(100, 400, 200, 100), WindowStyle::titled);
+  EXPECT_FALSE(window.hidesOnDeactivate()) << "a window does not";
   Panel putAway(Rect::make(700, 100, 200, 100), WindowStyle::titled);
-  putAway.setHidesOnDeactivate(true);
-  for (Panel* panel : {&hiding, &staying, &putAway}) panel->orderFront();
+  for (Window* shown : std::initializer_list<Window*>{&hiding, &staying, &window, &putAway}) shown->orderFront();
   bool visibleWhenResignHeard = true;
   NotificationCenter::shared().addObserver(SharedApplication::kDidResignActiveNotification,
                                            [&](const Notification&) { visibleWhenResignHeard = hiding.isVisible(); });
@@ -307,6 +309,7 @@ TEST_F(WindowTest, PanelsThatHideOnDeactivateLeaveWhileTheProgramIsInactive) {
   EXPECT_FALSE(visibleWhenResignHeard) << "the panel is gone before the program hears it resigned";
   EXPECT_FALSE(record(hiding)->onScreen);
   EXPECT_TRUE(staying.isVisible());
+  EXPECT_TRUE(window.isVisible());
   EXPECT_FALSE(putAway.isVisible());
   putAway.orderOut();
 
