@@ -369,7 +369,8 @@ class Driver {
   // The user presses a key on the hardware keyboard: a global hot key registered for it takes
   // it; else a key-down (and, unless it repeats, a key-up) goes through the input stream as
   // `postKey` does, typing what the US layout gives for the key with Shift and Option as held
-  // (`characters` in place of that; empty for a dead key).
+  // (`characters` in place of that; empty for a dead key). The arrows carry the keypad and fn
+  // flags, Home, End, Page Up, Page Down and Forward Delete the fn flag, as the system's do.
   void pressKey(std::uint16_t keyCode, std::uint64_t flags = 0, bool repeat = false,
                 std::optional<std::string> characters = std::nullopt);
   // Types the text as hardware presses on a US layout: Shift and Option where the characters

@@ -95,6 +95,11 @@ TEST_F(CapsLockKeysTest, TheLatchedKeyRidesOnEveryPressAndCapitalisesLettersButN
   EXPECT_EQ(field->stringValue(), "Aa");
   driver.pressKey(kR, ModifierFlag::command);
   EXPECT_EQ(probe->seen.back().flags, ModifierFlag::command);
+  // The keyboard's own flags: an arrow is a keypad and fn key, Forward Delete an fn key.
+  driver.pressKey(KeyCode::upArrow);
+  EXPECT_EQ(driver.deliveredKeyEvents().back().flags, ModifierFlag::numericPad | ModifierFlag::function);
+  driver.pressKey(KeyCode::forwardDelete, ModifierFlag::shift);
+  EXPECT_EQ(driver.deliveredKeyEvents().back().flags, ModifierFlag::shift | ModifierFlag::function);
 }
 
 // "Exactly Command" against the device-independent flags fails with caps lock, the keypad, help
