@@ -55,13 +55,9 @@ void AppSettings::remove(const std::string& key) {
 }
 
 std::optional<bool> AppSettings::storedFlag(const std::string& key) const {
+  // A stored Boolean, or the number 0 or 1 the defaults keep one as; nothing else counts.
   const auto value = stored(key);
-  if (!value) return std::nullopt;
-  if (const bool* b = value->as<bool>()) return *b;
-  // The defaults keep Booleans as numbers: 0 and 1 count, any other number does not.
-  if (const auto* i = value->as<std::int64_t>(); i && (*i == 0 || *i == 1)) return *i == 1;
-  if (const auto* d = value->as<double>(); d && (*d == 0.0 || *d == 1.0)) return *d == 1.0;
-  return std::nullopt;
+  return value ? value->bridgedBool() : std::nullopt;
 }
 
 std::optional<std::string> AppSettings::storedString(const std::string& key) const {
@@ -183,7 +179,9 @@ std::int64_t AppSettings::quickSearchHotkeyKeyCode() const { return integer("set
 std::int64_t AppSettings::quickSearchHotkeyModifiers() const { return integer("settings.quickSearchHotkeyModifiers"); }
 
 HiddenIconsStyle AppSettings::hiddenIconsStyle() const {
-  switch (integer("settings.hiddenIconsStyle")) {
+  // The defaults' own integer read: a Boolean, a real or a numeric string counts, unset is 0.
+  platform::assertMainThread("AppSettings");
+  switch (store_.integer("settings.hiddenIconsStyle").value_or(0)) {
     case 1: return HiddenIconsStyle::stripInMenu;
     case 2: return HiddenIconsStyle::floatingBar;
     default: return HiddenIconsStyle::list;

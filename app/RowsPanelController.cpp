@@ -47,7 +47,7 @@ std::string decimal(double value) {
 }
 
 bool holdsModifiers(const platform::Event& event) {
-  return (event.modifierFlags & platform::ModifierFlag::deviceIndependent) != 0;
+  return (event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand) != 0;
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 
 namespace {
 
-// Exactly Command, with the device-dependent low bits masked off: Caps Lock, the keypad and fn
-// flags, or any other modifier, and the panel passes the key on.
-bool isCommandOnly(std::uint64_t flags) { return (flags & ~std::uint64_t{0xFFFF}) == platform::ModifierFlag::command; }
+// Exactly Command among the device-independent flags: with Caps Lock, the keypad or fn flag,
+// or any other modifier, the panel passes the key on.
+bool isCommandOnly(std::uint64_t flags) {
+  return (flags & platform::ModifierFlag::deviceIndependent) == platform::ModifierFlag::command;
+}
 
 std::optional<int> wholeNumber(const std::string& text) {
   int value = 0;

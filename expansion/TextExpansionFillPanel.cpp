@@ -30,7 +30,7 @@ void TextExpansionFillPanel::FillPanel::setNextKeyView(platform::View& from, pla
 
 void TextExpansionFillPanel::FillPanel::sendEvent(const platform::Event& event) {
   const bool plainTab = event.type == platform::EventType::keyDown && event.keyCode == platform::KeyCode::tab &&
-                        (event.modifierFlags & platform::ModifierFlag::deviceIndependent) == 0;
+                        (event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand) == 0;
   if (plainTab) {
     for (const auto& [from, to] : keyLoop_) {
       if (from.get() != nullptr && from.get() == firstResponder() && to.get() != nullptr) {

@@ -185,7 +185,7 @@ void AppsPanelController::activate(int index) {
 }
 
 bool AppsPanelController::handleNavKey(std::uint16_t keyCode, std::uint64_t modifierFlags, const std::string& characters) {
-  const std::uint64_t held = modifierFlags & platform::ModifierFlag::deviceIndependent;
+  const std::uint64_t held = modifierFlags & platform::ModifierFlag::shiftControlOptionCommand;
   const int count = static_cast<int>(displayRows.size());
   if (held != 0) {
     if (held != platform::ModifierFlag::command) return false;

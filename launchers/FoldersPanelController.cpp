@@ -286,7 +286,7 @@ void FoldersPanelController::refreshAfterChange() {
 // --- Keys ---
 
 bool FoldersPanelController::handleNavKey(std::uint16_t keyCode, std::uint64_t modifierFlags, const std::string& characters) {
-  const std::uint64_t held = modifierFlags & platform::ModifierFlag::deviceIndependent;
+  const std::uint64_t held = modifierFlags & platform::ModifierFlag::shiftControlOptionCommand;
   if (held != 0) {
     if (held == platform::ModifierFlag::shift) {
       if (keyCode != platform::KeyCode::returnKey && keyCode != platform::KeyCode::keypadEnter) return false;

@@ -39,7 +39,7 @@ bool isCommandClick(const std::optional<platform::Event>& event) {
 
 // Command alone with one digit 1 to 9; Caps Lock, Fn and the keypad flag do not matter.
 std::optional<int> commandDigit(const platform::Event& event) {
-  if ((event.modifierFlags & platform::ModifierFlag::deviceIndependent) != platform::ModifierFlag::command) {
+  if ((event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand) != platform::ModifierFlag::command) {
     return std::nullopt;
   }
   if (event.characters.size() != 1) return std::nullopt;

@@ -171,7 +171,7 @@ bool NotesPanelController::handleSearchCommand(platform::SearchFieldCommand comm
 
 bool NotesPanelController::handleNavKey(std::uint16_t keyCode, std::uint64_t modifierFlags,
                                         const std::optional<std::string>& characters) {
-  const std::uint64_t held = modifierFlags & platform::ModifierFlag::deviceIndependent;
+  const std::uint64_t held = modifierFlags & platform::ModifierFlag::shiftControlOptionCommand;
   if (held == 0) {
     switch (keyCode) {
       case platform::KeyCode::returnKey:

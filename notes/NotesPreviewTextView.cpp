@@ -57,7 +57,7 @@ std::optional<platform::AttributedString> pastedText(platform::Pasteboard& paste
 NotesPreviewTextView::NotesPreviewTextView(const platform::Rect& frame) : TextView(frame) {}
 
 bool NotesPreviewTextView::performKeyEquivalent(const platform::Event& event) {
-  const std::uint64_t modifiers = event.modifierFlags & platform::ModifierFlag::deviceIndependent;
+  const std::uint64_t modifiers = event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand;
   if (isEditable() && isRichText() && modifiers == platform::ModifierFlag::command) {
     if (event.characters == "b") {
       applyInlineToggle(InlineToggle::bold);

@@ -88,7 +88,7 @@ bool Button::keyDown(const Event& event) {
 
 bool Button::performKeyEquivalent(const Event& event) {
   if (!enabled_ || isHidden() || keyEquivalent_.empty()) return false;
-  if ((event.modifierFlags & ModifierFlag::deviceIndependent) != keyModifiers_) return false;
+  if ((event.modifierFlags & ModifierFlag::shiftControlOptionCommand) != keyModifiers_) return false;
   if (typedCharacters(event) != keyEquivalent_) return false;
   performClick();
   return true;

@@ -319,11 +319,14 @@ std::optional<Value> Defaults::object(const std::string& key) const {
   return DefaultsStore::shared().get(kGlobalDomain, key);
 }
 
-std::optional<bool> Defaults::boolean(const std::string& key) const { return holding<bool>(object(key)); }
+std::optional<bool> Defaults::boolean(const std::string& key) const {
+  const auto value = object(key);
+  return value ? value->coercedBool() : std::nullopt;
+}
 
 std::optional<std::int64_t> Defaults::integer(const std::string& key) const {
-  auto value = object(key);
-  return value ? value->integerValue() : std::nullopt;
+  const auto value = object(key);
+  return value ? value->coercedInteger() : std::nullopt;
 }
 
 std::optional<double> Defaults::real(const std::string& key) const {

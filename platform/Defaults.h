@@ -11,7 +11,9 @@ enum class DefaultsHost { anyHost, currentHost };
 
 // The user defaults of one domain. Values are kept in memory and written atomically to
 // <home>/Library/Preferences/<domain>.json shortly after a change (and at exit), so a burst
-// of writes costs one file write. Reads are typed: a value of another kind reads as unset.
+// of writes costs one file write. Reads are typed: a value of another kind reads as unset,
+// except `boolean` and `integer`, which read numbers, strings and Booleans alike as the
+// system's do (Value::coercedBool, Value::coercedInteger).
 // The standard domain also falls back to the global domain on reads, as the system does.
 // A domain file that is there but cannot be read or decoded reads as empty and is set aside
 // (SetAside) before the first write; when it cannot be set aside nothing is written over it.

@@ -46,9 +46,14 @@ constexpr std::uint64_t control = 1u << 18;
 constexpr std::uint64_t option = 1u << 19;
 constexpr std::uint64_t command = 1u << 20;
 constexpr std::uint64_t numericPad = 1u << 21;
+constexpr std::uint64_t help = 1u << 22;
 constexpr std::uint64_t function = 1u << 23;
-// The keys a user holds on purpose; caps lock, the keypad and fn bits are left out.
-constexpr std::uint64_t deviceIndependent = shift | control | option | command;
+// The system's device-independent mask: the high sixteen bits, with caps lock, the keypad,
+// help and fn among them; the low sixteen say which physical key (left or right Shift).
+// "Exactly Command" against this mask fails while caps lock is on.
+constexpr std::uint64_t deviceIndependent = 0xFFFF0000u;
+// The four keys a user holds for a shortcut; caps lock, the keypad, help and fn do not count.
+constexpr std::uint64_t shiftControlOptionCommand = shift | control | option | command;
 }  // namespace ModifierFlag
 
 // Virtual key codes of the keys the program looks at.

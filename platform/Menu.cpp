@@ -479,7 +479,7 @@ bool Menu::performActionForItem(std::size_t index) {
 MenuItem* Menu::itemForKeyEquivalent(const Event& event) {
   if (event.type != EventType::keyDown) return nullptr;
   if (delegate_) delegate_->menuNeedsUpdate(*this);
-  const std::uint64_t held = event.modifierFlags & ModifierFlag::deviceIndependent;
+  const std::uint64_t held = event.modifierFlags & ModifierFlag::shiftControlOptionCommand;
   for (const auto& item : items_) {
     if ((item->isHidden() && !item->allowsKeyEquivalentWhenHidden()) || !item->isEnabled()) continue;
     if (Menu* sub = item->submenu()) {

@@ -63,11 +63,12 @@ void SearchField::textDidChange() {
 }
 
 bool SearchField::keyDown(const Event& event) {
-  const bool plain = (event.modifierFlags & ModifierFlag::deviceIndependent) == 0;
+  const std::uint64_t held = event.modifierFlags & ModifierFlag::shiftControlOptionCommand;
+  const bool plain = held == 0;
   std::optional<SearchFieldCommand> command;
   // Only a plain Escape cancels. With Option alone it asks for completion, which a search
   // field has none to offer: the key ends here rather than reaching the window as a cancel.
-  if (event.keyCode == KeyCode::escape && (event.modifierFlags & ModifierFlag::deviceIndependent) == ModifierFlag::option) {
+  if (event.keyCode == KeyCode::escape && held == ModifierFlag::option) {
     return isEditable() && isEnabled();
   }
   if (plain && event.keyCode == KeyCode::escape) command = SearchFieldCommand::cancelOperation;

@@ -129,7 +129,7 @@ bool TextView::deleteBackward() {
 bool TextView::keyDown(const Event& event) {
   if (event.keyCode == KeyCode::escape) return doCommandBy && doCommandBy(TextViewCommand::cancelOperation);
   if (!editable_) return false;
-  const std::uint64_t modifiers = event.modifierFlags & ModifierFlag::deviceIndependent;
+  const std::uint64_t modifiers = event.modifierFlags & ModifierFlag::shiftControlOptionCommand;
   if (modifiers & (ModifierFlag::command | ModifierFlag::control)) return false;
   // Tab is text here; Shift-Tab (and Control-Tab, above) leave for the previous (next) control.
   if (event.keyCode == KeyCode::tab && (modifiers & ModifierFlag::shift)) return false;
@@ -143,7 +143,7 @@ bool TextView::keyDown(const Event& event) {
 }
 
 bool TextView::performKeyEquivalent(const Event& event) {
-  const std::uint64_t modifiers = event.modifierFlags & ModifierFlag::deviceIndependent;
+  const std::uint64_t modifiers = event.modifierFlags & ModifierFlag::shiftControlOptionCommand;
   if (modifiers == ModifierFlag::command && event.characters == "v" && editable_) {
     (void)paste();
     return true;

@@ -4,6 +4,8 @@
 #include "platform/JsonNesting.h"
 
 #include <cmath>
+#include <cstdint>
+#include <string_view>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -16,6 +18,41 @@ using nlohmann::json;
 
 bool isIntegral(double v) {
   return std::isfinite(v) && std::trunc(v) == v && v >= -9223372036854775808.0 && v < 9223372036854775808.0;
+}
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// A string's leading integer as the system reads one: white space, an optional sign, then
+// digits up to the first other character; 0 when there are none, held to 64 bits.
+std::int64_t leadingInteger(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+  constexpr std::uint64_t kMagnitudeCap = std::uint64_t{1} << 63;  // |INT64_MIN|
+  std::uint64_t magnitude = 0;
+  for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+    const auto digit = static_cast<std::uint64_t>(text[at] - '0');
+    magnitude = magnitude > (kMagnitudeCap - digit) / 10 ? kMagnitudeCap : magnitude * 10 + digit;
+  }
+  if (negative && magnitude == kMagnitudeCap) return std::numeric_limits<std::int64_t>::min();
+  if (negative) return -static_cast<std::int64_t>(magnitude);
+  return magnitude >= kMagnitudeCap ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
+}
+
+std::int64_t flooredInteger(double v) {
+  if (std::isnan(v)) return 0;
+  const double floored = std::floor(v);
+  if (floored >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+  if (floored <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(floored);
 }
 
 json toJsonValue(const Value& value);
@@ -135,6 +172,32 @@ std::optional<Value> fromJsonValue(const json& j) {
 
 std::optional<bool> Value::boolValue() const {
   if (const auto* v = as<bool>()) return *v;
+  return std::nullopt;
+}
+
+std::optional<bool> Value::bridgedBool() const {
+  if (const auto* v = as<bool>()) return *v;
+  if (const auto* i = as<std::int64_t>(); i && (*i == 0 || *i == 1)) return *i == 1;
+  if (const auto* d = as<double>(); d && (*d == 0.0 || *d == 1.0)) return *d == 1.0;
+  return std::nullopt;
+}
+
+std::optional<bool> Value::coercedBool() const {
+  if (const auto* v = as<bool>()) return *v;
+  if (const auto* i = as<std::int64_t>()) return *i != 0;
+  if (const auto* d = as<double>()) return *d != 0.0;
+  const auto* text = as<std::string>();
+  if (!text) return std::nullopt;
+  if (equalsIgnoringCase(*text, "yes") || equalsIgnoringCase(*text, "true")) return true;
+  if (equalsIgnoringCase(*text, "no") || equalsIgnoringCase(*text, "false")) return false;
+  return leadingInteger(*text) != 0;
+}
+
+std::optional<std::int64_t> Value::coercedInteger() const {
+  if (const auto* v = as<bool>()) return *v ? 1 : 0;
+  if (const auto* i = as<std::int64_t>()) return *i;
+  if (const auto* d = as<double>()) return flooredInteger(*d);
+  if (const auto* text = as<std::string>()) return leadingInteger(*text);
   return std::nullopt;
 }
 

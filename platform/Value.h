@@ -51,6 +51,17 @@ class Value {
   // conversion is exact, as a property-list number would.
   std::optional<bool> boolValue() const;
   std::optional<std::int64_t> integerValue() const;
+  // A stored value read as a Bool: a Boolean, or the number 0 or 1 that a preferences file
+  // written by another program keeps one as; any other value reads as absent.
+  std::optional<bool> bridgedBool() const;
+  // The defaults' own Boolean and integer reads, which turn numbers, strings and Booleans into
+  // the kind asked for. Boolean: a number is true when it is not 0; a string "YES" or "true"
+  // (any case) is true, "NO" or "false" false, any other string true when its leading integer
+  // is not 0. Integer: a Boolean is 1 or 0, a real the greatest whole number not above it
+  // (held to 64 bits), a string its leading integer (0 when it starts with none). Arrays,
+  // dictionaries, data and dates read as absent.
+  std::optional<bool> coercedBool() const;
+  std::optional<std::int64_t> coercedInteger() const;
   std::optional<double> doubleValue() const;
   std::optional<std::string> stringValue() const;
 

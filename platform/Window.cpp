@@ -73,7 +73,8 @@ int SharedApplication::runModal(Window& window) {
   r.modal = &window;
   r.modalResponse.reset();
   window.makeKeyAndOrderFront();
-  while (!r.modalResponse) RunLoop::main().runUntil(kDistantFuture, RunLoopMode::common);
+  // The session runs in the modal-panel mode: default-mode timers wait until it ends.
+  while (!r.modalResponse) RunLoop::main().runUntil(kDistantFuture, RunLoopMode::modalPanel);
   const int response = *r.modalResponse;
   r.modalResponse.reset();
   r.modal = outer;
@@ -267,6 +268,7 @@ void Window::orderIn() {
   number_ = WindowBackend::orderIn(*this);
   visible_ = true;
   miniaturized_ = false;
+  hiddenByDeactivation_ = false;
   // Child windows stay just above their parent.
   for (Window* child : children_) {
     if (child->visible_) child->orderIn();
@@ -278,6 +280,7 @@ void Window::orderFront() { orderIn(); }
 void Window::orderFrontRegardless() { orderIn(); }
 
 void Window::orderOut() {
+  hiddenByDeactivation_ = false;
   if (!visible_) return;
   visible_ = false;
   WindowBackend::orderOut(*this);
@@ -285,6 +288,26 @@ void Window::orderOut() {
   if (registry().main.get() == this) registry().main = nullptr;
   trackPointer(std::nullopt, Event{});
   resignKey();
+}
+
+void Window::applicationActivationChanged(bool active) {
+  // A copy: ordering windows in and out may make or drop windows.
+  const std::vector<Window*> windows = registry().windows;
+  std::vector<WeakRef<Window>> affected;
+  for (Window* window : windows) {
+    const bool hides = !active && window->hidesOnDeactivate_ && window->visible_;
+    if (hides || (active && window->hiddenByDeactivation_)) affected.emplace_back(window);
+  }
+  for (const WeakRef<Window>& weak : affected) {
+    Window* window = weak.get();
+    if (!window) continue;
+    if (active) {
+      window->orderFrontRegardless();
+      continue;
+    }
+    window->orderOut();
+    window->hiddenByDeactivation_ = true;
+  }
 }
 
 void Window::close() {

@@ -127,8 +127,13 @@ class Window {
   void setLevel(int level);
   unsigned collectionBehavior() const { return collectionBehavior_; }
   void setCollectionBehavior(unsigned behavior) { collectionBehavior_ = behavior; }
+  // A window that hides on deactivate leaves the screen when the program resigns active and
+  // comes back when it is active again (unless it was ordered in or out meanwhile).
   bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
   void setHidesOnDeactivate(bool hides) { hidesOnDeactivate_ = hides; }
+  // The backend calls this as the program stops or starts being the active application,
+  // before the notification goes out.
+  static void applicationActivationChanged(bool active);
   double alphaValue() const { return alpha_; }
   void setAlphaValue(double alpha);
   bool ignoresMouseEvents() const { return ignoresMouse_; }
@@ -254,6 +259,7 @@ class Window {
   int level_ = WindowLevel::normal;
   unsigned collectionBehavior_ = 0;
   bool hidesOnDeactivate_ = false;
+  bool hiddenByDeactivation_ = false;
   double alpha_ = 1;
   bool ignoresMouse_ = false;
   bool opaque_ = true;
@@ -283,7 +289,8 @@ class Window {
 // (with the non-activating style), and never becomes the main window.
 class Panel : public Window {
  public:
-  using Window::Window;
+  // A panel hides on deactivate unless told otherwise, as the system's do.
+  Panel(const Rect& contentRect, unsigned styleMask) : Window(contentRect, styleMask) { setHidesOnDeactivate(true); }
 
   bool isFloatingPanel() const { return floatingPanel_; }
   // A floating panel sits at the floating level.

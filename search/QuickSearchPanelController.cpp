@@ -31,8 +31,6 @@ constexpr double kScreenMargin = 8;
 constexpr double kMaxBodyHeight = 404;
 constexpr int kPickable = 9;
 
-constexpr std::uint64_t kHeldModifiers = platform::ModifierFlag::shift | platform::ModifierFlag::control |
-                                         platform::ModifierFlag::option | platform::ModifierFlag::command;
 
 std::optional<int> wholeNumber(const std::string& text) {
   int value = 0;
@@ -328,7 +326,7 @@ void QuickSearchPanelController::rowDoubleClicked() { openItem(tableView().click
 // --- Keys and scopes ---
 
 bool QuickSearchPanelController::handleNavKey(std::uint16_t keyCode, std::uint64_t modifiers, const std::string& characters) {
-  const std::uint64_t held = modifiers & kHeldModifiers;
+  const std::uint64_t held = modifiers & platform::ModifierFlag::shiftControlOptionCommand;
   if (held != 0) {
     if (held != platform::ModifierFlag::command) return false;
     const auto n = wholeNumber(characters);

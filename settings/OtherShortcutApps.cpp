@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "menu-bar/manager/DodiRerManagerController.h"
+#include "platform/Event.h"
 #include "settings/ShortcutRecorderView.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ const std::vector<MenuKey>& menuKeys() {
 }
 
 std::vector<std::string> names(int keyCode, int modifiers, const std::vector<std::string>& running) {
-  const int masked = modifiers & ShortcutRecorderView::kModifierMask;
+  const int masked = modifiers & static_cast<int>(platform::ModifierFlag::shiftControlOptionCommand);
   std::vector<std::string> found;
   for (const Entry& entry : known()) {
     if (entry.keyCode != keyCode || entry.modifiers != masked) continue;
@@ -59,7 +60,7 @@ std::vector<std::string> names(int keyCode, int modifiers, const std::vector<std
 }
 
 std::optional<std::string> menuNote(int keyCode, int modifiers, const std::string& keys) {
-  const int masked = modifiers & ShortcutRecorderView::kModifierMask;
+  const int masked = modifiers & static_cast<int>(platform::ModifierFlag::shiftControlOptionCommand);
   std::vector<std::string> uses;
   for (const MenuKey& key : menuKeys()) {
     if (key.keyCode == keyCode && key.modifiers == masked) uses.push_back(key.use);

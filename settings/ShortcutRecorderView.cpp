@@ -1,5 +1,6 @@
 #include "settings/ShortcutRecorderView.h"
 
+#include "platform/Event.h"
 #include "platform/WeakRef.h"
 
 #include <map>
@@ -41,7 +42,7 @@ void ShortcutRecorderView::handleKeyDown(const platform::Event& event) {
     stop();
     return;
   }
-  const int masked = static_cast<int>(event.modifierFlags & kModifierMask);
+  const int masked = static_cast<int>(event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand);
   if (masked == 0) return;
   keyCode_ = event.keyCode;
   modifiers_ = masked;
@@ -60,10 +61,11 @@ void ShortcutRecorderView::stop() {
 
 std::string ShortcutRecorderView::describe(int keyCode, int modifiers) {
   std::string text;
-  if (modifiers & kControl) text += "⌃";
-  if (modifiers & kOption) text += "⌥";
-  if (modifiers & kShift) text += "⇧";
-  if (modifiers & kCommand) text += "⌘";
+  const auto held = static_cast<std::uint64_t>(modifiers);
+  if (held & platform::ModifierFlag::control) text += "⌃";
+  if (held & platform::ModifierFlag::option) text += "⌥";
+  if (held & platform::ModifierFlag::shift) text += "⇧";
+  if (held & platform::ModifierFlag::command) text += "⌘";
   return text + keyName(keyCode);
 }
 

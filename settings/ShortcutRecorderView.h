@@ -12,11 +12,6 @@
 class ShortcutRecorderView : public platform::Button {
  public:
   static constexpr double kWidth = 150;
-  static constexpr int kModifierMask = 0x1E0000;
-  static constexpr int kShift = 0x20000;
-  static constexpr int kControl = 0x40000;
-  static constexpr int kOption = 0x80000;
-  static constexpr int kCommand = 0x100000;
   static constexpr int kEscapeKeyCode = 53;
   static constexpr const char* kRecordingTitle = "Type Shortcut…";
 

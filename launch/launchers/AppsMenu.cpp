@@ -33,6 +33,10 @@
 
 namespace {
 
+// A menu's deferred steps run on the loop's next pass, tracking or not, as the system's timers
+// added to both modes do.
+constexpr platform::RunLoopMode kMenuPassModes = platform::RunLoopMode::defaultMode | platform::RunLoopMode::eventTracking;
+
 // A callback that runs `body` on the menu's family while it lives.
 template <class Body>
 auto weakly(AppsMenu& menu, Body body) {
@@ -268,8 +272,9 @@ void AppsMenu::openItem(platform::MenuItem& item) {
 void AppsMenu::scheduleAppsTimer(AppActionRequest request, AppsTimerTarget target) {
   if (pendingActions_) pendingActions_->invalidate();
   platform::WeakRef<AppsMenu> weak(this);
-  // Common modes: the step runs on the next pass of the loop even while the menu tracks.
-  pendingActions_ = platform::Timer::scheduled(0, false, platform::RunLoopMode::common,
+  // Default and event tracking: the step runs on the next pass of the loop even while the menu
+  // tracks (and waits out a modal session).
+  pendingActions_ = platform::Timer::scheduled(0, false, kMenuPassModes,
                                                   [weak, request = std::move(request), target](platform::Timer&) {
                                                     if (AppsMenu* self = weak.get()) (self->*target)(request);
                                                   });

@@ -23,6 +23,10 @@
 
 namespace {
 
+// A menu's deferred steps run on the loop's next pass, tracking or not, as the system's timers
+// added to both modes do.
+constexpr platform::RunLoopMode kMenuPassModes = platform::RunLoopMode::defaultMode | platform::RunLoopMode::eventTracking;
+
 // A callback that runs `body` on the menu's family while it lives.
 template <class Body>
 auto weakly(FoldersMenu& menu, Body body) {
@@ -236,8 +240,8 @@ std::unique_ptr<platform::MenuItem> FoldersMenu::fileRow(const std::string& name
 void FoldersMenu::scheduleFolderNavigation(const std::string& url) {
   if (pendingNavigation_) pendingNavigation_->invalidate();
   platform::WeakRef<FoldersMenu> weak(this);
-  // Common modes: it fires on the loop's next pass while the menu still tracks the mouse.
-  pendingNavigation_ = platform::Timer::scheduled(0, false, platform::RunLoopMode::common, [weak, url](platform::Timer&) {
+  // Default and event tracking: it fires on the loop's next pass while the menu still tracks.
+  pendingNavigation_ = platform::Timer::scheduled(0, false, kMenuPassModes, [weak, url](platform::Timer&) {
     if (FoldersMenu* self = weak.get()) self->firePendingNavigation(url);
   });
 }
@@ -279,9 +283,9 @@ bool FoldersMenu::isFoldersMenu(const platform::Menu& menu) const {
 void FoldersMenu::scheduleFolderItemActions(const std::string& name, const std::string& url, bool isFolder) {
   if (pendingNavigation_) pendingNavigation_->invalidate();
   platform::WeakRef<FoldersMenu> weak(this);
-  // Common modes: the page replaces the listing while the menu still tracks.
+  // Default and event tracking: the page replaces the listing while the menu still tracks.
   pendingNavigation_ =
-      platform::Timer::scheduled(0, false, platform::RunLoopMode::common, [weak, name, url, isFolder](platform::Timer&) {
+      platform::Timer::scheduled(0, false, kMenuPassModes, [weak, name, url, isFolder](platform::Timer&) {
         if (FoldersMenu* self = weak.get()) self->fireShowItemActions(name, url, isFolder);
       });
 }

@@ -25,12 +25,16 @@ constexpr const char* kQuietEndKey = "gmail.notifications.quietHours.end";
 constexpr const char* kUsageAlertPrefix = "usagealert-";
 constexpr const char* kActionFailurePrefix = "actionfail-";
 
+// A stored Boolean (or the 0 or 1 another program writes for one); any other kind reads as the
+// fallback.
 bool readFlag(const char* key, bool fallback) {
-  return platform::Defaults::standard().boolean(key).value_or(fallback);
+  const auto value = platform::Defaults::standard().object(key);
+  return (value ? value->bridgedBool() : std::nullopt).value_or(fallback);
 }
 
 int readMinutes(const char* key, int fallback) {
-  const auto value = platform::Defaults::standard().integer(key);
+  const auto stored = platform::Defaults::standard().object(key);
+  const auto value = stored ? stored->integerValue() : std::nullopt;
   if (!value || *value < INT32_MIN || *value > INT32_MAX) return fallback;
   return static_cast<int>(*value);
 }
@@ -167,7 +171,8 @@ void GmailNotifier::notifyActionFailure(const std::string& subject, GmailRowActi
 
 void GmailNotifier::willPresent(const platform::NotificationRequest&, std::function<void(unsigned)> completion) {
   using namespace platform::NotificationPresentationOption;
-  const bool quiet = platform::Defaults::standard().boolean(kSoundKey) == std::optional<bool>(false);
+  const auto stored = platform::Defaults::standard().object(kSoundKey);
+  const bool quiet = stored && stored->bridgedBool() == std::optional<bool>(false);
   if (completion) completion(quiet ? banner : (banner | sound));
 }
 

@@ -371,12 +371,17 @@ class Driver {
   // The user presses a key on the hardware keyboard: a global hot key registered for it takes
   // it; else a key-down (and, unless it repeats, a key-up) goes through the input stream as
   // `postKey` does, typing what the US layout gives for the key with Shift and Option as held
-  // (`characters` in place of that; empty for a dead key).
+  // (`characters` in place of that; empty for a dead key). The arrows carry the keypad and fn
+  // flags, Home, End, Page Up, Page Down and Forward Delete the fn flag, as the system's do.
   void pressKey(std::uint16_t keyCode, std::uint64_t flags = 0, bool repeat = false,
                 std::optional<std::string> characters = std::nullopt);
   // Types the text as hardware presses on a US layout: Shift and Option where the characters
   // need them, a dead key before an accented letter, Return for a line feed.
   void typeText(const std::string& text);
+  // The user presses caps lock to latch it on or off (a flags-changed event for key 57). While
+  // it is on every hardware key and click carries the caps lock flag, and `pressKey` types
+  // letters in capitals unless Command or Control is held.
+  void setCapsLock(bool on);
   // Input Monitoring as the system's check reports it, and taps for key events made while the
   // check says no (the check can lag the real grant).
   void setInputMonitoring(platform::InputMonitoring::Access access);

@@ -25,6 +25,20 @@ std::uint32_t carbonModifiers(std::uint64_t flags) {
   return mask;
 }
 
+// The flags the keyboard itself adds to a key: the arrows are keypad and fn keys, the other
+// navigation keys fn keys, as the system reports them.
+std::uint64_t keyboardFlags(std::uint16_t keyCode) {
+  using namespace platform::KeyCode;
+  switch (keyCode) {
+    case leftArrow: case rightArrow: case downArrow: case upArrow:
+      return platform::ModifierFlag::function | platform::ModifierFlag::numericPad;
+    case home: case end: case pageUp: case pageDown: case forwardDelete:
+      return platform::ModifierFlag::function;
+    default:
+      return 0;
+  }
+}
+
 void submitKey(Desktop& desktop, EventType type, std::uint16_t keyCode, std::uint64_t flags, bool repeat,
                const std::string& characters) {
   platform::SystemEvent event;
@@ -105,9 +119,11 @@ void Driver::pressKey(std::uint16_t keyCode, std::uint64_t flags, bool repeat, s
     pressHotKey(combination.first, combination.second);
     return;
   }
-  const std::string typed = characters.value_or(UsKeyboardLayout::charactersFor(keyCode, flags));
-  submitKey(desktop_, EventType::keyDown, keyCode, flags, repeat, typed);
-  if (!repeat) submitKey(desktop_, EventType::keyUp, keyCode, flags, false, typed);
+  const std::uint64_t latched = InputWorld::shared().keyboard().capsLock ? platform::ModifierFlag::capsLock : 0;
+  const std::string typed = characters.value_or(UsKeyboardLayout::charactersFor(keyCode, flags | latched));
+  const std::uint64_t pressed = flags | keyboardFlags(keyCode);
+  submitKey(desktop_, EventType::keyDown, keyCode, pressed, repeat, typed);
+  if (!repeat) submitKey(desktop_, EventType::keyUp, keyCode, pressed, false, typed);
 }
 
 void Driver::typeText(const std::string& text) {
@@ -120,6 +136,12 @@ void Driver::typeText(const std::string& text) {
     }
     at = end;
   }
+}
+
+void Driver::setCapsLock(bool on) {
+  constexpr std::uint16_t kCapsLockKey = 57;
+  InputWorld::shared().keyboard().capsLock = on;
+  submitKey(desktop_, EventType::flagsChanged, kCapsLockKey, 0, false, "");
 }
 
 void Driver::setInputMonitoring(platform::InputMonitoring::Access access) {

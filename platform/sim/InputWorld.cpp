@@ -73,6 +73,7 @@ void InputWorld::stamp(SystemEvent& event, EventOrigin origin) {
   lastAnyInputAt_ = now;
   if (origin == EventOrigin::hardware) {
     event.sourceUnixProcessID = 0;
+    if (keyboard_.capsLock) event.flags |= platform::ModifierFlag::capsLock;
   } else {
     event.sourceUnixProcessID = platform::ProcessInfo::processIdentifier();
     if (origin == EventOrigin::native) event.sourceStateID = 1;

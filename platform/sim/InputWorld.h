@@ -53,6 +53,8 @@ struct KeyboardState {
   // Key-event taps are made although the check says no (the check can lag the real grant).
   bool listenTapsWithoutAccess = false;
   bool secureInput = false;
+  // The caps lock key's latch: every hardware event carries its flag while it is on.
+  bool capsLock = false;
   platform::KeyboardInputSource::Kind inputSource = platform::KeyboardInputSource::Kind::keyboardLayout;
   std::map<pid_t, FocusedText> focusedTexts;
 };

@@ -500,6 +500,7 @@ void SharedApplication::deactivate() {
   if (!isActive()) return;
   desktop.setFrontmostPid(std::nullopt);
   desktop.ui().appActiveOverride.reset();
+  Window::applicationActivationChanged(false);
   NotificationCenter::shared().post(kDidResignActiveNotification);
 }
 

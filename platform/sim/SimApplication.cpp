@@ -50,6 +50,7 @@ void bringToFront(pid_t pid) {
     info["pid"] = platform::Value(static_cast<std::int64_t>(pid));
     center.post(platform::Notification{platform::Workspace::kDidActivateApplicationNotification, "", info});
   }
+  if (wasActive != isActive) platform::Window::applicationActivationChanged(isActive);
   if (wasActive && !isActive) center.post(platform::SharedApplication::kDidResignActiveNotification);
   if (!wasActive && isActive) {
     restoreKeyWindow();

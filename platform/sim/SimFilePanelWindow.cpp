@@ -250,7 +250,7 @@ void FilePanelWindow::refreshButtons() {
 }
 
 bool FilePanelWindow::performKeyEquivalent(const platform::Event& event) {
-  const std::uint64_t held = event.modifierFlags & platform::ModifierFlag::deviceIndependent;
+  const std::uint64_t held = event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand;
   const bool typing = dynamic_cast<platform::TextField*>(firstResponder()) != nullptr;
   if (held == platform::ModifierFlag::command && event.keyCode == platform::KeyCode::upArrow) {
     goUp();

@@ -93,10 +93,14 @@ std::vector<Stroke> strokesFor(const std::string& character) {
 std::string charactersFor(std::uint16_t keyCode, std::uint64_t flags) {
   const bool shifted = (flags & shift) != 0;
   const bool optioned = (flags & option) != 0;
+  // The layout's Command and Control tables ignore caps lock; elsewhere it capitalises letters.
+  const bool capitals = (flags & platform::ModifierFlag::capsLock) != 0 &&
+                        (flags & (platform::ModifierFlag::command | platform::ModifierFlag::control)) == 0;
   for (const Key& key : kKeys) {
     if (key.code != keyCode) continue;
     if (optioned) return std::string(shifted ? key.withShiftOption : key.withOption);
-    return std::string(shifted ? key.shifted : key.plain);
+    const bool letter = key.plain.size() == 1 && key.plain[0] >= 'a' && key.plain[0] <= 'z';
+    return std::string(shifted || (capitals && letter) ? key.shifted : key.plain);
   }
   return {};
 }

@@ -20,8 +20,9 @@ struct Stroke {
 // dead key and then the letter for an accented letter. A character the layout has no key for
 // comes as one press of key 0 that types it, as a character palette sends it.
 std::vector<Stroke> strokesFor(const std::string& character);
-// What a key types with Shift and Option as held (Command and Control are not looked at);
-// empty for keys that type nothing printable. Return types "\r", Tab "\t", Escape "\x1b".
+// What a key types with Shift and Option as held, and caps lock for letters unless Command or
+// Control is held; empty for keys that type nothing printable. Return types "\r", Tab "\t",
+// Escape "\x1b".
 std::string charactersFor(std::uint16_t keyCode, std::uint64_t flags);
 
 }  // namespace UsKeyboardLayout

@@ -294,6 +294,15 @@ TEST_F(AppSettingsMigrationsTest, ANewlyIntroducedMetricJoinsAStoredSelection) {
   settings.setEnabledUsageMetrics({"claudeFable"});
   EXPECT_EQ(defaults().object("settings.usageMetricFableOff"), Value(false));
   EXPECT_EQ(calls, 2);
+
+  // The off mark is read with the defaults' own Boolean read: another program's 1 or "YES" is on.
+  defaults().set("settings.enabledUsageMetrics", ValueArray{"claudeSession"});
+  for (const Value& off : {Value(1), Value("YES"), Value("true")}) {
+    defaults().set("settings.usageMetricFableOff", off);
+    EXPECT_EQ(settings.enabledUsageMetrics(), std::set<std::string>{"claudeSession"}) << off.toJson();
+  }
+  defaults().set("settings.usageMetricFableOff", Value("NO"));
+  EXPECT_EQ(settings.enabledUsageMetrics(), (std::set<std::string>{"claudeFable", "claudeSession"}));
 }
 
 // Login item.

@@ -76,6 +76,17 @@ TEST_F(AppSettingsTest, HiddenIconsStyleReadsOnlyItsTwoOtherValues) {
     if (stored) defaults().set("settings.hiddenIconsStyle", *stored);
     EXPECT_EQ(settings.hiddenIconsStyle(), expected);
   }
+  // It is read with the defaults' own integer read: a Boolean, a real and a numeric string count.
+  const std::pair<Value, HiddenIconsStyle> written[] = {
+      {Value("2"), HiddenIconsStyle::floatingBar},
+      {Value(true), HiddenIconsStyle::stripInMenu},
+      {Value(2.9), HiddenIconsStyle::floatingBar},
+      {Value("strip"), HiddenIconsStyle::list},
+  };
+  for (const auto& [stored, expected] : written) {
+    defaults().set("settings.hiddenIconsStyle", stored);
+    EXPECT_EQ(settings.hiddenIconsStyle(), expected) << stored.toJson();
+  }
 }
 
 TEST_F(AppSettingsTest, EnumerationsMatchRawValuesExactly) {

@@ -197,8 +197,13 @@ TEST_F(RowsPanelControllerTest, ArrowKeysSkipSeparatorsAndDisabledRowsAndStopAtT
   EXPECT_EQ(table.selectedRow(), 3);
   driver.postKey(KeyCode::downArrow, "", ModifierFlag::shift);  // passed on untouched
   EXPECT_EQ(table.selectedRow(), 3);
-  driver.postKey(KeyCode::upArrow);
+  // Caps lock and the keypad and fn flags an arrow key carries are none of the four modifiers.
+  driver.postKey(KeyCode::upArrow, "", ModifierFlag::numericPad | ModifierFlag::function);
   EXPECT_EQ(table.selectedRow(), 0);
+  driver.setCapsLock(true);
+  driver.postKey(KeyCode::downArrow);
+  driver.setCapsLock(false);
+  EXPECT_EQ(table.selectedRow(), 3);
   driver.postKey(KeyCode::upArrow);
   EXPECT_EQ(table.selectedRow(), 0);
   table.deselectAll();

@@ -3,9 +3,12 @@
 #include "app/PowerMonitor.h"
 #include "clipboard/ClipboardController.h"
 #include "clipboard/ClipboardPanelController.h"
+#include "platform/Alert.h"
 #include "platform/Bundle.h"
+#include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
+#include "platform/RunLoop.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/SystemLog.h"
@@ -245,6 +248,34 @@ TEST_F(ClipboardControllerTest, PollsAreSpacedByThePowerModeAtOnce) {
   driver.setPowerSourceType("AC Power");
   driver.runUntilIdle();
   EXPECT_TRUE(recordedAfter(0.6));
+}
+
+// The watch polls in the default mode, so while an alert is up it waits, and once the alert is
+// answered it sees only the last copy made meanwhile.
+TEST_F(ClipboardControllerTest, CopiesMadeWhileAnAlertIsUpArriveAsTheLastOneOnly) {
+  start();
+  copyText("before the alert");
+  poll();
+  ASSERT_EQ(entries().size(), 1u);
+  std::size_t seenDuringAlert = 0;
+  driver.desktop().queueAlertAnswer(0, [&](const platform::Alert&) {
+    copyText("first during the alert");
+    platform::RunLoop::main().advance(3, platform::RunLoopMode::modalPanel);
+    copyText("last during the alert");
+    platform::RunLoop::main().advance(3, platform::RunLoopMode::modalPanel);
+    seenDuringAlert = entries().size();
+  });
+  platform::MainQueue::async([] {
+    platform::Alert alert;
+    alert.messageText = "Something to answer";
+    (void)alert.runModal();
+  });
+  driver.runUntilIdle();
+  EXPECT_EQ(seenDuringAlert, 1u) << "no poll ran while the alert was up";
+  poll();
+  ASSERT_EQ(entries().size(), 2u);
+  EXPECT_EQ(entries()[0].text, "last during the alert");
+  EXPECT_EQ(entries()[1].text, "before the alert");
 }
 
 TEST_F(ClipboardControllerTest, TheHotKeyFollowsItsSettings) {

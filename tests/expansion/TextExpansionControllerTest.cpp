@@ -131,6 +131,9 @@ TEST_F(TextExpansionEngineTest, KeysBetweenTheHalvesOfAKeyword) {
   };
   const std::vector<Case> cases = {
       {"Delete takes the stray letter back", " adx", deleteKey, 0, false, true},
+      {"Delete with caps lock takes it back too", " adx", deleteKey, platform::ModifierFlag::capsLock, false, true},
+      {"Delete with the fn and keypad flags takes it back too", " adx", deleteKey,
+       platform::ModifierFlag::function | platform::ModifierFlag::numericPad, false, true},
       {"Option-Delete resets", " adx", deleteKey, option, false, false},
       {"Command-Delete resets", " adx", deleteKey, command, false, false},
       {"a held Delete resets", " adx", deleteKey, 0, true, false},

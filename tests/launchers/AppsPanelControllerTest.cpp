@@ -173,6 +173,10 @@ TEST_F(AppsPanelControllerTest, KeysPickMoveAndOpen) {
       {"down", KeyCode::downArrow, "", 0, true, 2},
       {"down stops at the end", KeyCode::downArrow, "", 0, true, 2},
       {"up", KeyCode::upArrow, "", 0, true, 1},
+      // Only Shift, Control, Option and Command count: caps lock, the keypad and fn do not.
+      {"down with caps lock", KeyCode::downArrow, "", ModifierFlag::capsLock, true, 2},
+      {"up with the keypad and fn flags", KeyCode::upArrow, "", ModifierFlag::numericPad | ModifierFlag::function, true, 1},
+      {"⌘5 with caps lock is swallowed too", 23, "5", cmd | ModifierFlag::capsLock, true, 1},
       {"⌘5 with three rows is swallowed", 23, "5", cmd, true, 1},
       {"⌘⇧1 passes", 18, "1", cmd | ModifierFlag::shift, false, 1},
       {"⌘0 passes", 29, "0", cmd, false, 1},
@@ -182,8 +186,10 @@ TEST_F(AppsPanelControllerTest, KeysPickMoveAndOpen) {
     EXPECT_EQ(panel->handleNavKey(step.key, step.modifiers, step.characters), step.consumed) << step.name;
     EXPECT_EQ(panel->tableView().selectedRow(), step.selected) << step.name;
   }
-  // ⌘1 inside a folder counts the Back row: it goes back.
+  // ⌘1 inside a folder counts the Back row: it goes back, caps lock on or not.
+  driver.setCapsLock(true);
   driver.postKey(18, "1", cmd);
+  driver.setCapsLock(false);
   EXPECT_EQ(panel->currentFolder, std::nullopt);
   EXPECT_EQ(titles().front(), "Games");
   // Down with nothing selected selects the second row.

@@ -154,10 +154,14 @@ TEST_F(FoldersPanelControllerTest, KeysInsideAFolderSkipBackAndHeadersAndNeverWr
       {"⇧ and a letter reach the field", 0, "A", ModifierFlag::shift, false, "Beta"},
       {"⌘⌥1 passes", 18, "1", cmd | ModifierFlag::option, false, "Beta"},
       {"⌘C is the field's", 8, "c", cmd, false, "Beta"},
-      {"⌘Y is Quick Look's", 16, "y", cmd, true, "Beta"},
+      {"⌘Y is Quick Look's, caps lock on or not", 16, "Y", cmd | ModifierFlag::capsLock, true, "Beta"},
+      {"up with the keypad and fn flags an arrow carries", KeyCode::upArrow, "",
+       ModifierFlag::numericPad | ModifierFlag::function, true, "Gamma"},
+      {"down with caps lock", KeyCode::downArrow, "", ModifierFlag::capsLock, true, "Beta"},
       {"space never reaches the field", KeyCode::space, " ", 0, true, "Beta"},
       {"left arrow reaches the field", 123, "", 0, false, "Beta"},
-      {"⇧↩ goes everywhere, where no text lists nothing", KeyCode::returnKey, "\r", ModifierFlag::shift, true, ""},
+      {"⇧↩ with caps lock goes everywhere, where no text lists nothing", KeyCode::returnKey, "\r",
+       ModifierFlag::shift | ModifierFlag::capsLock, true, ""},
   };
   for (const Step& step : atRoot) {
     EXPECT_EQ(panel->handleNavKey(step.key, step.modifiers, step.characters), step.consumed) << step.name;

@@ -59,6 +59,18 @@ TEST_F(NotesPreviewTextViewTest, CommandBWithACaretChangesOnlyTheTypingAttribute
   EXPECT_FALSE(view.textStorage().attributes(0).font->bold);
 }
 
+// Only Shift, Control, Option and Command count: caps lock, fn and the keypad flag do not.
+TEST_F(NotesPreviewTextViewTest, CapsLockFnAndTheKeypadFlagLeaveCommandAlone) {
+  view.setAttributedString(AttributedString("plain", bold(false)));
+  view.setSelectedRange(TextRange{0, 5});
+  for (const std::uint64_t extra :
+       {platform::ModifierFlag::capsLock, platform::ModifierFlag::function, platform::ModifierFlag::numericPad}) {
+    const bool wasBold = view.textStorage().attributes(0).font->bold;
+    EXPECT_TRUE(view.performKeyEquivalent(commandKey("b", extra))) << extra;
+    EXPECT_NE(view.textStorage().attributes(0).font->bold, wasBold) << extra;
+  }
+}
+
 TEST_F(NotesPreviewTextViewTest, OneDecisionFromTheFirstCharacterCoversEveryRange) {
   AttributedString text("Bo", bold(true));
   text.append("ld and plain", bold(false));

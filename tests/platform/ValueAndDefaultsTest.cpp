@@ -79,6 +79,13 @@ TEST(ValueReads, NumbersConvertOnlyWhenExact) {
   EXPECT_EQ(Value(7).doubleValue(), 7.0);
   EXPECT_FALSE(Value("1").integerValue().has_value());
   EXPECT_FALSE(Value(1).boolValue().has_value());
+  // A Boolean another program kept as a number bridges as 0 or 1 only.
+  EXPECT_EQ(Value(1).bridgedBool(), true);
+  EXPECT_EQ(Value(0.0).bridgedBool(), false);
+  EXPECT_EQ(Value(false).bridgedBool(), false);
+  EXPECT_FALSE(Value(2).bridgedBool().has_value());
+  EXPECT_FALSE(Value(0.5).bridgedBool().has_value());
+  EXPECT_FALSE(Value("YES").bridgedBool().has_value());
 }
 
 class DefaultsTest : public testsupport::WorldTest {
@@ -89,11 +96,55 @@ class DefaultsTest : public testsupport::WorldTest {
 TEST_F(DefaultsTest, TypedReadsTreatAnotherKindAsUnset) {
   Defaults& defaults = Defaults::standard();
   defaults.set("settings.flag", "YES");
-  defaults.set("settings.count", 3.0);
-  EXPECT_FALSE(defaults.boolean("settings.flag").has_value());
+  defaults.set("settings.list", ValueArray{1});
   EXPECT_EQ(defaults.string("settings.flag"), "YES");
-  EXPECT_EQ(defaults.integer("settings.count"), 3);
+  EXPECT_FALSE(defaults.string("settings.list").has_value());
+  EXPECT_FALSE(defaults.real("settings.flag").has_value());
+  EXPECT_FALSE(defaults.array("settings.flag").has_value());
   EXPECT_FALSE(defaults.boolean("settings.missing").has_value());
+  EXPECT_FALSE(defaults.integer("settings.missing").has_value());
+}
+
+// The system's Boolean read: the numbers 1 and 1.0 and the strings "true", "YES" and "1" are
+// true; its integer read: true is 1, a real becomes the greatest integer not above it, a
+// numeric string its number.
+TEST_F(DefaultsTest, BooleanAndIntegerReadNumbersStringsAndBooleansAsTheSystemDoes) {
+  Defaults& defaults = Defaults::standard();
+  struct Case {
+    const char* name;
+    Value stored;
+    std::optional<bool> boolean;
+    std::optional<std::int64_t> integer;
+  };
+  const Case cases[] = {
+      {"integer 1 written by another program", Value(1), true, 1},
+      {"integer 0", Value(0), false, 0},
+      {"integer 2", Value(2), true, 2},
+      {"real 1.0", Value(1.0), true, 1},
+      {"real 2.67", Value(2.67), true, 2},
+      {"real -2.5", Value(-2.5), true, -3},
+      {"Boolean true", Value(true), true, 1},
+      {"Boolean false", Value(false), false, 0},
+      {"string YES", Value("YES"), true, 0},
+      {"string yes", Value("yes"), true, 0},
+      {"string true", Value("true"), true, 0},
+      {"string TRUE", Value("TRUE"), true, 0},
+      {"string NO", Value("NO"), false, 0},
+      {"string false", Value("false"), false, 0},
+      {"string 1", Value("1"), true, 1},
+      {"string 0", Value("0"), false, 0},
+      {"string 123", Value("123"), true, 123},
+      {"string with a leading integer", Value("  -42 apples"), true, -42},
+      {"string without a number", Value("maybe"), false, 0},
+      {"string beyond 64 bits", Value("99999999999999999999"), true, std::numeric_limits<std::int64_t>::max()},
+      {"data", Value(Bytes{1}), std::nullopt, std::nullopt},
+      {"array", Value(ValueArray{1}), std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    defaults.set("settings.read", c.stored);
+    EXPECT_EQ(defaults.boolean("settings.read"), c.boolean) << c.name;
+    EXPECT_EQ(defaults.integer("settings.read"), c.integer) << c.name;
+  }
 }
 
 TEST_F(DefaultsTest, ValuesSurviveARestartAndAreWrittenOnceForABurst) {

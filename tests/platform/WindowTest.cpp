@@ -286,4 +286,41 @@ TEST_F(WindowTest, ActivationPostsBecomeAndResignActive) {
   EXPECT_EQ(heard, (std::vector<std::string>{"active", "resign"}));
 }
 
+// A panel that hides on deactivate leaves the screen while another application is active and
+// comes back when the program is active again; one that does not stays; one the program put
+// away meanwhile stays away.
+TEST_F(WindowTest, PanelsThatHideOnDeactivateLeaveWhileTheProgramIsInactive) {
+  const pid_t other = driver.launchApp("com.example.Other", "Other");
+  SharedApplication::activateIgnoringOtherApps();
+  Panel hiding(Rect::make(100, 100, 200, 100), WindowStyle::titled);
+  EXPECT_TRUE(hiding.hidesOnDeactivate()) << "a panel hides on deactivate unless told otherwise";
+  Panel staying(Rect::make(400, 100, 200, 100), WindowStyle::titled);
+  staying.setHidesOnDeactivate(false);
+  Window window(Rect::make(100, 400, 200, 100), WindowStyle::titled);
+  EXPECT_FALSE(window.hidesOnDeactivate()) << "a window does not";
+  Panel putAway(Rect::make(700, 100, 200, 100), WindowStyle::titled);
+  for (Window* shown : std::initializer_list<Window*>{&hiding, &staying, &window, &putAway}) shown->orderFront();
+  bool visibleWhenResignHeard = true;
+  NotificationCenter::shared().addObserver(SharedApplication::kDidResignActiveNotification,
+                                           [&](const Notification&) { visibleWhenResignHeard = hiding.isVisible(); });
+
+  driver.activateApp(other);
+  EXPECT_FALSE(hiding.isVisible());
+  EXPECT_FALSE(visibleWhenResignHeard) << "the panel is gone before the program hears it resigned";
+  EXPECT_FALSE(record(hiding)->onScreen);
+  EXPECT_TRUE(staying.isVisible());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(putAway.isVisible());
+  putAway.orderOut();
+
+  SharedApplication::activateIgnoringOtherApps();
+  EXPECT_TRUE(hiding.isVisible());
+  EXPECT_TRUE(record(hiding)->onScreen);
+  EXPECT_FALSE(putAway.isVisible()) << "ordered out while hidden: it stays out";
+
+  SharedApplication::deactivate();
+  EXPECT_FALSE(hiding.isVisible());
+  EXPECT_TRUE(staying.isVisible());
+}
+
 }  // namespace

@@ -226,7 +226,7 @@ TEST_F(FeaturePanesTest, ClipboardShortcutSwitchGreysTheRowAndRecordingCallsTheH
   open(PreferencesTab::clipboard);
   platform::View& clipboard = pane(PreferencesTab::clipboard);
   auto* recorder = inRow<ShortcutRecorderView>(clipboard, "Shortcut:");
-  recorder->onChange(11, ShortcutRecorderView::kCommand | ShortcutRecorderView::kOption);
+  recorder->onChange(11, static_cast<int>(platform::ModifierFlag::command | platform::ModifierFlag::option));
   // Code first with the old modifiers, then both.
   EXPECT_THAT(applied, ElementsAre(std::pair<std::int64_t, std::int64_t>{11, 0x120000},
                                    std::pair<std::int64_t, std::int64_t>{11, 0x180000}));
@@ -744,10 +744,10 @@ TEST_F(FeaturePanesTest, NotesAndQuickSearchShortcutsShowTheirDefaultsAndFollowT
   EXPECT_TRUE(inRow<platform::Switch>(notes, "Auto-Save Edits:")->isOn());
   EXPECT_EQ(inRow<ShortcutRecorderView>(pane(PreferencesTab::search), "Shortcut:")->title(), "⌥Space");
 
-  recorder->onChange(45, ShortcutRecorderView::kCommand);
+  recorder->onChange(45, static_cast<int>(platform::ModifierFlag::command));
   EXPECT_EQ(notesChanges, 2);
   EXPECT_EQ(settings().notesHotkeyKeyCode(), 45);
-  EXPECT_EQ(settings().integer("settings.notesHotkeyModifiers"), ShortcutRecorderView::kCommand);
+  EXPECT_EQ(settings().integer("settings.notesHotkeyModifiers"), static_cast<std::int64_t>(platform::ModifierFlag::command));
   inRow<platform::Switch>(notes, "Use A Global Shortcut:")->performClick();
   EXPECT_EQ(notesChanges, 3);
   EXPECT_FALSE(recorder->isEnabled());

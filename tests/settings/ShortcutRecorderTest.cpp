@@ -62,6 +62,7 @@ TEST_F(ShortcutRecorderTest, RecordsTheFirstKeyWithAModifierAndSwallowsEveryKeyM
   EXPECT_FALSE(press(0, 0));    // a plain letter: ignored, still consumed
   EXPECT_FALSE(press(36, 0));   // Return
   EXPECT_FALSE(press(51, 0));   // Delete
+  EXPECT_FALSE(press(0, kCapsLock | kFunction));  // caps lock and fn are not among the four
   EXPECT_TRUE(recorder.isRecording());
   EXPECT_FALSE(press(0, kShift | kCapsLock | kFunction));
   EXPECT_FALSE(recorder.isRecording());

@@ -2,9 +2,12 @@
 
 #include "app/AppSettings.h"
 #include "app/WindowCoordinator.h"
+#include "platform/Alert.h"
 #include "platform/Button.h"
 #include "platform/Defaults.h"
 #include "platform/LoginItem.h"
+#include "platform/MainQueue.h"
+#include "platform/RunLoop.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
@@ -179,6 +182,31 @@ TEST_F(WelcomePresenterTest, GrantOnTheDeniedCardTurnsGrantedAndComesBackInFront
   EXPECT_EQ(presenter->state(), CardState::granted);
   EXPECT_FALSE(presenter->isWatchingForGrant());
   EXPECT_TRUE(window().isKeyWindow());
+}
+
+// The grant watch is a default-mode timer: while an alert is up it waits, and it sees the grant
+// once the alert is answered.
+TEST_F(WelcomePresenterTest, TheGrantWatchWaitsWhileAnAlertIsUp) {
+  startWaiting();
+  driver.answerAccessibilityAsk(false);
+  presenter->applicationBecameActive();
+  primary();
+  ASSERT_TRUE(presenter->isWatchingForGrant());
+  std::optional<CardState> duringAlert;
+  driver.desktop().queueAlertAnswer(0, [&](const platform::Alert&) {
+    driver.setAccessibilityTrusted(true);
+    platform::RunLoop::main().advance(3, platform::RunLoopMode::modalPanel);
+    duringAlert = presenter->state();
+  });
+  platform::MainQueue::async([] {
+    platform::Alert alert;
+    alert.messageText = "Something else to answer";
+    (void)alert.runModal();
+  });
+  driver.runUntilIdle();
+  EXPECT_EQ(duringAlert, CardState::denied);
+  EXPECT_EQ(presenter->state(), CardState::granted);
+  EXPECT_FALSE(presenter->isWatchingForGrant());
 }
 
 TEST_F(WelcomePresenterTest, BecomingActiveSoonAfterARaiseShowsDenied) {

@@ -20,7 +20,7 @@ void AttachDropTextView::insertText(const std::string& text) {
 
 bool AttachDropTextView::keyDown(const platform::Event& event) {
   namespace Flag = platform::ModifierFlag;
-  const std::uint64_t modifiers = event.modifierFlags & Flag::deviceIndependent;
+  const std::uint64_t modifiers = event.modifierFlags & Flag::shiftControlOptionCommand;
   if (!editable_ || (modifiers & (Flag::command | Flag::control))) return false;
   if (event.keyCode == platform::KeyCode::tab && (modifiers & Flag::shift)) return false;
   if (event.keyCode == platform::KeyCode::deleteKey) {

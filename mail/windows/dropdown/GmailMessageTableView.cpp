@@ -83,7 +83,8 @@ bool GmailMessageTableView::keyDown(const platform::Event& event) {
 bool GmailMessageTableView::performKeyEquivalent(const platform::Event& event) {
   using namespace platform::ModifierFlag;
   const bool commandAlone = (event.modifierFlags & deviceIndependent) == command;
-  // Whatever key types "r" in the user's layout, with Command and no other modifier.
+  // Whatever key types "r" in the user's layout, with Command and no other device-independent
+  // flag: with caps lock on the key goes on to the table.
   if (commandAlone && event.characters == "r") {
     if (onRefresh) onRefresh();
     return true;

@@ -181,13 +181,15 @@ TEST_F(GmailNotifierTest, QuietHoursHoldNoticesBack) {
 }
 
 TEST_F(GmailNotifierTest, SettingsAreReadAtCreationWithDefaultsForOtherTypes) {
-  setDefault("gmail.notifications.quietHours.enabled", true);
+  // Another program writes Booleans as the numbers 1 and 0: they are Booleans, not unset.
+  setDefault("gmail.notifications.quietHours.enabled", platform::Value(1));
   setDefault("gmail.notifications.quietHours.start", 600);
   setDefault("gmail.notifications.quietHours.end", platform::Value("noon"));
-  setDefault("gmail.notifications.sound", platform::Value(1));
+  setDefault("gmail.notifications.sound", platform::Value(0));
+  setDefault("gmail.notifications.enabled", platform::Value("NO"));  // another type: the default
   GmailNotifier& n = make();
   EXPECT_TRUE(n.enabled());
-  EXPECT_TRUE(n.soundEnabled);
+  EXPECT_FALSE(n.soundEnabled);
   EXPECT_TRUE(n.quietHoursEnabled);
   EXPECT_EQ(n.quietStartMinutes, 600);
   EXPECT_EQ(n.quietEndMinutes, 420);
@@ -357,7 +359,8 @@ TEST_F(GmailNotifierTest, PresentationFollowsTheSoundKeyForEveryNotice) {
   };
   GmailNotifier& n = make();
   for (const auto& c : {Case{std::nullopt, banner | sound}, Case{platform::Value(false), banner},
-                        Case{platform::Value(true), banner | sound}, Case{platform::Value("no"), banner | sound}}) {
+                        Case{platform::Value(true), banner | sound}, Case{platform::Value("no"), banner | sound},
+                        Case{platform::Value(0), banner}}) {
     if (c.sound) setDefault("gmail.notifications.sound", *c.sound);
     else platform::Defaults::standard().remove("gmail.notifications.sound");
     unsigned answered = 0;

@@ -12,13 +12,15 @@
 #include "platform/Image.h"
 #include "platform/Menu.h"
 #include "platform/SymbolCatalogue.h"
+#include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace mail {
@@ -124,6 +126,9 @@ TEST_F(GmailMessageTableTest, KeysAndCommandR) {
       {key(15, command, "r"), false, {"refresh"}},
       {key(15, command | shift, "R"), false, {}},
       {key(15, command | option, "r"), false, {}},
+      // Exactly Command, caps lock included: with it, the keypad or fn flag the table passes it on.
+      {key(15, command | capsLock, "r"), false, {}},
+      {key(15, command | function, "r"), false, {}},
       {key(15, 0, "r"), false, {}},
       // Another layout: the key that types "r" refreshes, the key at the US R place does not.
       {key(31, command, "r"), false, {"refresh"}},
@@ -143,6 +148,32 @@ TEST_F(GmailMessageTableTest, KeysAndCommandR) {
   EXPECT_EQ(table.selectedRow(), 1) << "the header above is skipped and nothing wraps";
   table.onActivate = nullptr;
   EXPECT_TRUE(table.keyDown(key(36))) << "an unset callback still takes its key";
+}
+
+class KeyPanel : public platform::Window {
+ public:
+  using platform::Window::Window;
+  bool canBecomeKey() const override { return true; }
+};
+
+TEST_F(GmailMessageTableTest, CommandRTypedWithCapsLockOnIsPassedOn) {
+  driver.addDisplay(platform::Rect::make(0, 0, 1440, 900));
+  KeyPanel window(platform::Rect::make(0, 400, 440, kHeight), platform::WindowStyle::borderless);
+  auto content = std::make_unique<platform::View>(platform::Rect::make(0, 0, 440, kHeight));
+  GmailMessageTableView& shown = content->addSubview(std::make_unique<GmailMessageTableView>());
+  shown.onRefresh = [this] { log.push_back("refresh"); };
+  window.setContentView(std::move(content));
+  window.makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  constexpr std::uint16_t kR = 15;
+  driver.pressKey(kR, platform::ModifierFlag::command);
+  EXPECT_EQ(log, std::vector<std::string>{"refresh"});
+  driver.setCapsLock(true);
+  driver.pressKey(kR, platform::ModifierFlag::command);
+  EXPECT_EQ(log, std::vector<std::string>{"refresh"}) << "caps lock is one of the device-independent flags";
+  driver.setCapsLock(false);
+  driver.pressKey(kR, platform::ModifierFlag::command);
+  EXPECT_EQ(log, (std::vector<std::string>{"refresh", "refresh"}));
 }
 
 TEST_F(GmailMessageTableTest, RowColoursHoveredAndNot) {
