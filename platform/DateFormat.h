@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -22,6 +23,8 @@ class DateFormat {
   // locale writes those fields with, in its own order and words, in the local time zone. The
   // locale is the user's current one unless one is named.
   struct Template {
+    Template(std::string fields, std::optional<std::string> locale = std::nullopt)  // NOLINT: converts on purpose
+        : fields(std::move(fields)), locale(std::move(locale)) {}
     std::string fields;
     std::optional<std::string> locale;
   };

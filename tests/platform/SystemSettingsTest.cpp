@@ -136,7 +136,9 @@ TEST_F(SystemSettingsTest, QuorvelsSwitchGrantsAndWithdrawsExactlyAsTheConsoleDo
     clickOwnSwitch(driver);
     EXPECT_TRUE(c.granted()) << c.name;
     EXPECT_TRUE(sim::systemSettingsContent().rows[0].on) << c.name;
-    if (c.name == "accessibility") EXPECT_FALSE(sim::askBoxUp()) << "the grant closes the box that asked for it";
+    if (c.name == "accessibility") {
+      EXPECT_FALSE(sim::askBoxUp()) << "the grant closes the box that asked for it";
+    }
     clickOwnSwitch(driver);
     EXPECT_FALSE(c.granted()) << c.name;
     EXPECT_FALSE(sim::systemSettingsContent().rows[0].on) << c.name;

@@ -14,7 +14,9 @@ ProgramCopy startProgramCopy(const std::string& executable, const std::string& h
   int err[2] = {-1, -1};
   EXPECT_EQ(::pipe(in), 0);
   EXPECT_EQ(::pipe(out), 0);
-  if (!errorsFile) EXPECT_EQ(::pipe(err), 0);
+  if (!errorsFile) {
+    EXPECT_EQ(::pipe(err), 0);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
