@@ -1,14 +1,12 @@
 #include "notes/AppleNotesParser.h"
 
 #include "notes/NotesText.h"
-
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
+#include "platform/Calendar.h"
 
 #include <array>
 #include <charconv>
 #include <cstdint>
-#include <memory>
+#include <string>
 
 namespace AppleNotesParser {
 
@@ -27,13 +25,6 @@ std::optional<int32_t> decimalField(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-std::unique_ptr<icu::TimeZone> timeZoneNamed(std::string_view id) {
-  if (id.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
-  const auto length = static_cast<int32_t>(std::min<std::size_t>(id.size(), 256));
-  return std::unique_ptr<icu::TimeZone>(
-      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), length))));
-}
-
 }  // namespace
 
 std::optional<platform::Date> parseDate(std::string_view text, std::string_view timeZoneID) {
@@ -45,23 +36,15 @@ std::optional<platform::Date> parseDate(std::string_view text, std::string_view 
     if (!value) return std::nullopt;
     fields[k] = *value;
   }
-  std::unique_ptr<icu::TimeZone> zone = timeZoneNamed(timeZoneID);
-  if (!zone) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar calendar(zone.release(), status);
-  if (U_FAILURE(status)) return std::nullopt;
-  // Lenient like the system calendar: month 13 rolls into the next year.
-  calendar.setLenient(true);
-  calendar.clear();
-  calendar.set(UCAL_YEAR, fields[0]);
-  calendar.set(UCAL_MONTH, fields[1] - 1);  // ICU counts months from 0
-  calendar.set(UCAL_DATE, fields[2]);
-  calendar.set(UCAL_HOUR_OF_DAY, fields[3]);
-  calendar.set(UCAL_MINUTE, fields[4]);
-  calendar.set(UCAL_SECOND, fields[5]);
-  const UDate millis = calendar.getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return platform::dateFromUnixTime(millis / 1000.0);
+  // A Gregorian calendar, lenient as the system's: month 13 rolls into the next year.
+  const platform::Calendar calendar =
+      timeZoneID.empty() ? platform::Calendar::gregorian() : platform::Calendar(std::string(timeZoneID.substr(0, 256)));
+  return calendar.date({.year = fields[0],
+                        .month = fields[1],
+                        .day = fields[2],
+                        .hour = fields[3],
+                        .minute = fields[4],
+                        .second = fields[5]});
 }
 
 std::vector<AppleNote> parse(std::string_view answer, std::string_view timeZoneID) {

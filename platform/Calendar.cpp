@@ -63,14 +63,8 @@ std::optional<UDate> startOfDayMillis(icu::Calendar& calendar, Date date) {
 
 namespace {
 
-std::string currentZone() {
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
-  icu::UnicodeString id;
-  zone->getID(id);
-  std::string text;
-  id.toUTF8String(text);
-  return text;
-}
+// The system's zone as it is now, the one DateFormat uses too.
+std::string currentZone() { return TimeZone::current().identifier(); }
 
 }  // namespace
 
@@ -207,6 +201,57 @@ std::optional<Date> Calendar::addingHours(Date date, int hours) const {
   const Date moved = date + hours * 3600.0;
   if (!placeable(date) || !placeable(moved)) return std::nullopt;
   return moved;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+TimeZone Calendar::timeZone() const { return TimeZone::named(timeZone_).value_or(TimeZone::gmt()); }
+
+std::optional<Calendar::Components> Calendar::components(Date date) const {
+  auto* calendar = cachedCalendar(timeZone_, locale_);
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
+  Components out{.era = calendar->get(UCAL_ERA, status),
+                 .year = calendar->get(UCAL_YEAR, status),
+                 .month = calendar->get(UCAL_MONTH, status) + 1,
+                 .day = calendar->get(UCAL_DATE, status),
+                 .hour = calendar->get(UCAL_HOUR_OF_DAY, status),
+                 .minute = calendar->get(UCAL_MINUTE, status),
+                 .second = calendar->get(UCAL_SECOND, status)};
+  if (U_FAILURE(status)) return std::nullopt;
+  return out;
+}
+
+std::optional<Date> Calendar::date(const Components& components) const {
+  auto* calendar = cachedCalendar(timeZone_, locale_);
+  if (!calendar) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->clear();
+  // Without an era ICU takes the calendar's default one: AD, or the Japanese calendar's current era.
+  if (components.era) calendar->set(UCAL_ERA, *components.era);
+  calendar->set(UCAL_YEAR, components.year.value_or(1));
+  calendar->set(UCAL_MONTH, components.month.value_or(1) - 1);  // ICU counts months from 0
+  calendar->set(UCAL_DATE, components.day.value_or(1));
+  calendar->set(UCAL_HOUR_OF_DAY, components.hour.value_or(0));
+  calendar->set(UCAL_MINUTE, components.minute.value_or(0));
+  calendar->set(UCAL_SECOND, components.second.value_or(0));
+  const UDate millis = calendar->getTime(status);
+  if (U_FAILURE(status) || !placeable(dateFromUnixTime(millis / 1000.0))) return std::nullopt;
+  return dateFromUnixTime(millis / 1000.0);
+}
+
+bool Calendar::isValidDate(const Components& wanted) const {
+  const auto formed = date(wanted);
+  if (!formed) return false;
+  const auto read = components(*formed);
+  if (!read) return false;
+  const auto agrees = [](const std::optional<int>& want, const std::optional<int>& got) { return !want || want == got; };
+  return agrees(wanted.era, read->era) && agrees(wanted.year, read->year) && agrees(wanted.month, read->month) &&
+         agrees(wanted.day, read->day) && agrees(wanted.hour, read->hour) && agrees(wanted.minute, read->minute) &&
+         agrees(wanted.second, read->second);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Time.h"
+#include "platform/TimeZone.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ class Calendar {
       : timeZone_(std::move(timeZoneIdentifier)), locale_(std::move(localeIdentifier)) {}
 
   const std::string& timeZoneIdentifier() const { return timeZone_; }
+  // The zone the calendar works in (GMT for an identifier the system does not know).
+  TimeZone timeZone() const;
   // The locale whose calendar this is; empty for the plain Gregorian one.
   const std::string& localeIdentifier() const { return locale_; }
   // The calendar's kind as the system names it: "gregorian", "buddhist", "japanese", ...
@@ -54,6 +57,28 @@ class Calendar {
   // lands past the gap); none for an hour outside 0-23, a minute outside 0-59 or a date the
   // calendar can't place.
   std::optional<Date> settingTime(Date date, int hour, int minute) const;
+  // A date's fields in this calendar, as the system's DateComponents: a year of its era, a
+  // month 1-12, a day of the month, an hour 0-23; a field left out is absent.
+  struct Components {
+    std::optional<int> era;
+    std::optional<int> year;
+    std::optional<int> month;
+    std::optional<int> day;
+    std::optional<int> hour;
+    std::optional<int> minute;
+    std::optional<int> second;
+    bool operator==(const Components&) const = default;
+  };
+  // Every field of the date that holds `date`; none for a date the calendar can't place.
+  std::optional<Components> components(Date date) const;
+  // The date the fields name, leniently as the system's: month 13 is January of the next year,
+  // a wall time the clock skips lands past the gap; a field left out takes its lowest value
+  // (the calendar's present era, year 1, month 1, day 1, 00:00:00). None when no date can be formed.
+  std::optional<Date> date(const Components& components) const;
+  // Whether the fields that are present name a date that exists in this calendar, as they
+  // read again from the date they form (the system's isValidDate(in:)): 29 February 2027 does
+  // not, nor does a wall time the clock skips.
+  bool isValidDate(const Components& components) const;
   // `date` moved by hours of elapsed time.
   std::optional<Date> addingHours(Date date, int hours) const;
 

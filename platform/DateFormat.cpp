@@ -3,6 +3,7 @@
 #include "platform/Locale.h"
 
 #include <cmath>
+#include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
@@ -28,6 +29,8 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormat(const icu::UnicodeString& patt
   icu::TimeZone* zone = timeZone ? icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(*timeZone))
                                  : icu::TimeZone::detectHostTimeZone();
   if (zone) format->adoptTimeZone(zone);
+  // Texts are read strictly, as the system's formatters read them unless told otherwise.
+  format->setLenient(false);
   return format;
 }
 
@@ -64,6 +67,26 @@ std::string DateFormat::format(Date date) const {
   icu::UnicodeString text;
   formatter_->icu->format(millis, text);
   return utf8(text);
+}
+
+std::optional<Date> DateFormat::date(std::string_view text) const {
+  // Longer than any date anyone writes; such a text names none.
+  constexpr std::size_t kLongestText = 1000;
+  if (!formatter_->icu || text.size() > kLongestText) return std::nullopt;
+  std::unique_ptr<icu::Calendar> calendar(formatter_->icu->getCalendar()->clone());
+  if (!calendar) return std::nullopt;
+  calendar->clear();
+  calendar->set(UCAL_YEAR, 2000);
+  calendar->setLenient(false);
+  const icu::UnicodeString subject =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  icu::ParsePosition position(0);
+  formatter_->icu->parse(subject, *calendar, position);
+  if (position.getErrorIndex() >= 0 || position.getIndex() != subject.length()) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  const UDate millis = calendar->getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return dateFromUnixTime(millis / 1000.0);
 }
 
 std::string DateFormat::pattern() const {

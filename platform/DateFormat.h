@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -38,6 +39,10 @@ class DateFormat {
 
   // Empty when the pattern could not be used.
   std::string format(Date date) const;
+  // The date the whole of `text` names, read as the system's date(from:) reads it: strictly (not
+  // leniently), with the fields the pattern lacks taken from 1 January 2000, 00:00:00 in the
+  // formatter's zone; none when the text does not match or names no date.
+  std::optional<Date> date(std::string_view text) const;
   // The pattern in use; empty when none could be made.
   std::string pattern() const;
   // The texts written for the "a" field.

@@ -8,14 +8,10 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <memory>
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
 
 namespace usage {
 namespace {
 
-// Far beyond any billing date and well inside what ICU handles.
-constexpr double kLargestUnixSeconds = 1.0e13;
 constexpr int kLargestFractionDigits = 40;
 
 UsageCardModel statusCard(UsageProviderKind group, std::string symbol, std::string label, std::string caption,
@@ -70,25 +66,14 @@ std::vector<UsageCardModel> usageCards(UsageProviderKind group, const ApiBilling
 
 }  // namespace
 
-std::optional<platform::Date> CopilotCardMath::copilotResetDate(platform::Date after,
-                                                                [[maybe_unused]] const platform::Calendar& calendar) {
-  // The billing month is GitHub's, in UTC; only the calendar's Gregorian reckoning is used.
-  if (!std::isfinite(after) || std::fabs(platform::unixTimeFromDate(after)) > kLargestUnixSeconds) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar utc(*icu::TimeZone::getGMT(), status);
-  if (U_FAILURE(status)) return std::nullopt;
-  utc.setTime(platform::unixTimeFromDate(after) * 1000.0, status);
-  const int year = utc.get(UCAL_YEAR, status);
-  const int month = utc.get(UCAL_MONTH, status);
-  const int era = utc.get(UCAL_ERA, status);
-  if (U_FAILURE(status)) return std::nullopt;
-  utc.clear();
-  utc.set(UCAL_ERA, era);
-  utc.set(year, month, 1, 0, 0, 0);
-  utc.add(UCAL_MONTH, 1, status);
-  const UDate next = utc.getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return platform::dateFromUnixTime(next / 1000.0);
+std::optional<platform::Date> CopilotCardMath::copilotResetDate(platform::Date after, const platform::Calendar& calendar) {
+  // The billing month is GitHub's, in UTC: the calendar's own reckoning in that zone.
+  const platform::Calendar utc("UTC", calendar.localeIdentifier());
+  const auto fields = utc.components(after);
+  if (!fields) return std::nullopt;
+  const auto monthStart = utc.date({.era = fields->era, .year = fields->year, .month = fields->month, .day = 1});
+  if (!monthStart) return std::nullopt;
+  return utc.addingMonths(*monthStart, 1);
 }
 
 std::string CopilotCardMath::apiBillingGrouped(double value, int fractionDigits) {

@@ -10,10 +10,7 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <unicode/basictz.h>
 #include <unicode/locid.h>
-#include <unicode/timezone.h>
-#include <unicode/tztrans.h>
 #include <unicode/unistr.h>
 #include <utility>
 #include <vector>
@@ -97,23 +94,15 @@ constexpr std::size_t kMaxCells = 100'000;
 // The range cut where the local hour (or, for days, the local date) may change: at every local
 // hour or midnight mark and at every change of the zone's offset. A bucket start depends only on
 // the local date, hour and offset, so it is the same for every instant of a cell. Cell starts are
-// in calendar milliseconds, the first one at `fromMs`; none when the zone can't be read.
-std::optional<std::vector<double>> cellStarts(const std::string& zoneID, double fromMs, double toMs, double stepMs) {
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zoneID)));
-  const auto* transitions = dynamic_cast<const icu::BasicTimeZone*>(zone.get());
-  if (!transitions) return std::nullopt;
+// in calendar milliseconds, the first one at `fromMs`; none past the cell cap.
+std::optional<std::vector<double>> cellStarts(const platform::TimeZone& zone, double fromMs, double toMs, double stepMs) {
+  const auto dateAt = [](double ms) { return platform::dateFromUnixTime(ms / 1000.0); };
   std::vector<double> starts{fromMs};
   double at = fromMs;
   while (true) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::int32_t raw = 0;
-    std::int32_t dst = 0;
-    zone->getOffset(at, false, raw, dst, status);
-    if (U_FAILURE(status)) return std::nullopt;
-    const double offset = static_cast<double>(raw) + static_cast<double>(dst);
-    icu::TimeZoneTransition transition;
-    const bool changes = transitions->getNextTransition(at, false, transition);
-    const double stretchEnd = changes ? transition.getTime() : std::numeric_limits<double>::infinity();
+    const double offset = zone.secondsFromGMT(dateAt(at)) * 1000.0;
+    const auto transition = zone.nextDaylightSavingTimeTransition(dateAt(at));
+    const double stretchEnd = transition ? calendarMillis(*transition) : std::numeric_limits<double>::infinity();
     for (double mark = (std::floor((at + offset) / stepMs) + 1) * stepMs - offset; mark < stretchEnd && mark <= toMs;
          mark += stepMs) {
       if (starts.size() >= kMaxCells) return std::nullopt;
@@ -141,7 +130,7 @@ class BucketFinder {
                            calendar.startOfHour(start).has_value() && calendar.startOfHour(now).has_value();
     if (!placeable) return;
     const double step = bucket.kind == UsageBucket::Kind::calendarDay ? 86'400'000.0 : 3'600'000.0;
-    auto starts = cellStarts(calendar.timeZoneIdentifier(), calendarMillis(start), calendarMillis(now), step);
+    auto starts = cellStarts(calendar.timeZone(), calendarMillis(start), calendarMillis(now), step);
     if (!starts) return;
     starts_ = std::move(*starts);
     values_.reserve(starts_.size());

@@ -5,14 +5,12 @@
 #include "mail/message/AddressList.h"
 #include "mail/message/RFC2047.h"
 #include "platform/Base64.h"
+#include "platform/DateFormat.h"
 #include "platform/posix/Sha256.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace mail {
 namespace {
@@ -142,28 +140,9 @@ std::string subjectLine(const std::string& subject) {
 }
 
 std::string rfc5322Date(platform::Date date) {
-  static constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  double unixSeconds = platform::unixTimeFromDate(date);
-  // Keep the value within years 1 to 9999 before it becomes an integer.
-  if (!std::isfinite(unixSeconds)) unixSeconds = 0;
-  unixSeconds = std::clamp(unixSeconds, -62135596800.0, 253402300799.0);
-  const auto seconds = static_cast<long long>(std::floor(unixSeconds));
-  long long days = seconds / 86400;
-  long long secondOfDay = seconds % 86400;
-  if (secondOfDay < 0) {
-    secondOfDay += 86400;
-    --days;
-  }
-  const std::chrono::sys_days day{std::chrono::days{days}};
-  const std::chrono::year_month_day ymd{day};
-  const std::chrono::weekday weekday{day};
-  char text[64];
-  std::snprintf(text, sizeof text, "%s, %02u %s %04d %02lld:%02lld:%02lld +0000", kWeekdays[weekday.c_encoding()],
-                static_cast<unsigned>(ymd.day()), kMonths[static_cast<unsigned>(ymd.month()) - 1],
-                static_cast<int>(ymd.year()), secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
-  return text;
+  // A header is always written, so a date that is no number stands as 1970.
+  if (!std::isfinite(date)) date = platform::dateFromUnixTime(0);
+  return platform::DateFormat("EEE, dd MMM yyyy HH:mm:ss Z", "UTC", "en_US_POSIX").format(date);
 }
 
 // Body text with every line break as CRLF.

@@ -1,5 +1,6 @@
 #include "platform/sim/NotesWorld.h"
 
+#include "platform/Calendar.h"
 #include "platform/Clock.h"
 #include "platform/MainQueue.h"
 #include "platform/sim/Desktop.h"
@@ -7,8 +8,6 @@
 #include "platform/sim/SimWorkspace.h"
 
 #include <gumbo.h>
-#include <unicode/gregocal.h>
-#include <unicode/timezone.h>
 
 #include <algorithm>
 #include <array>
@@ -154,17 +153,14 @@ platform::ScriptAnswer text(std::string answer) { return std::optional<std::stri
 
 // "year-month-day-hours-minutes-seconds" in the current time zone, as the list script builds it.
 std::string dateFields(platform::Date date) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar calendar(icu::TimeZone::createDefault(), status);
-  calendar.setTime(platform::unixTimeFromDate(date) * 1000.0, status);
+  const auto fields = platform::Calendar::gregorian().components(date);
+  if (!fields) return "0-0-0-0-0-0";
   std::string out;
-  for (const auto field : {UCAL_YEAR, UCAL_MONTH, UCAL_DATE, UCAL_HOUR_OF_DAY, UCAL_MINUTE, UCAL_SECOND}) {
-    int value = calendar.get(field, status);
-    if (field == UCAL_MONTH) value += 1;
+  for (const auto& field : {fields->year, fields->month, fields->day, fields->hour, fields->minute, fields->second}) {
     if (!out.empty()) out += "-";
-    out += std::to_string(value);
+    out += std::to_string(*field);
   }
-  return U_FAILURE(status) ? "0-0-0-0-0-0" : out;
+  return out;
 }
 
 std::string countText(const SimNote& note) { return note.countText.value_or(std::to_string(note.attachments)); }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +70,22 @@ TEST(AppleNotesParserTest, ReadsDatesInTheGivenZone) {
   EXPECT_EQ(AppleNotesParser::parseDate("2024-13-1-0-0-0", kZone), 757400400.0);
   EXPECT_EQ(AppleNotesParser::parseDate("2024-3-7-14-5-0", "UTC"), kMarch7);
   EXPECT_TRUE(AppleNotesParser::parseDate("2024-3-7-9-5-0").has_value());
+}
+
+TEST(AppleNotesParserTest, WithoutAZoneReadsDatesInTheCurrentOneAsItIsNow) {
+  const char* saved = std::getenv("TZ");
+  const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
+  ::setenv("TZ", "America/New_York", 1);
+  EXPECT_EQ(AppleNotesParser::parseDate("2024-3-7-9-5-0"), kMarch7);
+  // 09:05 in Tokyo is 00:05 UTC, 14 hours before 09:05 in New York.
+  ::setenv("TZ", "Asia/Tokyo", 1);
+  EXPECT_EQ(AppleNotesParser::parseDate("2024-3-7-9-5-0"), kMarch7 - 14 * 3600);
+  if (old) {
+    ::setenv("TZ", old->c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST(AppleNotesParserTest, RefusesMalformedDates) {

@@ -128,3 +128,59 @@ TEST_F(UserCalendarTest, TheCurrentCalendarIsTheUsersLocales) {
 }
 
 }  // namespace
+
+namespace {
+
+using Components = platform::Calendar::Components;
+
+TEST(CalendarComponentsTest, ReadsTheFieldsOnTheLocalClock) {
+  // 2024-03-10 16:00 UTC is 12:00 in New York, 01:00 on the 11th in Tokyo.
+  const auto york = Calendar("America/New_York").components(dateFromUnixTime(kMarch10Noon));
+  EXPECT_EQ(york, (Components{.era = 1, .year = 2024, .month = 3, .day = 10, .hour = 12, .minute = 0, .second = 0}));
+  const auto tokyo = Calendar("Asia/Tokyo").components(dateFromUnixTime(kMarch10Noon + 61));
+  EXPECT_EQ(tokyo, (Components{.era = 1, .year = 2024, .month = 3, .day = 11, .hour = 1, .minute = 1, .second = 1}));
+  // The Buddhist calendar counts its own era's years: 2024 is 2567.
+  EXPECT_EQ(Calendar("UTC", "th_TH").components(dateFromUnixTime(kMarch10Noon))->year, 2567);
+  EXPECT_FALSE(Calendar("UTC").components(std::numeric_limits<double>::quiet_NaN()).has_value());
+}
+
+TEST(CalendarComponentsTest, FormsDatesLenientlyAsTheSystemDoes) {
+  const Calendar utc("UTC");
+  EXPECT_EQ(utc.date({.year = 2024, .month = 3, .day = 10, .hour = 16}), dateFromUnixTime(kMarch10Noon));
+  // Month 13 is January of the next year; 30 February is 1 March in a leap year.
+  EXPECT_EQ(utc.date({.year = 2023, .month = 13, .day = 1}), dateFromUnixTime(1704067200.0));
+  EXPECT_EQ(utc.date({.year = 2024, .month = 2, .day = 30}), utc.date({.year = 2024, .month = 3, .day = 1}));
+  // A wall time the clocks skip lands past the gap: 02:30 on 10 March 2024 in New York is 03:30 EDT.
+  EXPECT_EQ(Calendar("America/New_York").date({.year = 2024, .month = 3, .day = 10, .hour = 2, .minute = 30}),
+            dateFromUnixTime(1710055800.0));
+  // Fields left out take their lowest value.
+  EXPECT_EQ(utc.date({.year = 2024}), utc.date({.year = 2024, .month = 1, .day = 1, .hour = 0}));
+  EXPECT_EQ(utc.date({.year = 1'000'000'000, .month = 1, .day = 1}), std::nullopt);
+}
+
+TEST(CalendarComponentsTest, ValidDatesReadBackAsTheyWereGiven) {
+  const Calendar utc("UTC");
+  const Calendar newYork("America/New_York");
+  struct Case {
+    const Calendar& calendar;
+    Components components;
+    bool valid;
+  };
+  const Case cases[] = {
+      {utc, {.year = 2028, .month = 2, .day = 29}, true},
+      {utc, {.year = 2027, .month = 2, .day = 29}, false},
+      {utc, {.year = 2027, .month = 4, .day = 31}, false},
+      {utc, {.year = 2027, .month = 13, .day = 1}, false},
+      {utc, {.hour = 24}, false},
+      {newYork, {.year = 2024, .month = 3, .day = 10}, true},
+      // The hour the clocks skip does not exist that day.
+      {newYork, {.year = 2024, .month = 3, .day = 10, .hour = 2, .minute = 30}, false},
+      {newYork, {.year = 2024, .month = 3, .day = 10, .hour = 3, .minute = 30}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.calendar.isValidDate(c.components), c.valid)
+        << c.components.year.value_or(0) << "-" << c.components.month.value_or(0) << "-" << c.components.day.value_or(0);
+  }
+}
+
+}  // namespace

@@ -99,3 +99,38 @@ TEST(DateFormatTest, MarkerSymbolsReplaceTheLocalesOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DateFormatReadingTest, ReadsTheWholeTextStrictly) {
+  const auto unix = [](double seconds) { return std::optional<Date>(dateFromUnixTime(seconds)); };
+  struct Reading {
+    const char* pattern;
+    const char* zone;
+    const char* text;
+    std::optional<Date> expected;
+  };
+  // Fields the pattern lacks come from 1 January 2000, 00:00:00 in the formatter's zone.
+  const Reading cases[] = {
+      {"ha", "UTC", "5pm", unix(946746000)},                           // 2000-01-01 17:00 UTC
+      {"h:mma", "UTC", "5:30PM", unix(946746000 + 1800)},
+      {"ha", "Asia/Tokyo", "5pm", unix(946713600)},                    // 17:00 in Tokyo is 08:00 UTC
+      {"MMM d 'at' ha", "UTC", "Feb 29 at 9am", unix(951814800)},      // 2000 is a leap year
+      {"ha", "UTC", "5pm ", std::nullopt},                             // text left over
+      {"ha", "UTC", "at 5pm", std::nullopt},
+      {"ha", "UTC", "13pm", std::nullopt},                             // no such hour, not 1am next day
+      {"MMM d 'at' ha", "UTC", "Feb 30 at 9am", std::nullopt},         // no such day, not 1 March
+      {"MMM d 'at' ha", "UTC", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DateFormat(c.pattern, std::string(c.zone), "en_US_POSIX").date(c.text), c.expected) << c.text;
+  }
+}
+
+TEST(DateFormatReadingTest, WhatItWritesItReadsBack) {
+  const DateFormat format("EEE, dd MMM yyyy HH:mm:ss Z", std::string("UTC"), "en_US_POSIX");
+  EXPECT_EQ(format.format(kSample), "Tue, 05 Mar 2024 14:07:09 +0000");
+  EXPECT_EQ(format.date("Tue, 05 Mar 2024 14:07:09 +0000"), std::optional<Date>(731340429));
+}
+
+}  // namespace

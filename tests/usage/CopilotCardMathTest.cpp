@@ -39,6 +39,11 @@ TEST(CopilotResetDate, StartOfTheNextMonthInUtc) {
   // Already 1 February in Tokyo, still January in UTC.
   EXPECT_EQ(copilotResetDate(utc(2026, 1, 31, 20), tokyo), utc(2026, 2, 1));
   EXPECT_EQ(copilotResetDate(std::nan(""), tokyo), std::nullopt);
+  // The calendar is copied into UTC with its own reckoning: the Buddhist year 2569 is 2026, and
+  // its months are the Gregorian ones.
+  const platform::Calendar buddhist("Asia/Tokyo", "th_TH");
+  EXPECT_EQ(copilotResetDate(utc(2026, 12, 15), buddhist), utc(2027, 1, 1));
+  EXPECT_EQ(copilotResetDate(utc(2026, 1, 31, 20), buddhist), utc(2026, 2, 1));
 }
 
 TEST(CopilotGrouped, PointDecimalsAndCommaThousands) {
