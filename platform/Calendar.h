@@ -60,13 +60,13 @@ class Calendar {
   // A date's fields in this calendar, as the system's DateComponents: a year of its era, a
   // month 1-12, a day of the month, an hour 0-23; a field left out is absent.
   struct Components {
-    std::optional<int> era;
-    std::optional<int> year;
-    std::optional<int> month;
-    std::optional<int> day;
-    std::optional<int> hour;
-    std::optional<int> minute;
-    std::optional<int> second;
+    std::optional<int> era{};
+    std::optional<int> year{};
+    std::optional<int> month{};
+    std::optional<int> day{};
+    std::optional<int> hour{};
+    std::optional<int> minute{};
+    std::optional<int> second{};
     bool operator==(const Components&) const = default;
   };
   // Every field of the date that holds `date`; none for a date the calendar can't place.
