@@ -97,7 +97,11 @@ std::optional<Screen> screenFor(const Rect& anchor) {
 class Popover::PopoverWindow : public Panel {
  public:
   explicit PopoverWindow(Popover& owner)
-      : Panel(Rect::make(0, 0, 10, 10), WindowStyle::borderless | WindowStyle::nonactivatingPanel), owner_(owner) {}
+      : Panel(Rect::make(0, 0, 10, 10), WindowStyle::borderless | WindowStyle::nonactivatingPanel), owner_(owner) {
+    // A popover closes by its behaviour, never because the program stopped being active: popovers
+    // of status items are shown while another application is in front.
+    setHidesOnDeactivate(false);
+  }
   bool canBecomeKey() const override { return true; }
   void cancelOperation() override {
     if (owner_.behavior() != PopoverBehavior::applicationDefined) owner_.performClose();

@@ -3,6 +3,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Popover.h"
 #include "platform/RunLoop.h"
+#include "platform/SharedApplication.h"
 #include "platform/Timer.h"
 #include "platform/View.h"
 #include "platform/ViewController.h"
@@ -43,6 +44,19 @@ TEST_F(PopoverAndMenuTest, APopoverShowsBelowItsRectWithTheArrowPointingUp) {
   // Near the right edge it stays on the screen.
   popover.show(Rect::make(1430, 876, 10, 24), RectEdge::minY);
   EXPECT_EQ(popover.window()->frame().maxX(), 1440 - Popover::kScreenMargin);
+}
+
+TEST_F(PopoverAndMenuTest, APopoverStaysUpWhenTheProgramStopsBeingActive) {
+  const pid_t other = driver.launchApp("com.example.Other", "Other");
+  SharedApplication::activateIgnoringOtherApps();
+  Content content;
+  Popover popover;
+  popover.setContentViewController(&content);
+  popover.show(Rect::make(700, 876, 20, 24), RectEdge::minY);
+  ASSERT_TRUE(popover.isShown());
+  driver.activateApp(other);
+  EXPECT_TRUE(popover.isShown());
+  EXPECT_TRUE(popover.window()->isVisible()) << "its window is no panel that hides on deactivate";
 }
 
 TEST_F(PopoverAndMenuTest, DidCloseComesOnTheNextTurnWhenAnimatingAndAtOnceOtherwise) {
