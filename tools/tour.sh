@@ -190,7 +190,7 @@ shot "$pile_script" packed-cover "macOS 27, where Tight Icon Spacing exists, wit
 pile "showall" "tight off" "wait 1"
 for app in Sync Translate Vault Radio Dictionary Scanner Uptime Stocks; do pile "launch $app 5"; done
 pile "wait 2" "agent" "hide" "wait 2" "showall" "wait 1.5" "pilebar"
-shot "$pile_script" pile "macOS 27 with a bar crowded by eight applications of five icons each: the icons that no longer fit went into the system's overflow, five to an application; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them, each drawn with its application's icon, with the More Hidden Icons cell last; while that bar is up the program's shield covers the system's arrow with the empty bar"
+shot "$pile_script" pile "macOS 27 with a bar crowded by eight applications of five icons each: the icons that no longer fit went into the system's overflow; a hide read the overflow, and after Show All Icons the small bar under the overflow arrow lists them, each drawn with its application's icon, with the More Hidden Icons cell last; while that bar is up the program's shield covers the system's arrow with the empty bar"
 printf 'quit\n' >> "$pile_script"
 
 # A new user's first run, in an empty home of its own where Accessibility is not yet granted: the
