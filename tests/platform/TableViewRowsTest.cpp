@@ -40,14 +40,20 @@ std::string labelOf(const TableView& table, int row) {
   return cell ? cell->toolTip() : "-";
 }
 
-TEST_F(TableViewRowsTest, ALongTableMakesOnlyTheRowsInViewAndReusesTheirCellsAsItScrolls) {
-  LongList list(10000);
-  ScrollView scroll(Rect::make(0, 0, 360, 300));
+// A table of `list` in `scroll`, rows 30 points tall and touching, loaded.
+TableView& loadedTable(ScrollView& scroll, LongList& list) {
   auto& table = scroll.setDocumentView(std::make_unique<TableView>());
   table.setRowHeight(30);
   table.setIntercellSpacing(Size{0, 0});
   table.setDelegate(&list);
   table.reloadData();
+  return table;
+}
+
+TEST_F(TableViewRowsTest, ALongTableMakesOnlyTheRowsInViewAndReusesTheirCellsAsItScrolls) {
+  LongList list(10000);
+  ScrollView scroll(Rect::make(0, 0, 360, 300));
+  TableView& table = loadedTable(scroll, list);
 
   // Every row is measured; only the ten that show have views.
   EXPECT_EQ(table.numberOfRows(), 10000);
@@ -97,11 +103,7 @@ TEST_F(TableViewRowsTest, EveryRowOfAVeryLongListIsThereAndOnlyTheRowsInViewAreM
   constexpr int kRows = 300000;
   LongList list(kRows);
   ScrollView scroll(Rect::make(0, 0, 360, 300));
-  auto& table = scroll.setDocumentView(std::make_unique<TableView>());
-  table.setRowHeight(30);
-  table.setIntercellSpacing(Size{0, 0});
-  table.setDelegate(&list);
-  table.reloadData();
+  TableView& table = loadedTable(scroll, list);
 
   EXPECT_EQ(table.numberOfRows(), kRows);
   EXPECT_EQ(table.frame().height(), 30.0 * kRows);
