@@ -49,7 +49,6 @@ constexpr double kCardPad = 12;
 constexpr double kSearchMinimumWidth = 120;
 constexpr double kGlyphButtonSide = 30;
 constexpr int kGlyphsPerRow = 7;
-// How long typing must pause before the search field sends its text.
 
 constexpr FolderPlacement kPlacements[] = {FolderPlacement::top, FolderPlacement::bottom, FolderPlacement::alpha};
 

@@ -12,12 +12,6 @@
 #include <sstream>
 
 namespace platform {
-namespace {
-
-// Beyond this a row count is a bad answer, not a list anyone means to show.
-constexpr int kMostRows = 100000;
-
-}  // namespace
 
 double TableViewDelegate::heightOfRow(TableView& table, int) { return table.rowHeight(); }
 
@@ -82,16 +76,17 @@ double TableView::horizontalInset() const {
 
 void TableView::reloadData() {
   // Last row first, so each row view leaves the end of the table's subviews.
-  for (int row = madeLast_ - 1; row >= madeFirst_; --row) releaseRow(row);
+  while (!made_.empty()) releaseRow(made_.rbegin()->first);
   madeFirst_ = madeLast_ = 0;
   rows_.clear();
-  const int count = delegate_ ? std::clamp(delegate_->numberOfRows(*this), 0, kMostRows) : 0;
+  // Every row the owner has: a row keeps only its place, views are made for the rows in view.
+  const int count = delegate_ ? std::max(delegate_->numberOfRows(*this), 0) : 0;
   rows_.reserve(static_cast<std::size_t>(count));
   double y = 0;
   for (int i = 0; i < count; ++i) {
     double height = delegate_->heightOfRow(*this, i);
     if (!std::isfinite(height) || height < 0) height = rowHeight_;
-    rows_.push_back(Row{nullptr, nullptr, y, height});
+    rows_.push_back(Row{y, height});
     y += height + intercellSpacing_.height;
   }
   if (selected_ >= count) selected_ = -1;
@@ -166,33 +161,37 @@ void TableView::makeRow(int row, bool atBack) {
   std::unique_ptr<TableRowView> made = delegate_->rowViewForRow(*this, row);
   if (!made) made = std::make_unique<TableRowView>();
   TableRowView& placed = atBack ? addSubviewAtBack(std::move(made)) : addSubview(std::move(made));
-  rows_[static_cast<std::size_t>(row)].rowView = &placed;
+  made_[row] = Made{&placed, nullptr};
   std::unique_ptr<View> cell = delegate_->viewForRow(*this, row);
-  if (!cell || row >= numberOfRows()) return;
-  rows_[static_cast<std::size_t>(row)].cell = &placed.addSubview(std::move(cell));
+  // The owner may have reloaded the table while it made the cell, letting go of this row.
+  const auto kept = made_.find(row);
+  if (!cell || kept == made_.end() || kept->second.rowView != &placed) return;
+  kept->second.cell = &placed.addSubview(std::move(cell));
 }
 
 void TableView::releaseRow(int row) {
-  if (row < 0 || row >= numberOfRows()) return;
-  Row& r = rows_[static_cast<std::size_t>(row)];
-  if (r.cell) {
-    auto cell = r.cell->removeFromSuperview();
+  const auto found = made_.find(row);
+  if (found == made_.end()) return;
+  const Made made = found->second;
+  made_.erase(found);
+  if (made.cell) {
+    auto cell = made.cell->removeFromSuperview();
     if (cell && !cell->identifier().empty()) reusePool_[cell->identifier()].push_back(std::move(cell));
   }
-  if (r.rowView) (void)r.rowView->removeFromSuperview();
-  r.cell = nullptr;
-  r.rowView = nullptr;
+  if (made.rowView) (void)made.rowView->removeFromSuperview();
 }
 
 void TableView::placeRow(int row) {
-  Row& r = rows_[static_cast<std::size_t>(row)];
-  if (!r.rowView) return;
+  const auto found = made_.find(row);
+  if (found == made_.end() || !found->second.rowView || row < 0 || row >= numberOfRows()) return;
+  const Row& r = rows_[static_cast<std::size_t>(row)];
+  const Made& made = found->second;
   const double inset = horizontalInset();
   const double width = std::max(0.0, frame().width() - 2 * inset);
-  r.rowView->setFrame(Rect::make(inset, r.y, width, r.height + intercellSpacing_.height));
-  r.rowView->setSelected(row == selected_);
-  r.rowView->setContextMenuTarget(row == contextRow_);
-  if (r.cell) r.cell->setFrame(Rect::make(0, 0, width, r.height));
+  made.rowView->setFrame(Rect::make(inset, r.y, width, r.height + intercellSpacing_.height));
+  made.rowView->setSelected(row == selected_);
+  made.rowView->setContextMenuTarget(row == contextRow_);
+  if (made.cell) made.cell->setFrame(Rect::make(0, 0, width, r.height));
 }
 
 void TableView::didResize(Size oldSize) {
@@ -217,20 +216,20 @@ void TableView::selectRow(int row) {
   const int next = row >= 0 && row < numberOfRows() ? row : -1;
   if (next == selected_) return;
   selected_ = next;
-  for (int i = madeFirst_; i < madeLast_; ++i) {
-    if (TableRowView* rowView = rows_[static_cast<std::size_t>(i)].rowView) rowView->setSelected(i == selected_);
+  for (const auto& [i, made] : made_) {
+    if (made.rowView) made.rowView->setSelected(i == selected_);
   }
   if (delegate_) delegate_->selectionDidChange(*this);
 }
 
 View* TableView::viewAtRow(int row) const {
-  if (row < 0 || row >= numberOfRows()) return nullptr;
-  return rows_[static_cast<std::size_t>(row)].cell;
+  const auto found = made_.find(row);
+  return found == made_.end() ? nullptr : found->second.cell;
 }
 
 TableRowView* TableView::rowViewAtRow(int row) const {
-  if (row < 0 || row >= numberOfRows()) return nullptr;
-  return rows_[static_cast<std::size_t>(row)].rowView;
+  const auto found = made_.find(row);
+  return found == made_.end() ? nullptr : found->second.rowView;
 }
 
 std::unique_ptr<View> TableView::makeView(const std::string& identifier) {
@@ -339,8 +338,8 @@ void TableView::popUpContextMenu(Menu& menu, const Event& event) {
 
 void TableView::setContextRow(int row) {
   contextRow_ = row >= 0 && row < numberOfRows() ? row : -1;
-  for (int i = madeFirst_; i < madeLast_; ++i) {
-    if (TableRowView* rowView = rows_[static_cast<std::size_t>(i)].rowView) rowView->setContextMenuTarget(i == contextRow_);
+  for (const auto& [i, made] : made_) {
+    if (made.rowView) made.rowView->setContextMenuTarget(i == contextRow_);
   }
 }
 

@@ -75,7 +75,8 @@ enum class TableStyle { automatic, fullWidth, inset, sourceList, plain };
 enum class SelectionHighlightStyle { regular, none };
 
 // A one-column table in a flipped space: rows stack from the top, each a row view holding the
-// owner's cell view. `reloadData` measures every row but makes views only for the rows in view:
+// owner's cell view. `reloadData` measures every row the owner has, keeping only each row's
+// place, and makes views only for the rows in view:
 // those inside the clip view of its scroll view (every row of a table outside one). Scrolling or
 // resizing makes the rows that come into view and lets go of those that leave; their cell views
 // go back to a reuse pool by identifier, from which `makeView` hands them out again. The inset
@@ -167,11 +168,14 @@ class TableView : public View, public ScrollView::Document {
   void didResize(Size oldSize) override;
 
  private:
+  // What the table keeps of every row: its place. Views are kept apart, for the rows in view.
   struct Row {
-    TableRowView* rowView = nullptr;
-    View* cell = nullptr;
     double y = 0;
     double height = 0;
+  };
+  struct Made {
+    TableRowView* rowView = nullptr;
+    View* cell = nullptr;
   };
   ScrollView* enclosingScrollView() const;
   // Makes the rows that came into view and lets go of those that left.
@@ -196,6 +200,7 @@ class TableView : public View, public ScrollView::Document {
   std::function<void()> action_;
   std::function<void()> doubleAction_;
   std::vector<Row> rows_;
+  std::map<int, Made> made_;
   int madeFirst_ = 0;
   int madeLast_ = 0;
   bool tiling_ = false;

@@ -382,6 +382,13 @@ void TextField::drawEditingLine(Canvas& canvas, const Rect& rect, double top, Co
   }
 }
 
+void TextField::drawFocusRing(Canvas& canvas) const {
+  if (focusRingType_ == FocusRingType::none) return;
+  const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
+  canvas.strokeRoundedRect(whole.insetBy(1, 1), 3,
+                           Appearance::resolve(NamedColor::keyboardFocusIndicator, effectiveAppearance()), 2);
+}
+
 void TextField::draw(Canvas& canvas) {
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
@@ -392,9 +399,7 @@ void TextField::draw(Canvas& canvas) {
                                                      ? Color::black(0.2)
                                                      : Color::white(0.2));
   }
-  if (focused && focusRingType_ != FocusRingType::none) {
-    canvas.strokeRoundedRect(whole.insetBy(1, 1), 3, Appearance::resolve(NamedColor::keyboardFocusIndicator, appearance), 2);
-  }
+  if (focused) drawFocusRing(canvas);
 
   const bool showsPlaceholder = text_.empty() && !placeholder_.empty();
   // On a selected row of an active list the system's own text colours turn white.

@@ -144,6 +144,12 @@ class TextField : public View, public TextEditingResponder {
   TextEditingLogic::Selection editingSelection() const;
   // Width of bytes [from, to) of the text as drawn (both on character boundaries).
   double displayedWidth(std::size_t from, std::size_t to) const;
+  // The first character boundary at or after which the text from `from` is wider than `width`,
+  // or the text's end.
+  std::size_t reach(std::size_t from, double width) const;
+  // The ring the focus ring type asks for, round the field's frame (drawn just inside it),
+  // while the field edits in the key window.
+  void drawFocusRing(Canvas& canvas) const;
 
  private:
   enum class EditKind { typing, other };
@@ -163,9 +169,6 @@ class TextField : public View, public TextEditingResponder {
     double x = 0;
   };
   VisibleRun editingRun() const;
-  // The first character boundary at or after which the text from `from` is wider than `width`,
-  // or the text's end.
-  std::size_t reach(std::size_t from, double width) const;
   void drawEditingLine(Canvas& canvas, const Rect& textRect, double top, Color color);
   bool performKeyCommand(const TextEditingLogic::KeyCommand& command);
 

@@ -271,7 +271,8 @@ void TokenField::mouseDown(const Event& event) {
   if (!isEnabled()) return TextField::mouseDown(event);
   const Point at = convertFromWindow(event.locationInWindow);
   const std::vector<Placed> placed = placeTokens();
-  const double x = at.x + scrollOffset(placed);
+  const TypedRun run = typedRun(placed);
+  const double x = at.x + run.shift;
   for (std::size_t i = 0; i < placed.size(); ++i) {
     if (x < placed[i].x || x >= placed[i].x + placed[i].width) continue;
     if (event.clickCount < 2) return selectToken(i);
@@ -285,12 +286,7 @@ void TokenField::mouseDown(const Event& event) {
     return;
   }
   selectToken(std::nullopt);
-  placeCaretForClick(event, editingTextX());
-}
-
-double TokenField::editingTextX() const {
-  const std::vector<Placed> placed = placeTokens();
-  return typedTextX(placed) - scrollOffset(placed);
+  placeCaretForClick(event, run.x, run.from, run.to);
 }
 
 void TokenField::didResignFirstResponder() {
@@ -340,10 +336,25 @@ double TokenField::typedTextX(const std::vector<Placed>& placed) const {
   return placed.empty() ? horizontalInset() : placed.back().x + placed.back().width + kTokenGap;
 }
 
-double TokenField::scrollOffset(const std::vector<Placed>& placed) const {
-  if (!isEditingHere()) return 0;
-  const double end = typedTextX(placed) + TextLayout::width(stringValue(), font()) + 2;
-  return std::max(0.0, end - (frame().width() - horizontalInset()));
+TokenField::TypedRun TokenField::typedRun(const std::vector<Placed>& placed) const {
+  const std::string& typed = stringValue();
+  const double start = typedTextX(placed);
+  const double right = frame().width() - horizontalInset();
+  if (!isEditingHere()) return {0, reach(0, std::max(0.0, right - start)), start, 0};
+  // The end and the caret after it (2 pt) stay in view: measure back from the end in growing
+  // pieces until the piece fills the room, or the whole text is measured.
+  constexpr std::size_t kFirstPiece = 256;
+  const double room = std::max(0.0, right - 2 - horizontalInset());
+  std::size_t from = 0;
+  double width = 0;
+  for (std::size_t piece = kFirstPiece;; piece *= 2) {
+    from = typed.size() <= piece ? 0 : TextEditingLogic::characterStartAtOrBefore(typed, typed.size() - piece);
+    width = displayedWidth(from, typed.size());
+    if (from == 0 || width >= room) break;
+  }
+  // With a longer text the tokens are out of view, however far exactly they moved.
+  const double shift = std::max(0.0, start + width + 2 - right);
+  return {from, typed.size(), from == 0 ? start - shift : right - 2 - width, shift};
 }
 
 bool TokenField::isEditingHere() const {
@@ -362,6 +373,7 @@ void TokenField::draw(Canvas& canvas) {
   const Window* owner = window();
   const bool focused = isEditingHere() && owner->isKeyWindow();
   if (isBordered()) canvas.strokeRect(whole.insetBy(0.5, 0.5), Appearance::resolve(NamedColor::separator, appearance));
+  if (focused && isEditable()) drawFocusRing(canvas);
 
   const Font& shownFont = font();
   const double lineHeight = TextLayout::lineHeight(shownFont);
@@ -371,7 +383,8 @@ void TokenField::draw(Canvas& canvas) {
   const double baseline = (whole.height() - lineHeight) / 2 + ascent;
   const double inset = horizontalInset();
   const std::vector<Placed> placed = placeTokens();
-  const double shift = scrollOffset(placed);
+  const TypedRun run = typedRun(placed);
+  const double shift = run.shift;
   auto saved = canvas.save();
   canvas.clip(Rect::make(inset / 2, 0, std::max(0.0, whole.width() - inset), whole.height()));
 
@@ -391,18 +404,24 @@ void TokenField::draw(Canvas& canvas) {
     canvas.drawText(placeholderString(), Point{inset, baseline}, shownFont,
                     Appearance::resolve(NamedColor::placeholderText, appearance));
   }
-  const double typedX = typedTextX(placed) - shift;
   const auto marked = selection();
+  // Within the run only: what lies beyond it is out of view.
+  const auto xOf = [&](std::size_t offset) {
+    return run.x + displayedWidth(run.from, std::clamp(offset, run.from, run.to));
+  };
   if (focused && marked && marked->length > 0) {
-    const double from = TextLayout::width(typed.substr(0, marked->start), shownFont);
-    const double width = TextLayout::width(typed.substr(marked->start, marked->length), shownFont);
+    const double from = xOf(marked->start);
     Color mark = Appearance::accentColor();
     mark.alpha = 0.3;
-    canvas.fillRect(Rect::make(typedX + from, (whole.height() - lineHeight) / 2, width, lineHeight), mark);
+    canvas.fillRect(Rect::make(from, (whole.height() - lineHeight) / 2, xOf(marked->start + marked->length) - from, lineHeight),
+                    mark);
   }
-  if (!typed.empty()) canvas.drawText(typed, Point{typedX, baseline}, shownFont, text);
-  if (focused && !(marked && marked->length > 0) && !selectedToken_) {
-    const double caret = typedX + TextLayout::width(typed.substr(0, marked ? marked->start : typed.size()), shownFont);
+  if (run.to > run.from) {
+    canvas.drawText(typed.substr(run.from, run.to - run.from), Point{run.x, baseline}, shownFont, text);
+  }
+  const std::size_t caretAt = marked ? marked->start : typed.size();
+  if (focused && !(marked && marked->length > 0) && !selectedToken_ && caretAt >= run.from) {
+    const double caret = xOf(caretAt);
     canvas.strokeLine(Point{caret + 0.5, (whole.height() - lineHeight) / 2}, Point{caret + 0.5, (whole.height() + lineHeight) / 2},
                       text);
   }

@@ -86,10 +86,16 @@ class TokenField : public TextField {
   // The tokens left to right in bounds, before any scrolling.
   std::vector<Placed> placeTokens() const;
   double typedTextX(const std::vector<Placed>& placed) const;
-  // Where the typed text starts in bounds, scrolled so it stays in view while editing.
-  double editingTextX() const;
-  // How far the content is moved left so the typed text stays in view while editing.
-  double scrollOffset(const std::vector<Placed>& placed) const;
+  // The part of the typed text that shows: bytes [from, to), byte `from` drawn at `x`; and how
+  // far the tokens move left (`shift`) so the typed text's end stays in view while editing.
+  // Only the text around what shows is measured, so a long text costs what its visible part costs.
+  struct TypedRun {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    double x = 0;
+    double shift = 0;
+  };
+  TypedRun typedRun(const std::vector<Placed>& placed) const;
   bool isEditingHere() const;
   void typeCharacters(std::string_view characters, Entry entry);
   bool commaFinishesToken() const;

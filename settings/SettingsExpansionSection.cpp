@@ -96,8 +96,10 @@ void SettingsDetailController::addTextExpansionSection(platform::StackView& stac
   auto entry = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
   entry->setSpacing(8);
   entry->setAlignment(platform::StackAlignment::center);
-  entry->addArrangedSubview(std::move(keywordField));
-  entry->addArrangedSubview(std::move(textField));
+  // The wells' widths are required: a row short of room takes it from the button, whose
+  // compression resistance is the default.
+  entry->setCompressionResistance(1000, entry->addArrangedSubview(std::move(keywordField)));
+  entry->setCompressionResistance(1000, entry->addArrangedSubview(std::move(textField)));
   entry->addArrangedSubview(button("Add", false, [weak] {
     if (auto* self = weak.get()) self->addExpansion();
   }));

@@ -162,7 +162,7 @@ TEST_F(FolderPromptPopoverTest, APassiveNoticeLeavesTheFocusAndHandsItBackAfterI
   EXPECT_EQ(confirmed, 0);
 }
 
-TEST_F(FolderPromptPopoverTest, TheHandBackLooksAtTheFrontAFifthOfASecondLaterNotAtTheClose) {
+TEST_F(FolderPromptPopoverTest, TheHandBackLooksAtTheFrontATenthOfASecondLaterNotAtTheClose) {
   struct Case {
     const char* what;
     bool confirm;

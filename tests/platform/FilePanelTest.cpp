@@ -241,10 +241,11 @@ TEST_F(FilePanelTest, NamesSortAsTheSystemsPanelsSortThem) {
   EXPECT_EQ(listed, expected);
 }
 
-// A Downloads folder of 100,000 files: every entry is listed, in order, the earliest name first
-// though it was written last; only the rows in view have views, and scrolling makes the others.
-TEST_F(FilePanelTest, AHundredThousandEntriesAreAllListedAndOnlyTheRowsInViewAreMade) {
-  constexpr int kFiles = 100000;
+// A Downloads folder of over 100,000 files: every entry is listed, in order, the earliest name
+// first though it was written last; only the rows in view have views, and scrolling makes the
+// others, down to the last entry.
+TEST_F(FilePanelTest, OverAHundredThousandEntriesAreAllListedAndOnlyTheRowsInViewAreMade) {
+  constexpr int kFiles = 100010;
   const std::string folder = base + "/Downloads";
   std::filesystem::create_directories(folder);
   for (int i = kFiles - 2; i >= 0; --i) {
@@ -276,6 +277,10 @@ TEST_F(FilePanelTest, AHundredThousandEntriesAreAllListedAndOnlyTheRowsInViewAre
   ASSERT_NE(far, nullptr);
   EXPECT_TRUE(far->stringValue().ends_with("file " + std::to_string(kFiles / 2 - 1))) << far->stringValue();
   EXPECT_LT(panel.table().rowsInView().second - panel.table().rowsInView().first, 60);
+  panel.table().scrollRowToVisible(kFiles - 1);
+  auto* lastEntry = dynamic_cast<platform::TextField*>(panel.table().viewAtRow(kFiles - 1));
+  ASSERT_NE(lastEntry, nullptr) << "the last entry has a row";
+  EXPECT_TRUE(lastEntry->stringValue().ends_with("file " + std::to_string(kFiles - 2))) << lastEntry->stringValue();
 }
 
 // A typed name saves into the folder shown: one with a "/" (or "." or "..") is refused, as the

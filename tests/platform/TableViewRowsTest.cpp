@@ -40,14 +40,20 @@ std::string labelOf(const TableView& table, int row) {
   return cell ? cell->toolTip() : "-";
 }
 
-TEST_F(TableViewRowsTest, ALongTableMakesOnlyTheRowsInViewAndReusesTheirCellsAsItScrolls) {
-  LongList list(10000);
-  ScrollView scroll(Rect::make(0, 0, 360, 300));
+// A table of `list` in `scroll`, rows 30 points tall and touching, loaded.
+TableView& loadedTable(ScrollView& scroll, LongList& list) {
   auto& table = scroll.setDocumentView(std::make_unique<TableView>());
   table.setRowHeight(30);
   table.setIntercellSpacing(Size{0, 0});
   table.setDelegate(&list);
   table.reloadData();
+  return table;
+}
+
+TEST_F(TableViewRowsTest, ALongTableMakesOnlyTheRowsInViewAndReusesTheirCellsAsItScrolls) {
+  LongList list(10000);
+  ScrollView scroll(Rect::make(0, 0, 360, 300));
+  TableView& table = loadedTable(scroll, list);
 
   // Every row is measured; only the ten that show have views.
   EXPECT_EQ(table.numberOfRows(), 10000);
@@ -89,6 +95,29 @@ TEST_F(TableViewRowsTest, ALongTableMakesOnlyTheRowsInViewAndReusesTheirCellsAsI
   EXPECT_EQ(table.selectedRow(), -1);
   EXPECT_EQ(table.subviews().size(), 3u);
   EXPECT_EQ(labelOf(table, 2), "2");
+}
+
+// A table holds every row its owner has, however many: a list of 300,000 (a folder's entries)
+// scrolls to its last row, and still only the rows in view have views.
+TEST_F(TableViewRowsTest, EveryRowOfAVeryLongListIsThereAndOnlyTheRowsInViewAreMade) {
+  constexpr int kRows = 300000;
+  LongList list(kRows);
+  ScrollView scroll(Rect::make(0, 0, 360, 300));
+  TableView& table = loadedTable(scroll, list);
+
+  EXPECT_EQ(table.numberOfRows(), kRows);
+  EXPECT_EQ(table.frame().height(), 30.0 * kRows);
+  EXPECT_EQ(table.rowAtPoint(Point{5, 30.0 * kRows - 1}), kRows - 1);
+  EXPECT_EQ(table.rectOfRow(kRows - 1), Rect::make(0, 30.0 * (kRows - 1), 360, 30));
+  table.selectRow(kRows - 1);
+  EXPECT_EQ(table.selectedRow(), kRows - 1);
+  table.scrollRowToVisible(kRows - 1);
+  EXPECT_EQ(table.rowsInView(), (std::pair{kRows - 10, kRows}));
+  EXPECT_EQ(labelOf(table, kRows - 1), std::to_string(kRows - 1));
+  EXPECT_TRUE(table.rowViewAtRow(kRows - 1)->isSelected());
+  EXPECT_EQ(table.subviews().size(), 10u);
+  EXPECT_EQ(list.made, 10) << "the cells that left are handed out again";
+  EXPECT_EQ(table.viewAtRow(0), nullptr);
 }
 
 TEST_F(TableViewRowsTest, ATableOutsideAScrollViewMakesEveryRow) {

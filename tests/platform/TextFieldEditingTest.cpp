@@ -365,6 +365,18 @@ TEST_F(FieldEditingTest, AFocusedFieldShowsTheRingItsTypeAsksFor) {
   EXPECT_TRUE(ringed(*field)) << "the ring round the frame, drawn inside it";
   field->setFocusRingType(platform::FocusRingType::none);
   EXPECT_FALSE(ringed(*field));
+
+  // A token field draws the same ring while it has the keyboard, and none for the type none.
+  EXPECT_FALSE(ringed(*tokenField));
+  press(platform::KeyCode::tab);
+  press(platform::KeyCode::tab);
+  ASSERT_EQ(window->firstResponder(), tokenField);
+  EXPECT_TRUE(ringed(*tokenField)) << "tabbed into: the system's ring";
+  tokenField->setFocusRingType(platform::FocusRingType::none);
+  EXPECT_FALSE(ringed(*tokenField));
+  tokenField->setFocusRingType(platform::FocusRingType::defaultType);
+  press(platform::KeyCode::tab, shift);
+  EXPECT_FALSE(ringed(*tokenField)) << "the ring went with the keyboard";
 }
 
 // Typed before a character it joins (an accent, a joiner, a Hangul vowel, a second regional

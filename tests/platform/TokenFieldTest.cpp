@@ -1,6 +1,7 @@
 #include "platform/TokenField.h"
 
 #include "platform/Event.h"
+#include "platform/Image.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
@@ -221,6 +222,33 @@ TEST_F(TokenFieldTest, LeavingTheFieldOrDisablingItStopsTheList) {
   key(0, "b");
   EXPECT_EQ(field->stringValue(), "") << "a disabled field takes no typing";
   EXPECT_NE(field->describe().find("tokens=[an]"), std::string::npos) << field->describe();
+}
+
+// A long typed text (a pasted list of 20,000 characters) shows its end while editing, with the
+// tokens moved out of view; a click near the right edge puts the caret near the end, and a
+// typed letter goes there. Without the keyboard the field shows the tokens again.
+TEST_F(TokenFieldTest, ALongTypedTextShowsItsEndAndTakesClicksThere) {
+  field->setTokens({"Ann Lee <ann@x.org>"});
+  const auto tinted = [&](double x) {
+    const Rect inWindow = field->convertToWindow(field->bounds());
+    const ImageRef picture = window->render(1);
+    const Pixel p = picture->pixel(static_cast<int>(inWindow.minX() + x), static_cast<int>(picture->height() - inWindow.midY()));
+    return p.b > p.r + 20;
+  };
+  EXPECT_TRUE(tinted(8)) << "the token's fill at the left";
+  const std::string typed(20000, 'm');
+  field->setStringValue(typed);
+  field->setSelection({typed.size(), 0});
+  EXPECT_FALSE(tinted(8)) << "the token moved out of view";
+  clickField(field->frame().width() - 12);
+  ASSERT_TRUE(field->selection());
+  EXPECT_GT(field->selection()->start, typed.size() - 5);
+  EXPECT_LE(field->selection()->start, typed.size());
+  field->setSelection({typed.size(), 0});
+  type("Q");
+  EXPECT_EQ(field->stringValue(), typed + "Q");
+  window->makeFirstResponder(other);
+  EXPECT_TRUE(tinted(8)) << "the token shows again once the field lets the keyboard go";
 }
 
 }  // namespace
