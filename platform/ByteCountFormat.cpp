@@ -20,10 +20,16 @@ double rounded(double value, int digits) {
 }
 
 // Thousands grouped with commas, as in "1,000 bytes" (only memory counts get that far).
-std::string grouped(std::string text) {
+std::string grouped(const std::string& text) {
   const std::size_t whole = std::min(text.find('.'), text.size());
-  for (std::size_t at = whole; at > 3; at -= 3) text.insert(at - 3, ",");
-  return text;
+  std::string out;
+  out.reserve(text.size() + whole / 3);
+  for (std::size_t at = 0; at < whole; ++at) {
+    if (at > 0 && (whole - at) % 3 == 0) out += ',';
+    out += text[at];
+  }
+  out.append(text, whole, std::string::npos);
+  return out;
 }
 
 std::string withoutTrailingZeros(std::string text) {
