@@ -4,7 +4,7 @@
 
 bool FloatingListPanel::performKeyEquivalent(const platform::Event& event) {
   if (FloatingListPanelController* controller = controllerRef.get();
-      controller && controller->handleNavKey(event.keyCode, event.modifierFlags, event.characters)) {
+      controller && controller->handleNavKey(event.keyCode, event.modifierFlags, event.charactersIgnoringModifiers)) {
     return true;
   }
   return Panel::performKeyEquivalent(event);

@@ -153,7 +153,7 @@ void FloatingListPanelController::installMonitors(bool watchLocalClicks) {
         FloatingListPanelController* self = weak.get();
         if (!self || !self->shown || !self->panel_) return event;
         if (static_cast<std::uint32_t>(event.windowNumber) != self->panel_->windowNumber()) return event;
-        if (self->handleNavKey(event.keyCode, event.modifierFlags, event.characters)) return std::nullopt;
+        if (self->handleNavKey(event.keyCode, event.modifierFlags, event.charactersIgnoringModifiers)) return std::nullopt;
         return event;
       });
 }

@@ -35,7 +35,7 @@ bool ClipboardPanel::performKeyEquivalent(const platform::Event& event) {
     controller->deleteSelected();
     return true;
   }
-  if (const auto n = wholeNumber(event.characters); n && *n >= 1 && *n <= 9) {
+  if (const auto n = wholeNumber(event.charactersIgnoringModifiers); n && *n >= 1 && *n <= 9) {
     controller->useRow(*n - 1);
     return true;
   }

@@ -29,12 +29,16 @@ void TextExpansionFillPanel::FillPanel::setNextKeyView(platform::View& from, pla
 }
 
 void TextExpansionFillPanel::FillPanel::sendEvent(const platform::Event& event) {
-  const bool plainTab = event.type == platform::EventType::keyDown && event.keyCode == platform::KeyCode::tab &&
-                        (event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand) == 0;
-  if (plainTab) {
+  const std::uint64_t held = event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand;
+  const bool tab = event.type == platform::EventType::keyDown && event.keyCode == platform::KeyCode::tab;
+  // Tab follows the loop forwards; Shift-Tab backwards, to the view whose next one has the keyboard.
+  if (tab && (held == 0 || held == platform::ModifierFlag::shift)) {
+    const bool backwards = held != 0;
     for (const auto& [from, to] : keyLoop_) {
-      if (from.get() != nullptr && from.get() == firstResponder() && to.get() != nullptr) {
-        makeFirstResponder(to.get());
+      platform::View* leaving = backwards ? to.get() : from.get();
+      platform::View* reached = backwards ? from.get() : to.get();
+      if (leaving != nullptr && leaving == firstResponder() && reached != nullptr) {
+        makeFirstResponder(reached);
         return;
       }
     }
@@ -178,7 +182,7 @@ void TextExpansionFillPanel::show() {
     window.setFrameOrigin(platform::Point{visible.midX() - size.width / 2,
                                           visible.maxY() - visible.height() / 3 - size.height / 2});
   }
-  platform::SharedApplication::activateIgnoringOtherApps();
+  platform::SharedApplication::activate();
   window.makeKeyAndOrderFront();
   window.orderFrontRegardless();
   if (!fields_.empty()) window.makeFirstResponder(fields_.front());

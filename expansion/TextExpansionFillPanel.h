@@ -38,7 +38,7 @@ class TextExpansionFillPanel : public platform::WindowDelegate {
       if (onCancel) onCancel();
     }
     void sendEvent(const platform::Event& event) override;
-    // Tab in `from` moves the focus to `to`.
+    // Tab in `from` moves the focus to `to`, and Shift-Tab in `to` back to `from`.
     void setNextKeyView(platform::View& from, platform::View& to);
 
    private:

@@ -42,9 +42,9 @@ std::optional<int> commandDigit(const platform::Event& event) {
   if ((event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand) != platform::ModifierFlag::command) {
     return std::nullopt;
   }
-  if (event.characters.size() != 1) return std::nullopt;
+  if (event.charactersIgnoringModifiers.size() != 1) return std::nullopt;
   int value = 0;
-  const char* begin = event.characters.data();
+  const char* begin = event.charactersIgnoringModifiers.data();
   const auto [end, error] = std::from_chars(begin, begin + 1, value);
   if (error != std::errc{} || end != begin + 1 || value < 1 || value > 9) return std::nullopt;
   return value;

@@ -59,15 +59,15 @@ NotesPreviewTextView::NotesPreviewTextView(const platform::Rect& frame) : TextVi
 bool NotesPreviewTextView::performKeyEquivalent(const platform::Event& event) {
   const std::uint64_t modifiers = event.modifierFlags & platform::ModifierFlag::shiftControlOptionCommand;
   if (isEditable() && isRichText() && modifiers == platform::ModifierFlag::command) {
-    if (event.characters == "b") {
+    if (event.charactersIgnoringModifiers == "b") {
       applyInlineToggle(InlineToggle::bold);
       return true;
     }
-    if (event.characters == "i") {
+    if (event.charactersIgnoringModifiers == "i") {
       applyInlineToggle(InlineToggle::italic);
       return true;
     }
-    if (event.characters == "u") {
+    if (event.charactersIgnoringModifiers == "u") {
       applyInlineToggle(InlineToggle::underline);
       return true;
     }

@@ -43,6 +43,7 @@ Color lightColor(NamedColor color) {
     case NamedColor::systemOrange: return Color::rgb(255, 149, 0);
     case NamedColor::systemBlue: return Color::rgb(0, 122, 255);
     case NamedColor::systemYellow: return Color::rgb(255, 204, 0);
+    case NamedColor::link: return Color::rgb(0, 104, 218);
   }
   return Color::black();
 }
@@ -69,6 +70,7 @@ Color darkColor(NamedColor color) {
     case NamedColor::systemOrange: return Color::rgb(255, 159, 10);
     case NamedColor::systemBlue: return Color::rgb(10, 132, 255);
     case NamedColor::systemYellow: return Color::rgb(255, 214, 10);
+    case NamedColor::link: return Color::rgb(65, 156, 255);
     default: return lightColor(color);
   }
 }

@@ -34,6 +34,7 @@ enum class NamedColor {
   systemOrange,
   systemBlue,
   systemYellow,
+  link,  // the system's link colour
 };
 
 // A colour that is either fixed or one of the named colours, resolved when it is drawn.

@@ -33,7 +33,7 @@ std::optional<TextColor> colorFromJson(const nlohmann::json& json) {
   }
   if (json.contains("named")) {
     const int named = json.at("named").get<int>();
-    if (named < 0 || named > static_cast<int>(NamedColor::systemYellow)) return std::nullopt;
+    if (named < 0 || named > static_cast<int>(NamedColor::link)) return std::nullopt;
     return TextColor::catalog(static_cast<NamedColor>(named));
   }
   if (json.contains("pattern")) return TextColor::pattern();

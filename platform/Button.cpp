@@ -22,7 +22,34 @@ std::string typedCharacters(const Event& event) {
   return event.characters;
 }
 
+Font runFont(const TextAttributes& attributes, const Font& fallback) {
+  if (!attributes.font) return fallback;
+  Font font{attributes.font->pointSize, attributes.font->bold ? FontWeight::bold : FontWeight::regular};
+  font.italic = attributes.font->italic;
+  return font;
+}
+
+double attributedWidth(const AttributedString& text, const Font& fallback) {
+  double width = 0;
+  text.enumerateAttributes([&](const TextAttributes& a, TextRange r) {
+    width += TextLayout::width(std::string_view(text.string()).substr(r.location, r.length), runFont(a, fallback));
+  });
+  return width;
+}
+
 }  // namespace
+
+AttributedString Button::attributedTitle() const {
+  if (attributedTitle_) return *attributedTitle_;
+  TextAttributes plain;
+  plain.font = TextFont{font_.size, font_.weight == FontWeight::bold, font_.italic};
+  return AttributedString(title_, plain);
+}
+
+void Button::setAttributedTitle(AttributedString title) {
+  title_ = title.string();
+  attributedTitle_ = std::move(title);
+}
 
 Button::Button(std::string title, std::function<void()> action) : title_(std::move(title)), action_(std::move(action)) {
   setFrameSize(intrinsicContentSize());
@@ -47,6 +74,7 @@ void Button::performClick() {
       state_ = ControlState::on;
       break;
     case ButtonType::momentaryPushIn:
+    case ButtonType::momentaryChange:
       break;
   }
   if (action_) {
@@ -56,7 +84,8 @@ void Button::performClick() {
 }
 
 Size Button::intrinsicContentSize() const {
-  const double text = title_.empty() || imagePosition_ == ImagePosition::imageOnly ? 0 : std::ceil(TextLayout::width(title_, font_));
+  const double titleWidth = attributedTitle_ ? attributedWidth(*attributedTitle_, font_) : TextLayout::width(title_, font_);
+  const double text = title_.empty() || imagePosition_ == ImagePosition::imageOnly ? 0 : std::ceil(titleWidth);
   const Size image = image_ && imagePosition_ != ImagePosition::noImage ? image_->size() : Size{};
   const double gap = text > 0 && image.width > 0 ? kImageGap : 0;
   const double lineHeight = std::ceil(TextLayout::lineHeight(font_));
@@ -139,7 +168,8 @@ void Button::draw(Canvas& canvas) {
   }
 
   const bool showsTitle = !title_.empty() && imagePosition_ != ImagePosition::imageOnly;
-  const double textWidth = showsTitle ? TextLayout::width(title_, font_) : 0;
+  const double textWidth =
+      !showsTitle ? 0 : attributedTitle_ ? attributedWidth(*attributedTitle_, font_) : TextLayout::width(title_, font_);
   const Size image = image_ && imagePosition_ != ImagePosition::noImage ? image_->size() : Size{};
   const double gap = textWidth > 0 && image.width > 0 ? kImageGap : 0;
   double x = (whole.width() - (textWidth + gap + image.width)) / 2;
@@ -154,7 +184,29 @@ void Button::draw(Canvas& canvas) {
     x += image.width + gap;
   };
   if (imagePosition_ != ImagePosition::imageTrailing) drawImage();
-  if (showsTitle) {
+  if (showsTitle && attributedTitle_) {
+    // Each run in its own font and colour (the button's where it sets none) on one baseline.
+    const double baseline = (whole.height() - lineHeight) / 2 + ascent;
+    double runX = x;
+    attributedTitle_->enumerateAttributes([&](const TextAttributes& a, TextRange r) {
+      const Font font = runFont(a, font_);
+      Color color = textColor;
+      if (a.foregroundColor && a.foregroundColor->kind == TextColor::Kind::catalog) {
+        color = Appearance::resolve(a.foregroundColor->named, appearance);
+      } else if (a.foregroundColor && a.foregroundColor->kind == TextColor::Kind::components) {
+        color = a.foregroundColor->components;
+      }
+      if (!enabled_) color.alpha *= 0.5;
+      const std::string_view piece = std::string_view(title_).substr(r.location, r.length);
+      canvas.drawText(piece, Point{runX, baseline}, font, color);
+      const double width = TextLayout::width(piece, font);
+      if (a.underlineStyle.value_or(0) != 0) {
+        canvas.strokeLine(Point{runX, baseline + 2}, Point{runX + width, baseline + 2}, color);
+      }
+      runX += width;
+    });
+    x += textWidth + gap;
+  } else if (showsTitle) {
     canvas.drawText(title_, Point{x, (whole.height() - lineHeight) / 2 + ascent}, font_, textColor);
     x += textWidth + gap;
   }
@@ -171,7 +223,7 @@ std::string Button::describe() const {
   if (keyEquivalent_ == "\r") out += " key=return";
   else if (keyEquivalent_ == "\x1b") out += " key=escape";
   else if (!keyEquivalent_.empty()) out += " key=" + keyEquivalent_;
-  if (isCheckLike() || type_ != ButtonType::momentaryPushIn) out += state_ == ControlState::on ? " on" : " off";
+  if (isCheckLike() || (type_ != ButtonType::momentaryPushIn && type_ != ButtonType::momentaryChange)) out += state_ == ControlState::on ? " on" : " off";
   if (!enabled_) out += " disabled";
   return out;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AttributedText.h"
 #include "platform/Canvas.h"
 #include "platform/Icon.h"
 #include "platform/View.h"
@@ -12,7 +13,8 @@
 namespace platform {
 
 enum class BezelStyle { rounded, regularSquare, inline_, recessed, texturedRounded, smallSquare, circular };
-enum class ButtonType { momentaryPushIn, pushOnPushOff, toggle, checkBox, radio };
+// momentaryChange: while pressed the button shows its alternate content instead of darkening.
+enum class ButtonType { momentaryPushIn, pushOnPushOff, toggle, checkBox, radio, momentaryChange };
 enum class ImagePosition { noImage, imageOnly, imageLeading, imageTrailing, imageAbove };
 enum class ControlState { off, on, mixed };
 
@@ -25,7 +27,16 @@ class Button : public View {
   static std::unique_ptr<Button> checkBox(std::string title, std::function<void()> action = {});
 
   const std::string& title() const { return title_; }
-  void setTitle(std::string title) { title_ = std::move(title); }
+  // A plain title drops an attributed one.
+  void setTitle(std::string title) {
+    title_ = std::move(title);
+    attributedTitle_.reset();
+  }
+  // The title with the attributes it is drawn with: the set one, or the plain title in the
+  // button's font. Setting one sets `title` to its characters; its runs are drawn with their
+  // own font, colour and underline.
+  AttributedString attributedTitle() const;
+  void setAttributedTitle(AttributedString title);
   const std::optional<Icon>& image() const { return image_; }
   void setImage(std::optional<Icon> image) { image_ = std::move(image); }
   ImagePosition imagePosition() const { return imagePosition_; }
@@ -76,6 +87,7 @@ class Button : public View {
   bool isCheckLike() const { return type_ == ButtonType::checkBox || type_ == ButtonType::radio; }
 
   std::string title_;
+  std::optional<AttributedString> attributedTitle_;
   std::optional<Icon> image_;
   ImagePosition imagePosition_ = ImagePosition::noImage;
   std::string keyEquivalent_;

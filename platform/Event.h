@@ -104,11 +104,12 @@ struct SystemEvent {
   std::int64_t windowUnderPointer = 0;
   // Key events: the virtual key, whether the key is held down and repeating, the text a
   // posted event types in place of what the keyboard layout gives (UTF-16 units), and the
-  // characters the layout gave (empty for a dead key).
+  // characters the layout gave (empty for a dead key), and what it gives with Shift alone.
   std::uint16_t keyCode = 0;
   bool autorepeat = false;
   std::u16string unicodeString;
   std::string characters;
+  std::string charactersIgnoringModifiers;
 
   // The value of an integer field by its number; fields we do not carry read as 0.
   std::int64_t integerValueField(int field) const {
@@ -150,6 +151,9 @@ struct Event {
   std::uint16_t keyCode = 0;               // key events
   std::uint64_t modifierFlags = 0;         // ModifierFlag bits
   std::string characters = {};             // key events: what the key types
+  // Key events: what the key types with no modifier but Shift (Option-Y types "¥" but gives
+  // "y" here; Shift-Command-Y gives "Y"). Key equivalents match against this.
+  std::string charactersIgnoringModifiers = {};
   int clickCount = 0;                      // mouse events
   double scrollingDeltaY = 0;              // scroll-wheel events: points, positive scrolls up
   double scrollingDeltaX = 0;              // scroll-wheel events: points, positive scrolls left

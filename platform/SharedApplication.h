@@ -15,6 +15,10 @@ namespace SharedApplication {
 void setActivationPolicy(ActivationPolicy policy);
 ActivationPolicy activationPolicy();
 void activateIgnoringOtherApps();
+// Asks to become the active application, cooperatively: the system may decline, and does
+// while another application is in front that has not yielded activation to this one (a
+// non-activating panel still takes the keyboard then). Nothing happens when already active.
+void activate();
 // Gives up being the active application.
 void deactivate();
 // Lets the application with `pid` take activation from this one when it next asks for it.

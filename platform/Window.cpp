@@ -382,6 +382,15 @@ void Window::forgetView(View& view) {
   }
 }
 
+void Window::center() {
+  std::optional<Screen> on = screen();
+  if (!on) on = Screens::main();
+  if (!on) return;
+  const Rect visible = on->visibleFrame;
+  const double spare = std::max(0.0, visible.height() - frame_.height());
+  setFrameOrigin({visible.midX() - frame_.width() / 2, visible.maxY() - spare / 3 - frame_.height()});
+}
+
 std::optional<Screen> Window::screen() const {
   std::optional<Screen> best;
   double bestArea = 0;

@@ -110,6 +110,10 @@ class Window {
   Rect frame() const { return frame_; }
   void setFrame(const Rect& frame, bool display = true);
   void setFrameOrigin(Point origin);
+  // Places the window in the centre horizontally and somewhat above centre vertically, within
+  // the visible frame of the screen it is on, or the main screen: a third of the spare height
+  // above it, two thirds below. A window taller than that area keeps its top at the area's top.
+  void center();
   // Resizes the content area, keeping the top-left corner where it is.
   void setContentSize(Size size);
   // The content view's own layout gave it another size: the window takes that size, keeping

@@ -216,7 +216,7 @@ void QuickSearchPanelController::armMonitors() {
         if (!self || !self->shown || !self->panel_ || event.windowNumber != static_cast<int>(self->panel_->windowNumber())) {
           return event;
         }
-        if (self->handleNavKey(event.keyCode, event.modifierFlags, event.characters)) return std::nullopt;
+        if (self->handleNavKey(event.keyCode, event.modifierFlags, event.charactersIgnoringModifiers)) return std::nullopt;
         return event;
       });
 }

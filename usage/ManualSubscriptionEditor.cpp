@@ -6,7 +6,6 @@
 #include "platform/Clock.h"
 #include "platform/DatePicker.h"
 #include "platform/PopUpButton.h"
-#include "platform/Screen.h"
 #include "platform/SharedApplication.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
@@ -205,12 +204,7 @@ void ManualSubscriptionEditor::layout() {
 std::optional<ManualSubscription> ManualSubscriptionEditor::runModal() {
   layout();
   panel_->setContentSize({kWidth, fittingHeight_});
-  // Centred as the system centres a window not yet on screen: on the main screen.
-  if (const auto screen = platform::Screens::main()) {
-    const Rect visible = screen->visibleFrame;
-    const Rect frame = panel_->frame();
-    panel_->setFrameOrigin({visible.midX() - frame.width() / 2, visible.midY() - frame.height() / 2});
-  }
+  panel_->center();
   (void)platform::SharedApplication::runModal(*panel_);
   panel_->orderOut();
   return result_;

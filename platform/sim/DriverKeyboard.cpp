@@ -40,7 +40,7 @@ std::uint64_t keyboardFlags(std::uint16_t keyCode) {
 }
 
 void submitKey(Desktop& desktop, EventType type, std::uint16_t keyCode, std::uint64_t flags, bool repeat,
-               const std::string& characters) {
+               const std::string& characters, const std::string& ignoringModifiers) {
   platform::SystemEvent event;
   event.type = static_cast<std::uint32_t>(type);
   event.location = desktop.pointer();
@@ -48,6 +48,7 @@ void submitKey(Desktop& desktop, EventType type, std::uint16_t keyCode, std::uin
   event.keyCode = keyCode;
   event.autorepeat = repeat;
   event.characters = characters;
+  event.charactersIgnoringModifiers = ignoringModifiers;
   InputWorld::shared().submit(std::move(event), EventOrigin::hardware);
 }
 
@@ -121,9 +122,10 @@ void Driver::pressKey(std::uint16_t keyCode, std::uint64_t flags, bool repeat, s
   }
   const std::uint64_t latched = InputWorld::shared().keyboard().capsLock ? platform::ModifierFlag::capsLock : 0;
   const std::string typed = characters.value_or(UsKeyboardLayout::charactersFor(keyCode, flags | latched));
+  const std::string ignoring = UsKeyboardLayout::charactersIgnoringModifiers(keyCode, flags | latched, typed);
   const std::uint64_t pressed = flags | keyboardFlags(keyCode);
-  submitKey(desktop_, EventType::keyDown, keyCode, pressed, repeat, typed);
-  if (!repeat) submitKey(desktop_, EventType::keyUp, keyCode, pressed, false, typed);
+  submitKey(desktop_, EventType::keyDown, keyCode, pressed, repeat, typed, ignoring);
+  if (!repeat) submitKey(desktop_, EventType::keyUp, keyCode, pressed, false, typed, ignoring);
 }
 
 void Driver::typeText(const std::string& text) {
@@ -141,7 +143,7 @@ void Driver::typeText(const std::string& text) {
 void Driver::setCapsLock(bool on) {
   constexpr std::uint16_t kCapsLockKey = 57;
   InputWorld::shared().keyboard().capsLock = on;
-  submitKey(desktop_, EventType::flagsChanged, kCapsLockKey, 0, false, "");
+  submitKey(desktop_, EventType::flagsChanged, kCapsLockKey, 0, false, "", "");
 }
 
 void Driver::setInputMonitoring(platform::InputMonitoring::Access access) {

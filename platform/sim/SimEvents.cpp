@@ -10,6 +10,7 @@
 #include "platform/SystemEvents.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
+#include "platform/sim/UsKeyboardLayout.h"
 #include "platform/sim/FullScreenWorld.h"
 #include "platform/sim/InputWorld.h"
 #include "platform/sim/ShellWorld.h"
@@ -365,6 +366,7 @@ void Driver::postKey(std::uint16_t keyCode, std::string characters, std::uint64_
   event.location = desktop_.pointer();
   event.flags = modifiers;
   event.keyCode = keyCode;
+  event.charactersIgnoringModifiers = UsKeyboardLayout::charactersIgnoringModifiers(keyCode, modifiers, characters);
   event.characters = std::move(characters);
   InputWorld::shared().submit(std::move(event), EventOrigin::hardware);
 }
@@ -386,10 +388,13 @@ std::optional<Event> SystemEvents::applicationEvent(const SystemEvent& system) {
   event.keyCode = system.keyCode;
   if (system.unicodeString.empty()) {
     event.characters = system.characters;
+    event.charactersIgnoringModifiers = system.charactersIgnoringModifiers;
   } else {
+    // Text a posted event types stands for both: there is no key behind it to ask.
     icu::UnicodeString(reinterpret_cast<const UChar*>(system.unicodeString.data()),
                        static_cast<std::int32_t>(system.unicodeString.size()))
         .toUTF8String(event.characters);
+    event.charactersIgnoringModifiers = event.characters;
   }
   return event;
 }

@@ -41,6 +41,21 @@ void SharedApplication::activateIgnoringOtherApps() {
   sim::bringToFront(ProcessInfo::processIdentifier());
 }
 
+// No application in the simulated world yields activation to this one, so the ask is
+// honoured only when nobody else is in front.
+void SharedApplication::activate() {
+  sim::Desktop& desktop = sim::Desktop::shared();
+  if (isActive()) return;
+  const auto front = desktop.frontmostPid();
+  const bool otherInFront = front && std::ranges::any_of(desktop.processes(), [&](const auto& p) { return p.pid == *front; });
+  if (otherInFront) {
+    desktop.record("activate self declined");
+    return;
+  }
+  desktop.record("activate self");
+  sim::bringToFront(ProcessInfo::processIdentifier());
+}
+
 void SharedApplication::terminate() {
   sim::Desktop::shared().record("terminate");
   if (modalWindow()) {

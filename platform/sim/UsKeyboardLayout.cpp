@@ -105,4 +105,13 @@ std::string charactersFor(std::uint16_t keyCode, std::uint64_t flags) {
   return {};
 }
 
+std::string charactersIgnoringModifiers(std::uint16_t keyCode, std::uint64_t flags, const std::string& typed) {
+  using namespace platform::ModifierFlag;
+  std::string plain = charactersFor(keyCode, flags & shift);
+  if (plain.empty()) return typed;
+  const bool fromLayout = typed == charactersFor(keyCode, flags);
+  const bool modified = (flags & (option | control | command)) != 0;
+  return fromLayout || modified ? plain : typed;
+}
+
 }  // namespace sim::UsKeyboardLayout

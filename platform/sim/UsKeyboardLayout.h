@@ -24,6 +24,11 @@ std::vector<Stroke> strokesFor(const std::string& character);
 // Control is held; empty for keys that type nothing printable. Return types "\r", Tab "\t",
 // Escape "\x1b".
 std::string charactersFor(std::uint16_t keyCode, std::uint64_t flags);
+// What the key gives with Shift alone of the flags held (caps lock ignored), for a press that
+// typed `typed` with `flags` (caps lock among them when latched). Text the layout did not give
+// for the key with no Option, Control or Command held (a palette character on key 0) stands
+// for itself; so does a key the layout has no entry for.
+std::string charactersIgnoringModifiers(std::uint16_t keyCode, std::uint64_t flags, const std::string& typed);
 
 }  // namespace UsKeyboardLayout
 

@@ -260,6 +260,10 @@ TEST_F(TextExpansionEngineTest, BlanksAreFilledInThePanelAndTypedIntoThePrevious
   ASSERT_NE(engine->fillPanelForTesting(), nullptr);
   EXPECT_TRUE(panel().panel().isVisible());
   EXPECT_TRUE(panel().panel().isKeyWindow());
+  // The panel asks to be activated without forcing it: with the editor in front the ask is
+  // declined, and the non-activating panel takes the keys all the same.
+  EXPECT_EQ(std::ranges::count(driver.happenings(), "activate self declined"), 1);
+  EXPECT_EQ(std::ranges::count(driver.happenings(), "activate self"), 0);
   type("Ann");
   press(platform::KeyCode::returnKey);
   EXPECT_EQ(engine->fillPanelForTesting(), nullptr);
@@ -281,6 +285,11 @@ TEST_F(TextExpansionEngineTest, ReturnInAnyFieldInsertsEveryFieldAndTabWrapsThro
   press(platform::KeyCode::tab);
   EXPECT_EQ(panel().panel().firstResponder(), fields[1]);
   press(platform::KeyCode::tab);
+  EXPECT_EQ(panel().panel().firstResponder(), fields[0]);
+  // Shift-Tab goes back round the same loop: from the first field to the last, never to the intro.
+  press(platform::KeyCode::tab, platform::ModifierFlag::shift);
+  EXPECT_EQ(panel().panel().firstResponder(), fields[1]);
+  press(platform::KeyCode::tab, platform::ModifierFlag::shift);
   EXPECT_EQ(panel().panel().firstResponder(), fields[0]);
   press(platform::KeyCode::tab);
   type("Lovelace");

@@ -270,6 +270,21 @@ TEST_F(FoldersPanelSearchTest, SpaceTogglesQuickLookArrowsFollowAndClosingGivesT
   EXPECT_FALSE(panel->quickLookActive);
 }
 
+TEST_F(FoldersPanelSearchTest, CommandYAloneTogglesQuickLookWhateverTheKeyTypes) {
+  QuickLookPanel& preview = *QuickLookPanel::shared();
+  // With Option or Shift added it is another shortcut; the letter is not typed either way.
+  driver.pressKey(16, ModifierFlag::command | ModifierFlag::option);  // types "¥"
+  driver.pressKey(16, ModifierFlag::command | ModifierFlag::shift);
+  EXPECT_FALSE(preview.isVisible());
+  driver.setCapsLock(true);  // caps lock does not count as a modifier
+  driver.pressKey(16, ModifierFlag::command);
+  EXPECT_TRUE(preview.isVisible());
+  EXPECT_TRUE(panel->quickLookActive);
+  EXPECT_EQ(preview.dataSource, panel.get());
+  EXPECT_EQ(panel->searchField().stringValue(), "");
+  driver.setCapsLock(false);
+}
+
 TEST_F(FoldersPanelSearchTest, TheRowContextMenuOffersFinderFavouritesAndOpenWith) {
   driver.setOpenHandlers("md", {"/Apps/Writer.app", "/Apps/Atom.app"}, std::string("/Apps/Writer.app"));
   std::vector<std::string> favorites{home() + "/repos/"};

@@ -26,6 +26,7 @@ platform::Event commandKey(const std::string& characters, std::uint64_t extra = 
   event.type = platform::EventType::keyDown;
   event.modifierFlags = platform::ModifierFlag::command | extra;
   event.characters = characters;
+  event.charactersIgnoringModifiers = characters;
   return event;
 }
 

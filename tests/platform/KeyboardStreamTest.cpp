@@ -1,4 +1,7 @@
 #include "platform/Event.h"
+#include "platform/EventMonitor.h"
+#include "platform/SharedApplication.h"
+#include "platform/Window.h"
 #include "platform/HotKeyCenter.h"
 #include "platform/MainQueue.h"
 #include "platform/SystemEvents.h"
@@ -169,3 +172,54 @@ TEST_F(KeyboardStreamTest, ARegisteredHotKeyTakesThePressAndOtherwiseTheFrontApp
 }
 
 }  // namespace
+
+// Our own key window hears the presses: what each types, and what it gives with Shift alone
+// of the modifiers, which key equivalents match against.
+class KeyCharactersTest : public testsupport::WorldTest {};
+
+TEST_F(KeyCharactersTest, CharactersIgnoringModifiersKeepShiftAndDropOptionCommandAndCapsLock) {
+  driver.addDisplay(platform::Rect::make(0, 0, 1440, 900));
+  platform::Window window(platform::Rect::make(100, 100, 300, 200), platform::WindowStyle::titled);
+  window.makeKeyAndOrderFront();
+  platform::SharedApplication::activateIgnoringOtherApps();
+  std::vector<std::pair<std::string, std::string>> heard;
+  const auto monitor = platform::EventMonitor::addLocal(
+      platform::eventMask(platform::EventType::keyDown), [&](const platform::Event& event) -> std::optional<platform::Event> {
+        heard.emplace_back(event.characters, event.charactersIgnoringModifiers);
+        return event;
+      });
+  using namespace platform::ModifierFlag;
+  struct Case {
+    const char* what;
+    std::uint64_t flags;
+    bool capsLock;
+    std::string characters;
+    std::string ignoringModifiers;
+  };
+  const std::vector<Case> cases = {
+      {"Y", 0, false, "y", "y"},
+      {"Shift-Y", shift, false, "Y", "Y"},
+      {"Option-Y", option, false, "¥", "y"},
+      {"Shift-Option-Y", shift | option, false, "Á", "Y"},
+      {"Command-Y", command, false, "y", "y"},
+      {"Shift-Command-Y", shift | command, false, "Y", "Y"},
+      {"Option-Command-Y", option | command, false, "¥", "y"},
+      {"Y with caps lock", 0, true, "Y", "y"},
+      {"Control-Y", control, false, "y", "y"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    driver.setCapsLock(c.capsLock);
+    heard.clear();
+    driver.pressKey(16, c.flags);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.front().first, c.characters);
+    EXPECT_EQ(heard.front().second, c.ignoringModifiers);
+  }
+  driver.setCapsLock(false);
+  heard.clear();
+  driver.pressKey(14, option);  // a dead key types nothing but is still the E key
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard.front(), (std::pair<std::string, std::string>{"", "e"}));
+  platform::EventMonitor::remove(monitor);
+}

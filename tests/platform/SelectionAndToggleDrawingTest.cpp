@@ -8,6 +8,7 @@
 #include "platform/ImageView.h"
 #include "platform/SymbolCatalogue.h"
 #include "platform/TableView.h"
+#include "platform/TextLayout.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "platform/Workspace.h"
@@ -143,6 +144,59 @@ TEST_F(SelectionAndToggleDrawingTest, AToggleButtonThatIsOnLooksDifferentFromOne
   // A push button has no on state to show.
   EXPECT_EQ(picture(ButtonType::momentaryPushIn, ControlState::on)->pixel(2, 12),
             picture(ButtonType::momentaryPushIn, ControlState::off)->pixel(2, 12));
+}
+
+// A link-looking button: its attributed title is drawn in the run's colour with the run's
+// underline, which a plain title in the same font has neither of.
+TEST_F(SelectionAndToggleDrawingTest, AnAttributedTitleDrawsInItsColourWithItsUnderline) {
+  const std::string title = "Generate a password";
+  const auto picture = [&](bool attributed) {
+    Button button(title);
+    button.setBordered(false);
+    button.setButtonType(ButtonType::momentaryChange);
+    button.setFont(Font{11, FontWeight::regular});
+    if (attributed) {
+      TextAttributes look;
+      look.font = TextFont{11};
+      look.foregroundColor = TextColor::catalog(NamedColor::link);
+      look.underlineStyle = 1;
+      button.setAttributedTitle(AttributedString(title, look));
+    }
+    button.setFrame(Rect::make(0, 0, 200, 20));
+    Canvas canvas(200, 20, 1);
+    button.drawTree(canvas);
+    return canvas.finish();
+  };
+  // The longest run of inked pixels in any one row, and whether any ink is clearly blue.
+  const auto measure = [](const ImageRef& image) {
+    int longest = 0;
+    bool blue = false;
+    for (int y = 0; y < 20; ++y) {
+      int run = 0;
+      for (int x = 0; x < 200; ++x) {
+        const Pixel p = image->pixel(x, y);
+        const bool ink = p.a > 100;
+        if (ink && p.b > p.r + 100) blue = true;
+        run = ink ? run + 1 : 0;
+        longest = std::max(longest, run);
+      }
+    }
+    return std::pair{longest, blue};
+  };
+  const double width = TextLayout::width(title, Font{11, FontWeight::regular});
+  const auto [linkRun, linkBlue] = measure(picture(true));
+  const auto [plainRun, plainBlue] = measure(picture(false));
+  EXPECT_TRUE(linkBlue);
+  EXPECT_FALSE(plainBlue);
+  EXPECT_GE(linkRun, static_cast<int>(width * 0.9));  // the underline spans the title
+  EXPECT_LT(plainRun, static_cast<int>(width * 0.5));
+
+  Button plain("Plain");
+  plain.setAttributedTitle(AttributedString("Linked"));
+  EXPECT_EQ(plain.title(), "Linked");
+  plain.setTitle("Plain again");  // a plain title drops the attributes
+  EXPECT_EQ(plain.attributedTitle().string(), "Plain again");
+  EXPECT_FALSE(plain.attributedTitle().attributes(0).underlineStyle);
 }
 
 }  // namespace

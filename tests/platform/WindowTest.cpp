@@ -273,6 +273,52 @@ TEST_F(WindowTest, TrackingAreasReportEnteredMovedAndExited) {
   EXPECT_EQ(probe.heard, (std::vector<std::string>{"entered", "moved", "moved", "exited", "entered", "moved", "exited"}));
 }
 
+// Centring: across the middle of the visible frame, with a third of the spare height above
+// the window and two thirds below, on the window's own screen or else the main one.
+TEST_F(WindowTest, CenterPlacesTheWindowAThirdOfTheSpareHeightFromTheTopOfItsScreen) {
+  driver.addDisplay(Rect::make(0, 0, 1440, 900));
+  driver.addDisplay(Rect::make(1440, 0, 1920, 1080));
+  const auto screenAt = [](double x) {
+    for (const Screen& s : Screens::all()) {
+      if (s.frame.minX() == x && s.frame.minY() == 0) return s;
+    }
+    ADD_FAILURE() << "no screen at " << x;
+    return Screen{};
+  };
+  const std::vector<Screen> screens = {screenAt(0), screenAt(1440)};
+  ASSERT_EQ(Screens::main()->frame, screens[0].frame);
+  struct Case {
+    const char* what;
+    Rect start;
+    std::size_t screen;
+  };
+  const std::vector<Case> cases = {
+      {"on the main screen", Rect::make(10, 10, 400, 300), 0},
+      {"mostly on the second screen", Rect::make(1400, 500, 400, 300), 1},
+      {"on no screen: the main one", Rect::make(-5000, -5000, 400, 300), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Window window(c.start, WindowStyle::titled);
+    const Size size = window.frame().size;
+    window.center();
+    const Rect visible = screens[c.screen].visibleFrame;
+    const Rect frame = window.frame();
+    EXPECT_EQ(frame.size, size);
+    EXPECT_DOUBLE_EQ(frame.minX() - visible.minX(), visible.maxX() - frame.maxX());
+    const double above = visible.maxY() - frame.maxY();
+    const double below = frame.minY() - visible.minY();
+    EXPECT_GT(above, 0);
+    EXPECT_DOUBLE_EQ(below, 2 * above);
+    EXPECT_DOUBLE_EQ(above + below + frame.height(), visible.height());
+  }
+  // Taller than the visible frame: the top edge, with the title bar, stays on it.
+  Window tall(Rect::make(10, 10, 400, 2000), WindowStyle::titled);
+  tall.center();
+  EXPECT_DOUBLE_EQ(tall.frame().maxY(), screens[0].visibleFrame.maxY());
+  EXPECT_DOUBLE_EQ(tall.frame().midX(), screens[0].visibleFrame.midX());
+}
+
 TEST_F(WindowTest, ActivationPostsBecomeAndResignActive) {
   std::vector<std::string> heard;
   auto& center = NotificationCenter::shared();

@@ -52,6 +52,29 @@ TEST_F(WorkspaceTest, ProcessesWithoutBundleOrInTheBackground) {
   EXPECT_TRUE(platform::Workspace::runningApplications("com.example.nothing").empty());
 }
 
+TEST_F(WorkspaceTest, ACooperativeActivationIsDeclinedWhileAnotherApplicationIsInFront) {
+  const pid_t self = platform::ProcessInfo::processIdentifier();
+  const pid_t editor = driver.launchEditor();
+  ASSERT_EQ(platform::Workspace::frontmostApplication()->processIdentifier, editor);
+  platform::SharedApplication::activate();
+  EXPECT_FALSE(platform::SharedApplication::isActive());
+  EXPECT_EQ(platform::Workspace::frontmostApplication()->processIdentifier, editor);
+  EXPECT_EQ(driver.happenings().back(), "activate self declined");
+
+  platform::SharedApplication::activateIgnoringOtherApps();  // the forcing form still wins
+  ASSERT_TRUE(platform::SharedApplication::isActive());
+  const std::size_t seen = driver.happenings().size();
+  platform::SharedApplication::activate();  // already active: nothing to ask
+  EXPECT_TRUE(platform::SharedApplication::isActive());
+  EXPECT_EQ(driver.happenings().size(), seen);
+
+  driver.quitApp(editor);
+  platform::SharedApplication::deactivate();
+  platform::SharedApplication::activate();  // nobody else in front: honoured
+  EXPECT_TRUE(platform::SharedApplication::isActive());
+  EXPECT_EQ(platform::Workspace::frontmostApplication()->processIdentifier, self);
+}
+
 TEST_F(WorkspaceTest, ApplicationLocations) {
   using platform::Workspace::urlForApplication;
   driver.launchApp("com.example.tool", "Tool");

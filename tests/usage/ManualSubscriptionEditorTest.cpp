@@ -6,6 +6,7 @@
 #include "platform/DatePicker.h"
 #include "platform/MainQueue.h"
 #include "platform/PopUpButton.h"
+#include "platform/Screen.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
@@ -127,6 +128,24 @@ TEST_F(ManualSubscriptionEditorTest, TheResetBoxDecidesTheDateAndKeepsThePickedD
       EXPECT_FALSE(result->resetDate);
     }
   }
+}
+
+TEST_F(ManualSubscriptionEditorTest, ThePanelOpensCentredAcrossAndAThirdOfTheSpareHeightDown) {
+  driver.addDisplay(platform::Rect::make(0, 0, 1440, 900));
+  driver.addDisplay(platform::Rect::make(1440, 0, 1920, 1080));
+  const platform::Rect visible = platform::Screens::all().front().visibleFrame;
+  ManualSubscriptionEditor editor(stored(), false);
+  platform::Rect shown;
+  const auto result = run(editor, {[&](ManualSubscriptionEditor& e) {
+    shown = e.panel().frame();
+    e.cancelButton().performClick();
+  }});
+  EXPECT_FALSE(result);
+  EXPECT_DOUBLE_EQ(shown.midX(), visible.midX());
+  const double above = visible.maxY() - shown.maxY();
+  const double below = shown.minY() - visible.minY();
+  EXPECT_GT(above, 0);
+  EXPECT_DOUBLE_EQ(below, 2 * above);  // somewhat above the middle, not on it
 }
 
 TEST_F(ManualSubscriptionEditorTest, ABlankNameKeepsThePanelOpenByClickOrReturnAndEscapeReturnsNothing) {

@@ -19,6 +19,7 @@
 #include "mail/model/SignInResult.h"
 #include "mail/windows/dropdown/AddAccountRow.h"
 #include "platform/Alert.h"
+#include "platform/AttributedText.h"
 #include "platform/Button.h"
 #include "platform/MainQueue.h"
 #include "platform/SecureTextField.h"
@@ -373,7 +374,13 @@ void MailAccounts::beginAddIMAPAccount(MailProviderKind kind) {
       if (alive.lock()) twoStep ? openTwoStepHelp() : openIMAPHelp();
     });
     button->setBordered(false);
+    button->setButtonType(platform::ButtonType::momentaryChange);
     button->setFont(platform::Font{11, platform::FontWeight::regular});
+    platform::TextAttributes look;
+    look.font = platform::TextFont{11};
+    look.foregroundColor = platform::TextColor::catalog(platform::NamedColor::link);
+    look.underlineStyle = 1;  // single
+    button->setAttributedTitle(platform::AttributedString(button->title(), look));
     button->setFrame(frame);
     accessory->addSubview(std::move(button));
   };

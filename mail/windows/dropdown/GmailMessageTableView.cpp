@@ -85,7 +85,7 @@ bool GmailMessageTableView::performKeyEquivalent(const platform::Event& event) {
   const bool commandAlone = (event.modifierFlags & deviceIndependent) == command;
   // Whatever key types "r" in the user's layout, with Command and no other device-independent
   // flag: with caps lock on the key goes on to the table.
-  if (commandAlone && event.characters == "r") {
+  if (commandAlone && event.charactersIgnoringModifiers == "r") {
     if (onRefresh) onRefresh();
     return true;
   }

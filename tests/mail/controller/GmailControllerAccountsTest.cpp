@@ -296,6 +296,31 @@ TEST_F(AccountsTest, HelpLinksOpenForTheTypedAddressAndTheFieldsClear) {
   EXPECT_EQ(driver.openedURLs().size(), 2u) << "no form, no page";
 }
 
+TEST_F(AccountsTest, TheHelpLinksAreUnderlinedElevenPointTitlesInTheLinkColour) {
+  auto& mail = start({});
+  std::vector<std::string> seen;
+  sim::Desktop::shared().queueAlertAnswer(0);  // Gmail, which without OAuth goes to the form
+  sim::Desktop::shared().queueAlertAnswer(1, [&](const platform::Alert& alert) {
+    ASSERT_TRUE(alert.accessoryView);
+    for (const auto& view : alert.accessoryView->subviews()) {
+      auto* link = dynamic_cast<platform::Button*>(view.get());
+      if (!link) continue;
+      seen.push_back(link->title());
+      EXPECT_FALSE(link->isBordered());
+      EXPECT_EQ(link->buttonType(), platform::ButtonType::momentaryChange);
+      const platform::AttributedString title = link->attributedTitle();
+      EXPECT_EQ(title.string(), link->title());
+      ASSERT_EQ(title.runs().size(), 1u) << "one look over the whole title";
+      const platform::TextAttributes& look = title.runs().front().attributes;
+      EXPECT_EQ(look.foregroundColor, platform::TextColor::catalog(platform::NamedColor::link));
+      EXPECT_EQ(look.underlineStyle, 1);
+      EXPECT_EQ(look.font, (platform::TextFont{11, false, false}));
+    }
+  });
+  mail.addAccount();
+  EXPECT_EQ(seen, (std::vector<std::string>{"Generate an App Password \u2197", "Turn On 2-Step Verification \u2197"}));
+}
+
 TEST_F(AccountsTest, AHelpLinkEndsTheSecureInputOfThePasswordFieldTheUserClickedInto) {
   auto& mail = start({});
   recordFormProviders();

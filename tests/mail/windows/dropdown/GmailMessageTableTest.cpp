@@ -49,6 +49,7 @@ platform::Event key(std::uint16_t code, std::uint64_t modifiers = 0, std::string
   event.type = platform::EventType::keyDown;
   event.keyCode = code;
   event.modifierFlags = modifiers;
+  event.charactersIgnoringModifiers = characters;  // no Option in these
   event.characters = std::move(characters);
   return event;
 }
