@@ -46,6 +46,16 @@ icu::Calendar* cachedCalendar(const std::string& zone, const std::string& locale
 
 bool placeable(Date date) { return std::isfinite(date) && std::fabs(unixTimeFromDate(date)) < kLargestSeconds; }
 
+// One field of the date that holds `date`; none for a date the calendar can't place.
+std::optional<int> fieldAt(icu::Calendar* calendar, Date date, UCalendarDateFields field) {
+  if (!calendar || !placeable(date)) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
+  const int value = calendar->get(field, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return value;
+}
+
 std::optional<UDate> startOfDayMillis(icu::Calendar& calendar, Date date) {
   if (!placeable(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
@@ -90,13 +100,7 @@ int Calendar::firstWeekday() const {
 }
 
 std::optional<int> Calendar::weekday(Date date) const {
-  auto* calendar = cachedCalendar(timeZone_, locale_);
-  if (!calendar || !placeable(date)) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
-  const int day = calendar->get(UCAL_DAY_OF_WEEK, status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return day;
+  return fieldAt(cachedCalendar(timeZone_, locale_), date, UCAL_DAY_OF_WEEK);
 }
 
 std::optional<Date> Calendar::startOfDay(Date date) const {
@@ -148,13 +152,7 @@ std::optional<Date> Calendar::startOfHour(Date date) const {
 }
 
 std::optional<int> Calendar::hourOfDay(Date date) const {
-  auto* calendar = cachedCalendar(timeZone_, locale_);
-  if (!calendar || !placeable(date)) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
-  const int hour = calendar->get(UCAL_HOUR_OF_DAY, status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return hour;
+  return fieldAt(cachedCalendar(timeZone_, locale_), date, UCAL_HOUR_OF_DAY);
 }
 
 std::optional<Date> Calendar::addingDays(Date date, int days) const {
