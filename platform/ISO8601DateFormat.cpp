@@ -38,8 +38,10 @@ class Cursor {
   bool fraction(double& value) {
     value = 0;
     const std::size_t start = pos_;
+    double scale = 0;
     while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-      value += (text_[pos_] - '0') * scaleOfDigit(pos_ - start);
+      scale = nextScale(pos_ - start, scale);
+      value += (text_[pos_] - '0') * scale;
       ++pos_;
     }
     return pos_ > start;
@@ -72,7 +74,8 @@ class Cursor {
  private:
   // 0.1, 0.01, ... for the digits of a fraction, each the one before divided by ten, so the
   // sum is the same double as dividing as one goes; a table spares the division per digit.
-  static double scaleOfDigit(std::size_t index) {
+  // Past the table each digit divides the one before once, so a long fraction costs its length.
+  static double nextScale(std::size_t index, double previous) {
     static constexpr std::size_t kTabled = 24;
     static constexpr auto kScales = [] {
       std::array<double, kTabled> scales{};
@@ -83,10 +86,7 @@ class Cursor {
       }
       return scales;
     }();
-    if (index < kTabled) return kScales[index];
-    double scale = kScales[kTabled - 1];
-    for (std::size_t i = kTabled - 1; i < index; ++i) scale /= 10;
-    return scale;
+    return index < kTabled ? kScales[index] : previous / 10;
   }
 
   std::string_view text_;
