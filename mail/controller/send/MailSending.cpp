@@ -294,7 +294,7 @@ void MailSending::persist() {
 }
 
 void MailSending::restore() {
-  auto contents = store_->loaded();
+  auto contents = store_->takeLoaded();
   if (contents.holds.empty() && contents.outbox.empty()) return;
   const auto now = platform::Clock::now();
   std::vector<std::pair<std::string, PendingUndoSend>> undone;

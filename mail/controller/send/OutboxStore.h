@@ -32,6 +32,8 @@ class OutboxStore {
   OutboxStore();
 
   const Contents& loaded() const { return loaded_; }
+  // What was read, handed over once: the store keeps no second copy of held attachments.
+  Contents takeLoaded() { return std::exchange(loaded_, {}); }
   void save(const Contents& contents);
 
   static std::string fileURL();
