@@ -51,22 +51,27 @@ std::unique_ptr<platform::Button> actionButton(const char* symbol, const char* t
   return button;
 }
 
-// The four formatters, made once in the user's locale and kept; made again only should the
-// user's locale change.
+// The four formatters, made once in the user's locale and time zone and kept; made again only
+// should either change.
 struct RowFormatters {
   using Format = platform::DateFormat;
-  explicit RowFormatters(std::string localeIdentifier) : locale(std::move(localeIdentifier)) {}
+  RowFormatters(std::string localeIdentifier, std::string timeZoneIdentifier)
+      : locale(std::move(localeIdentifier)), timeZone(std::move(timeZoneIdentifier)) {}
   std::string locale;
+  std::string timeZone;
   Format time{Format::Style::none, Format::Style::shortStyle};
   Format weekday{Format::Template{"EEE"}};
   Format day{Format::Template{"MMMd"}};
   Format shortDate{Format::Style::shortStyle, Format::Style::none};
 };
 
-const RowFormatters& rowFormatters() {
+const RowFormatters& rowFormatters(const platform::Calendar& calendar) {
   static std::unique_ptr<RowFormatters> shared;
   std::string locale = platform::Locale::currentIdentifier();
-  if (!shared || shared->locale != locale) shared = std::make_unique<RowFormatters>(std::move(locale));
+  const std::string& zone = calendar.timeZoneIdentifier();
+  if (!shared || shared->locale != locale || shared->timeZone != zone) {
+    shared = std::make_unique<RowFormatters>(std::move(locale), zone);
+  }
   return *shared;
 }
 
@@ -74,7 +79,7 @@ const RowFormatters& rowFormatters() {
 
 std::string RowDateFormat::string(platform::Date date) {
   const auto calendar = platform::Calendar::current();
-  const RowFormatters& formats = rowFormatters();
+  const RowFormatters& formats = rowFormatters(calendar);
   switch (MailRowDate::style(date, platform::Clock::now(), calendar)) {
     case MailRowDate::Style::time: return formats.time.format(date);
     case MailRowDate::Style::yesterday: return "Yesterday";
