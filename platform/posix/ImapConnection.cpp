@@ -386,7 +386,8 @@ std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const s
                                                                         ? untaggedBytesError()
                                                                         : std::string("too many responses to one command")});
       }
-      mostKept() = std::max(mostKept().load(), kept);
+      for (std::size_t seen = mostKept().load(); kept > seen && !mostKept().compare_exchange_weak(seen, kept);) {
+      }
       if (response->values.size() > 1 && response->values[1].isAtom("BYE")) {
         interrupt();
         return std::unexpected(ImapError{ImapError::Kind::connection, "server closed the session: " +
