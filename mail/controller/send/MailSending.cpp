@@ -304,6 +304,12 @@ void MailSending::restore() {
       continue;
     }
     if (hold.undoing) {
+      // No compose window can take the draft of an account that must sign in again: it waits on
+      // disk for the next start rather than sending the user to the web at every one.
+      if (context(hold.pending.queued.accountId)->account.needsReauth) {
+        dormant_.holds.push_back(std::move(hold));
+        continue;
+      }
       undone.emplace_back(hold.holdId, std::move(hold.pending));
       continue;
     }

@@ -462,6 +462,31 @@ TEST_F(MailSendTest, AMessageBeingUndoneComesBackAsItsDraftNeverSent) {
   EXPECT_TRUE(stored.holds.empty() && stored.outbox.empty()) << "closing the draft ends it";
 }
 
+TEST_F(MailSendTest, ADraftBeingUndoneWaitsOnDiskWhileItsAccountMustSignInAgain) {
+  auto& mail = start({kAnn});
+  auto draft = draftTo("bob@example.com");
+  draft.subject = "Taken back";
+  ASSERT_EQ(send(draft), kAccepted);
+  mail.cancelUndoSend(*mail.undoPopover()->currentId);
+  controller.reset();
+  providers.clear();
+  composeWindows().front()->cancelTapped();
+
+  const mail::Account annSignedOut{"a1", "ann@example.com", mail::MailProviderKind::gmail, true};
+  start({annSignedOut});
+  EXPECT_TRUE(composeWindows().empty());
+  EXPECT_TRUE(driver.openedURLs().empty()) << "no web compose in its place";
+  ASSERT_EQ(storedOutbox().holds.size(), 1u);
+  EXPECT_TRUE(storedOutbox().holds[0].undoing);
+
+  controller.reset();
+  providers.clear();
+  start({kAnn});
+  ASSERT_EQ(composeWindows().size(), 1u) << "signed in again, the draft opens";
+  EXPECT_EQ(composeWindows().front()->draft.subject, "Taken back");
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+}
+
 TEST_F(MailSendTest, TheOutboxOutlivesARestartAndMessagesOfAnAbsentAccountWait) {
   auto& mail = start({kAnn, kBob});
   set("settings.gmailUndoSendEnabled", platform::Value(false));
