@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/EventMonitor.h"
+#include "platform/InputState.h"
 #include "platform/MainMenu.h"
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
@@ -19,7 +20,7 @@
 namespace platform {
 namespace {
 
-constexpr double kCheckColumn = 22;
+constexpr double kCheckColumn = Menu::kTitleInset;
 constexpr double kRightInset = 14;
 constexpr double kSubmenuArrow = 20;
 constexpr double kKeyGap = 20;
@@ -404,6 +405,14 @@ bool Menu::popUp(MenuItem* positioningItem, Point screenPoint) {
   stopRequested_ = false;
   chosen_ = nullptr;
   highlighted_ = nullptr;
+  // As the system's menus open: with the pointer over the menu, the item under it is lit;
+  // otherwise the item placed at the point (a pop-up button's choice), so the arrows go on from it.
+  MenuItem* lit = positioningItem && positioningItem->isEnabled() ? positioningItem : nullptr;
+  if (const Point pointer = InputState::mouseLocation(); window_ && window_->frame().contains(pointer)) {
+    const auto under = itemAt(pointer);
+    lit = under && item(*under)->isEnabled() ? item(*under) : nullptr;
+  }
+  if (lit) highlight(lit);
   gTracking = this;
   const WeakRef<Menu> weak = this;
   EventMonitor::setTracker([weak](const Event& event) {

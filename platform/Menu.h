@@ -118,6 +118,8 @@ class Menu {
   static constexpr double kSeparatorHeight = 11;
   static constexpr double kVerticalPadding = 5;
   static constexpr double kMinimumWidth = 120;
+  // Where item titles start, past the check-mark column.
+  static constexpr double kTitleInset = 22;
 
   explicit Menu(std::string title = "");
   ~Menu();

@@ -39,7 +39,9 @@ Size PopUpButton::intrinsicContentSize() const {
 void PopUpButton::mouseDown(const Event&) {
   if (!enabled_ || titles_.empty()) return;
   Menu menu;
-  menu.setMinimumWidth(frame().width());
+  // The menu lies over the button with the chosen item's title on the button's own.
+  const double shift = Menu::kTitleInset - kTitleInset;
+  menu.setMinimumWidth(frame().width() + shift);
   int picked = -1;
   for (std::size_t i = pullsDown_ ? 1 : 0; i < titles_.size(); ++i) {
     MenuItem& item = menu.addItem(titles_[i], [&picked, i](MenuItem&) { picked = static_cast<int>(i); });
@@ -47,7 +49,9 @@ void PopUpButton::mouseDown(const Event&) {
   }
   const Rect onScreen = convertToScreen(bounds());
   MenuItem* current = pullsDown_ ? nullptr : menu.item(static_cast<std::size_t>(std::max(selected_, 0)));
-  menu.popUp(current, Point{onScreen.minX(), onScreen.maxY()});
+  const Point at = current ? Point{onScreen.minX() - shift, onScreen.midY() + Menu::kItemHeight / 2}
+                           : Point{onScreen.minX(), onScreen.minY()};  // a pull-down hangs below
+  menu.popUp(current, at);
   if (picked >= 0) pick(picked);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/MainQueue.h"
+#include "platform/PopoverPlacementMath.h"
 #include "platform/Screen.h"
 #include "platform/SharedApplication.h"
 #include "platform/StatusButton.h"
@@ -156,7 +157,7 @@ void Popover::show(const Rect& screenRect, RectEdge edge) {
     if (contentSize_.width <= 0 || contentSize_.height <= 0) contentSize_ = controller_->view().fittingSize();
   }
   anchor_ = screenRect;
-  edge_ = edge;
+  preferredEdge_ = edge;
   if (delegate_ && !shown_) delegate_->popoverWillShow(*this);
   place();
   window_->orderFront();
@@ -170,23 +171,14 @@ void Popover::place() {
   const double a = kArrowHeight;
   const double w = contentSize_.width;
   const double h = contentSize_.height;
-  const bool vertical = edge_ == RectEdge::minY || edge_ == RectEdge::maxY;
+  const bool vertical = preferredEdge_ == RectEdge::minY || preferredEdge_ == RectEdge::maxY;
   const Size size = vertical ? Size{w, h + a} : Size{w + a, h};
-  Point origin;
-  switch (edge_) {
-    case RectEdge::minY: origin = {anchor_.midX() - w / 2, anchor_.minY() - size.height}; break;
-    case RectEdge::maxY: origin = {anchor_.midX() - w / 2, anchor_.maxY()}; break;
-    case RectEdge::minX: origin = {anchor_.minX() - size.width, anchor_.midY() - h / 2}; break;
-    case RectEdge::maxX: origin = {anchor_.maxX(), anchor_.midY() - h / 2}; break;
-  }
-  if (const auto screen = screenFor(anchor_)) {
-    const Rect f = screen->frame;
-    if (vertical) {
-      origin.x = std::max(f.minX() + kScreenMargin, std::min(origin.x, f.maxX() - size.width - kScreenMargin));
-    } else {
-      origin.y = std::max(f.minY() + kScreenMargin, std::min(origin.y, f.maxY() - size.height - kScreenMargin));
-    }
-  }
+  // The system keeps a popover inside its screen's visible frame: off the menu bar and the Dock.
+  const auto screen = screenFor(anchor_);
+  const Rect visible = screen ? screen->visibleFrame : Rect{Point{anchor_.midX() - size.width / 2, anchor_.minY() - size.height}, size};
+  const auto placement = PopoverPlacementMath::place(anchor_, size, preferredEdge_, visible, kScreenMargin);
+  edge_ = placement.edge;
+  const Point origin = placement.frame.origin;
   window_->setFrame(Rect{origin, size});
   auto* frameView = static_cast<FrameView*>(window_->contentView());
   frameView->edge = edge_;

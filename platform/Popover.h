@@ -92,7 +92,8 @@ class Popover {
   bool shown_ = false;
   Rect anchor_;
   WeakRef<StatusButton> highlightedButton_;  // the status button shown from, highlighted while shown
-  RectEdge edge_ = RectEdge::minY;
+  RectEdge preferredEdge_ = RectEdge::minY;  // as asked
+  RectEdge edge_ = RectEdge::minY;           // where it shows: the preferred edge or its opposite
   std::optional<EventMonitor::Token> clickMonitor_;
   std::optional<EventMonitor::Token> elsewhereMonitor_;  // clicks that go to other applications
   Lifetime lifetime_;

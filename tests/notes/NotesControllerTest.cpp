@@ -15,6 +15,7 @@
 #include "platform/EventMonitor.h"
 #include "platform/InputState.h"
 #include "platform/MainQueue.h"
+#include "platform/Popover.h"
 #include "platform/RunLoop.h"
 #include "platform/Screen.h"
 #include "platform/SearchField.h"
@@ -239,26 +240,26 @@ TEST_F(NotesControllerTest, TheHotKeyOpensTheListAtThePointerAndActivates) {
   EXPECT_EQ(controller->anchorWindow(), nullptr);
 }
 
-// Opened at the pointer on the bar, the popover's window reaches over the bar; its clear
-// parts let clicks through, so the program's other icons there still open.
-TEST_F(NotesControllerTest, AtThePointerOnTheBarTheClearPartsOfThePopoverLetClicksThrough) {
+// Opened at the pointer on the bar's left end, the popover lies wholly under the bar, inside
+// the screen's visible frame, so the menus and the program's other icons there stay reachable.
+TEST_F(NotesControllerTest, AtThePointerOnTheBarThePopoverStaysUnderTheBar) {
   make();
   auto other = StatusBar::system().statusItem(StatusItem::kVariableLength);
   other->button()->setTitle("Q");
   int clicked = 0;
   other->button()->setAction([&](const Event&) { ++clicked; });
   RunLoop::main().runUntilIdle();
-  const Rect item = *other->button()->frameOnScreen();
-  const double screenHeight = Screens::all().front().frame.height();
-  const Point onItem{item.midX(), screenHeight - item.midY()};
-  driver.movePointer(Point{onItem.x + 4, onItem.y + 6});
+  driver.movePointer(Point{6, 4});
   pressHotKey();
   ASSERT_TRUE(shown());
-  // Low on the icon, away from the arrow: inside the popover's window, where it paints nothing.
-  const Point low{item.minX() + 3, screenHeight - item.minY() - 2};
+  const Screen screen = Screens::all().front();
   const Rect window = controller->popover().window()->frame();
-  ASSERT_TRUE(window.contains(Point{low.x, screenHeight - low.y}));
-  driver.postClick(low);
+  EXPECT_EQ(window.maxY(), screen.visibleFrame.maxY());
+  EXPECT_EQ(window.minX(), screen.visibleFrame.minX() + Popover::kScreenMargin);
+  EXPECT_EQ(window.size.height, 360 + Popover::kArrowHeight);
+
+  const Rect item = *other->button()->frameOnScreen();
+  driver.postClick(Point{item.midX(), screen.frame.height() - item.midY()});
   RunLoop::main().runUntilIdle();
   EXPECT_EQ(clicked, 1);
 }

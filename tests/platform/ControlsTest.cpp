@@ -1,6 +1,7 @@
 #include "platform/Button.h"
 #include "platform/ImageView.h"
 #include "platform/MainQueue.h"
+#include "platform/Menu.h"
 #include "platform/PopUpButton.h"
 #include "platform/ScrollView.h"
 #include "platform/Slider.h"
@@ -145,13 +146,17 @@ TEST_F(ControlsTest, SwitchesSlidersAndPopUpsChangeTheirValueFromClicks) {
   EXPECT_TRUE(toggle.isOn());
   driver.postClick(Point{10 + 8 + 25, 80});  // a quarter along the slider's travel
   EXPECT_DOUBLE_EQ(slider.doubleValue(), 25);
+  std::string litAtOpening;
   MainQueue::asyncAfter(0.1, [&] {
-    driver.postKey(KeyCode::downArrow);  // the menu opens with nothing lit; the first press lights "Name"
+    // The menu opens with the chosen item lit under the pointer; the arrows go on from it.
+    const Menu* open = Menu::trackingMenu();
+    litAtOpening = open && open->highlightedItem() ? open->highlightedItem()->title() : "";
     driver.postKey(KeyCode::downArrow);
     driver.postKey(KeyCode::downArrow);
     driver.postKey(KeyCode::returnKey, "\r");
   });
   driver.postClick(Point{160, 30});
+  EXPECT_EQ(litAtOpening, "Name");
   EXPECT_EQ(popUp.titleOfSelectedItem(), "Size");
   EXPECT_EQ(actions, 3);
   toggle.setEnabled(false);

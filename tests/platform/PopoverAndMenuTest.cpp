@@ -46,6 +46,39 @@ TEST_F(PopoverAndMenuTest, APopoverShowsBelowItsRectWithTheArrowPointingUp) {
   EXPECT_EQ(popover.window()->frame().maxX(), 1440 - Popover::kScreenMargin);
 }
 
+// The screen is 1440 x 900 with a 24 pt bar: its visible frame is (0, 0, 1440, 876). The
+// window is 200 x 93 on a vertical edge (80 and the 13 pt arrow) and 213 x 80 on a horizontal one.
+TEST_F(PopoverAndMenuTest, APopoverIsKeptInsideItsScreensVisibleFrame) {
+  struct Case {
+    const char* why;
+    Rect anchor;
+    RectEdge edge;
+    Rect frame;
+  };
+  const double a = Popover::kArrowHeight;
+  const double m = Popover::kScreenMargin;
+  const Case cases[] = {
+      {"at the pointer on the bar's left end: slid down under the bar and in from the left", Rect::make(3, 895, 1, 1),
+       RectEdge::minY, Rect::make(m, 876 - 80 - a, 200, 80 + a)},
+      {"no room below: on the opposite edge, above", Rect::make(700, 40, 20, 20), RectEdge::minY,
+       Rect::make(610, 60, 200, 80 + a)},
+      {"no room above: below instead", Rect::make(700, 850, 20, 10), RectEdge::maxY,
+       Rect::make(610, 850 - 80 - a, 200, 80 + a)},
+      {"no room on the left: on the right", Rect::make(5, 400, 10, 10), RectEdge::minX,
+       Rect::make(15, 365, 200 + a, 80)},
+      {"room on the preferred edge: as asked", Rect::make(700, 400, 20, 20), RectEdge::minX,
+       Rect::make(700 - 200 - a, 370, 200 + a, 80)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    Content content;
+    Popover popover;
+    popover.setContentViewController(&content);
+    popover.show(c.anchor, c.edge);
+    EXPECT_EQ(popover.window()->frame(), c.frame);
+  }
+}
+
 TEST_F(PopoverAndMenuTest, APopoverStaysUpWhenTheProgramStopsBeingActive) {
   const pid_t other = driver.launchApp("com.example.Other", "Other");
   SharedApplication::activateIgnoringOtherApps();

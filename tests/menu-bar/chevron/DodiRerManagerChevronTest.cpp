@@ -301,6 +301,31 @@ TEST_F(StripClickTest, AnEmptyStripShowsTheMenuAndLeavesNoneAttached) {
   EXPECT_EQ(manager->controlItem->menu(), nullptr);
 }
 
+TEST_F(StripClickTest, TheMenuHangsFromTheBarUnderTheChevronWhichIsDrawnHighlighted) {
+  makeStyled(HiddenIconsStyle::floatingBar);
+  std::optional<Rect> menuFrame;
+  bool highlighted = false;
+  platform::MainQueue::asyncAfter(0.1, [&] {
+    platform::Menu* open = platform::Menu::trackingMenu();
+    if (!open || !open->window()) return;
+    menuFrame = open->window()->frame();
+    const sim::SimStatusItem* record = sim::Desktop::shared().bar().item(manager->controlItem->barId());
+    highlighted = record && record->buttonHighlighted;
+    open->cancelTracking();
+  });
+  clickChevron();
+  driver.runUntilIdle();
+  ASSERT_TRUE(menuFrame);
+  const Rect chevron = *manager->controlItem->button()->frameOnScreen();
+  const Rect screen = platform::Screens::all().front().frame;
+  EXPECT_EQ(menuFrame->maxY(), chevron.minY()) << "its top is the bar's bottom";
+  EXPECT_EQ(menuFrame->minX(), std::min(chevron.minX(), screen.maxX() - menuFrame->width()));
+  EXPECT_TRUE(highlighted);
+  const sim::SimStatusItem* record = sim::Desktop::shared().bar().item(manager->controlItem->barId());
+  ASSERT_NE(record, nullptr);
+  EXPECT_FALSE(record->buttonHighlighted) << "and plain again once the menu closed";
+}
+
 TEST_F(StripClickTest, AStyleChangeWhileTheMenuIsOpenKeepsTheMenuOnTheChevron) {
   makeStyled(HiddenIconsStyle::floatingBar);
   platform::MainQueue::asyncAfter(0.05, [this] {
