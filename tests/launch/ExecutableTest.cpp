@@ -420,7 +420,8 @@ TEST_F(ExecutableTest, ConsolePressesHoldsAndScrollsAsAHandWould) {
 // A left click on a pop-up opens its menu and the console goes on reading: the next commands
 // reach the open menu, a click on a row or keys pick from it, and the script ends as usual.
 // (The welcome's "Not Now" at 720,699; in the Clipboard pane the Size pop-up sits at 1016,708,
-// its menu opening over it with "500 MB" at 1017,773.)
+// its menu opening with the shown choice lit over it: "No Limit" there, "500 MB" at 1017,773.
+// Opened again, "500 MB" is lit, and Down takes the one after it.)
 TEST_F(ExecutableTest, APopUpOpenedByAClickTakesThePickThatFollows) {
   const std::string open = home() + "/open.png";
   const std::string script = writeFile(
@@ -429,7 +430,7 @@ TEST_F(ExecutableTest, APopUpOpenedByAClickTakesThePickThatFollows) {
                        "wait 0.3\nsettings clipboard\nquit\n");
   RunningCopy copy(home(), {"--script", script});
   for (const std::string& answer : std::vector<std::string>{"clicked at 1016,708", "wrote " + open, "clicked at 1017,773", "Size:  [500 MB",
-                                   "clicked at 1016,708", "Size:  [No Limit"}) {
+                                   "clicked at 1016,708", "Size:  [1 GB"}) {
     SCOPED_TRACE(answer);
     EXPECT_TRUE(copy.waitForOutput(answer));
   }
