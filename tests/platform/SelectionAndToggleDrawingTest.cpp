@@ -66,10 +66,10 @@ bool near(Color a, Color b) {
   return std::abs(a.red - b.red) < 0.08 && std::abs(a.green - b.green) < 0.08 && std::abs(a.blue - b.blue) < 0.08;
 }
 
-// Template or not, shown by an image view or drawn by a view: on the emphasized selection only
-// the image view's template turns white; everywhere else a picture keeps its pixels, and an image
-// view's template takes its tint (the label colour without one).
-TEST_F(SelectionAndToggleDrawingTest, OnlyAnImageViewTurnsItsTemplateWhiteOnTheEmphasizedSelection) {
+// Template or not, shown by an image view or a button's cell or drawn by a view: on the emphasized
+// selection only the controls' templates turn white; everywhere else a picture keeps its pixels,
+// and a control's template takes its tint (the label colour without one).
+TEST_F(SelectionAndToggleDrawingTest, OnlyAControlTurnsItsTemplateWhiteOnTheEmphasizedSelection) {
   const Icon templateSymbol = *SymbolCatalogue::symbol("doc.text", 16);
   ASSERT_TRUE(templateSymbol.isTemplate);
   const Icon blue{blueGlyph("doc.text"), false, ""};
@@ -92,6 +92,15 @@ TEST_F(SelectionAndToggleDrawingTest, OnlyAnImageViewTurnsItsTemplateWhiteOnTheE
          return view;
        },
        white, accent},
+      {"borderless button, template",
+       [&] {
+         auto button = std::make_unique<Button>("", [] {});
+         button->setBordered(false);
+         button->setImagePosition(ImagePosition::imageOnly);
+         button->setImage(templateSymbol);
+         return button;
+       },
+       white, Appearance::resolve(NamedColor::controlText, AppearanceName::aqua)},
       {"image view, one-colour picture", [&] { return std::make_unique<ImageView>(blue); }, kBlue, kBlue},
       {"own draw, template", [&] { return std::make_unique<DrawsPicture>(templateSymbol); }, black, black},
       {"own draw, one-colour picture", [&] { return std::make_unique<DrawsPicture>(blue); }, kBlue, kBlue},

@@ -216,8 +216,8 @@ TEST_F(GmailControllerDropDownTest, CheckNowTellsTheDateOfTheLastList) {
   EXPECT_EQ(mail.popoverVC().checkNowTitle(), GmailPopoverMath::checkNowTitle(false, mail.lastChecked()));
 }
 
-// The user picks another accent while the list shows: the Check Now button repaints in it,
-// without the list being opened again.
+// The user picks another accent, or the dark appearance, while the list shows: the Check Now
+// button repaints in it, without the list being opened again.
 TEST_F(GmailControllerDropDownTest, TheCheckNowButtonRepaintsInANewAccentWhileTheListShows) {
   auto& mail = start({kAnn});
   open();
@@ -242,6 +242,10 @@ TEST_F(GmailControllerDropDownTest, TheCheckNowButtonRepaintsInANewAccentWhileTh
   EXPECT_NEAR(after.r, 255, 2);
   EXPECT_NEAR(after.g, 149, 2);
   EXPECT_NEAR(after.b, 0, 2);
+  // Switching to the dark appearance repaints it as well.
+  (void)button.renderToImage(1);
+  driver.setDarkMode(true);
+  EXPECT_TRUE(button.needsDisplay());
 }
 
 TEST_F(GmailControllerDropDownTest, ARightOrControlClickOnARowOffersItsActionsAndOpensNothing) {
