@@ -25,8 +25,7 @@ double centredTop(double midY, const platform::Font& font) { return midY - platf
 QuickSearchRowCell::QuickSearchRowCell() { setIdentifier(reuseID); }
 
 bool QuickSearchRowCell::isEmphasized() const {
-  const auto* rowView = dynamic_cast<const platform::TableRowView*>(superview());
-  return rowView && rowView->isSelected() && rowView->isEmphasized();
+  return platform::TableRowView::backgroundStyleOf(*this) == platform::BackgroundStyle::emphasized;
 }
 
 std::string QuickSearchRowCell::truncate(const std::string& text, double maxWidth,
