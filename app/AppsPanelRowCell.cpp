@@ -96,11 +96,8 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
     // A tinted picture drawn at the row's opacity: the tint's own alpha times that opacity.
     if (icon->isTemplate && tintsTemplateIcon) {
       canvas.drawImageTinted(*icon->image, dest, text.withAlphaComponent(text.alpha * opacity));
-    } else if (icon->isTemplate && isBack) {
-      // The Back row's symbol: a template drawn in the secondary colour, dimmed (drawn as it
-      // is, its black ink would all but vanish in the dark appearance).
-      canvas.drawImageTinted(*icon->image, dest, secondary.withAlphaComponent(secondary.alpha * opacity));
     } else {
+      // Drawn as it is, a template keeps its own (black) ink, the Back row's symbol too.
       canvas.drawImage(*icon->image, dest, opacity);
     }
   }

@@ -4,7 +4,6 @@
 #include "clipboard/ClipboardEntry.h"
 #include "clipboard/ClipboardPreviewLayout.h"
 #include "platform/Canvas.h"
-#include "platform/ImageView.h"
 #include "platform/TableView.h"
 #include "platform/TextLayout.h"
 
@@ -77,10 +76,9 @@ void ClipboardPanelRowCell::draw(platform::Canvas& canvas) {
   }
   if (image) {
     const double width = L::rowImageWidth(image->size());
-    const auto style = emphasized ? platform::BackgroundStyle::emphasized : platform::BackgroundStyle::normal;
-    platform::drawImageOnBackground(canvas, *image,
-                                    platform::Rect::make(L::kLeftPad + L::kPinW, midY - L::kImageHeight / 2, width, L::kImageHeight),
-                                    style, emphasized ? 0.95 : 1);
+    // In its own colours on the selection too, a little lighter.
+    canvas.drawImage(*image, platform::Rect::make(L::kLeftPad + L::kPinW, midY - L::kImageHeight / 2, width, L::kImageHeight),
+                     emphasized ? 0.95 : 1);
   }
 
   double right = frame().width() - L::kRightPad;

@@ -84,12 +84,13 @@ std::unique_ptr<platform::Button> smallButton(const std::string& title) {
 
 platform::Color sRGB(const RGBComponents& rgb) { return platform::Color{rgb.r, rgb.g, rgb.b, 1}; }
 
-// The colour a folder shows: its own when it parses, else the accent colour.
-platform::Color folderColor(const AppFolder& folder) {
+// The colour a folder shows: its own when it parses, else the accent colour, which follows the
+// user's pick of another accent while the pane shows.
+platform::DynamicColor folderColor(const AppFolder& folder) {
   if (folder.colorHex) {
     if (const auto rgb = rgbFromHex(*folder.colorHex)) return sRGB(*rgb);
   }
-  return platform::Appearance::accentColor();
+  return platform::NamedColor::controlAccent;
 }
 
 // A plain controller around a view made beforehand (the glyph picker's content).
@@ -379,7 +380,7 @@ std::optional<AppFolder> FolderManagerViewController::selectedFolder() const {
 platform::ImageRef FolderManagerViewController::folderRowIcon(const AppFolder& folder) {
   if (folder.glyph || folder.colorHex) {
     const std::string symbol = folder.glyph.value_or("folder.fill");
-    if (auto image = tintedSymbolImage(symbol, 20, folderColor(folder))) return image;
+    if (auto image = tintedSymbolImage(symbol, 20, folderColor(folder).resolve(platform::Appearance::current()))) return image;
   }
   const platform::ImageRef system = platform::Workspace::iconForContentType("public.folder");
   if (!system) return nullptr;
@@ -488,7 +489,7 @@ void FolderManagerViewController::refreshAppearance() {
   glyphButton_->setEnabled(selected.has_value());
   resetAppearanceButton_->setEnabled(customised);
   applyAllButton_->setEnabled(customised && store_.folders().size() > 1);
-  colorWell_->setColor(selected ? folderColor(*selected) : platform::Appearance::accentColor());
+  colorWell_->setColor(selected ? folderColor(*selected) : platform::DynamicColor(platform::NamedColor::controlAccent));
   std::optional<platform::Icon> glyph;
   if (selected && selected->glyph && platform::SymbolCatalogue::has(*selected->glyph)) {
     glyph = platform::SymbolCatalogue::symbol(*selected->glyph);

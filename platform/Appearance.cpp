@@ -43,6 +43,13 @@ Color lightColor(NamedColor color) {
     case NamedColor::systemOrange: return Color::rgb(255, 149, 0);
     case NamedColor::systemBlue: return Color::rgb(0, 122, 255);
     case NamedColor::systemYellow: return Color::rgb(255, 204, 0);
+    case NamedColor::systemPurple: return Color::rgb(175, 82, 222);
+    case NamedColor::systemPink: return Color::rgb(255, 45, 85);
+    case NamedColor::systemTeal: return Color::rgb(89, 173, 196);
+    case NamedColor::systemIndigo: return Color::rgb(88, 86, 214);
+    case NamedColor::systemCyan: return Color::rgb(85, 190, 240);
+    case NamedColor::systemBrown: return Color::rgb(162, 132, 94);
+    case NamedColor::systemGray: return Color::rgb(142, 142, 147);
     case NamedColor::link: return Color::rgb(0, 104, 218);
   }
   return Color::black();
@@ -70,6 +77,13 @@ Color darkColor(NamedColor color) {
     case NamedColor::systemOrange: return Color::rgb(255, 159, 10);
     case NamedColor::systemBlue: return Color::rgb(10, 132, 255);
     case NamedColor::systemYellow: return Color::rgb(255, 214, 10);
+    case NamedColor::systemPurple: return Color::rgb(191, 90, 242);
+    case NamedColor::systemPink: return Color::rgb(255, 55, 95);
+    case NamedColor::systemTeal: return Color::rgb(106, 196, 220);
+    case NamedColor::systemIndigo: return Color::rgb(94, 92, 230);
+    case NamedColor::systemCyan: return Color::rgb(90, 200, 245);
+    case NamedColor::systemBrown: return Color::rgb(172, 142, 104);
+    case NamedColor::systemGray: return Color::rgb(152, 152, 157);
     case NamedColor::link: return Color::rgb(65, 156, 255);
     default: return lightColor(color);
   }
@@ -111,7 +125,9 @@ void Appearance::noteSystemAppearanceChange() {
     if (View* content = window->contentView()) content->effectiveAppearanceDidChange();
   }
   // Views that mix the accent into their own colours repaint on this.
-  NotificationCenter::shared().post("NSSystemColorsDidChangeNotification");
+  NotificationCenter::shared().post(kSystemColorsDidChangeNotification);
 }
+
+void Appearance::noteSystemColorsChange() { NotificationCenter::shared().post(kSystemColorsDidChangeNotification); }
 
 }  // namespace platform

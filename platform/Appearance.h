@@ -29,11 +29,20 @@ enum class NamedColor {
   controlAccent,
   keyboardFocusIndicator,
   placeholderText,
+  // The system's adaptable colours ("the system red colour"): each has its own value in the
+  // dark appearance.
   systemRed,
   systemGreen,
   systemOrange,
   systemBlue,
   systemYellow,
+  systemPurple,
+  systemPink,
+  systemTeal,
+  systemIndigo,
+  systemCyan,
+  systemBrown,
+  systemGray,
   link,  // the system's link colour
 };
 
@@ -76,12 +85,19 @@ bool isDark(AppearanceName name);
 AppearanceName current();
 // The first of `candidates` of the same family (light or dark) as `appearance`.
 std::optional<AppearanceName> bestMatch(AppearanceName appearance, const std::vector<AppearanceName>& candidates);
-// The user's accent colour.
+// The user's accent colour. It can change while the program runs; the system then posts
+// kSystemColorsDidChangeNotification.
 Color accentColor();
+// The notice the system posts when the accent or another system colour changes.
+inline constexpr const char* kSystemColorsDidChangeNotification = "NSSystemColorsDidChangeNotification";
 Color resolve(NamedColor color, AppearanceName appearance);
 // Tells every window of the program that the system appearance changed, so views that
 // follow it can refresh; the simulated desktop calls it when a test switches the appearance.
 void noteSystemAppearanceChange();
+// Tells the program that the user picked another accent colour: the system-colours notice goes
+// out. Views resolve the accent when they draw; the simulated desktop calls it when a test
+// changes the accent.
+void noteSystemColorsChange();
 }  // namespace Appearance
 
 }  // namespace platform

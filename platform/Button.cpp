@@ -1,6 +1,7 @@
 #include "platform/Button.h"
 
 #include "platform/Event.h"
+#include "platform/TableView.h"
 #include "platform/TextLayout.h"
 #include "platform/Window.h"
 
@@ -177,7 +178,10 @@ void Button::draw(Canvas& canvas) {
     if (image.width <= 0) return;
     const Rect dest = Rect::make(x, (whole.height() - image.height) / 2, image.width, image.height);
     if (image_->isTemplate) {
-      canvas.drawImageTinted(*image_->image, dest, textColor);
+      // A cell on the emphasized selection draws its template white, as an image view does.
+      const bool onSelection = TableRowView::backgroundStyleOf(*this) == BackgroundStyle::emphasized;
+      canvas.drawImageTinted(*image_->image, dest,
+                             onSelection ? Appearance::resolve(NamedColor::alternateSelectedControlText, appearance) : textColor);
     } else {
       canvas.drawImage(*image_->image, dest, enabled_ ? 1.0 : 0.5);
     }

@@ -81,7 +81,8 @@ class Canvas {
   // angle 0 points right and -pi/2 up.
   void strokeArc(Point center, double radius, double startRadians, double endRadians, Color color, double lineWidth,
                  bool roundCaps);
-  // Scales the whole picture into `dest`.
+  // Scales the whole picture into `dest`, source-over at opacity `alpha`: the picture's own
+  // pixels, whether or not a control would show it as a template.
   void drawImage(const Image& image, const Rect& dest, double alpha = 1);
   // Scales the part of the picture at `sourcePixels` (in the picture's pixels) into `dest`.
   void drawImage(const Image& image, const Rect& sourcePixels, const Rect& dest, double alpha = 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Appearance.h"
 #include "platform/Color.h"
 #include "platform/View.h"
 
@@ -15,9 +16,14 @@ class ColorWell : public View {
  public:
   ColorWell() = default;
 
-  Color color() const { return color_; }
+  // The colour's components in the well's appearance: a named colour (the system red, the
+  // accent) is resolved as it is drawn, so it follows dark mode and another accent.
+  Color color() const { return color_.resolve(effectiveAppearance()); }
   // Sets the colour without running the action (what the owner shows).
-  void setColor(Color color) { color_ = color; }
+  void setColor(DynamicColor color) {
+    color_ = std::move(color);
+    setNeedsDisplay();
+  }
   bool isEnabled() const { return enabled_; }
   // A disabled well stops being the colour panel's active well.
   void setEnabled(bool enabled);
@@ -37,7 +43,7 @@ class ColorWell : public View {
   void draw(Canvas& canvas) override;
 
  private:
-  Color color_ = Color::white();
+  DynamicColor color_ = Color::white();
   bool enabled_ = true;
   std::function<void()> action_;
 };

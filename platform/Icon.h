@@ -7,7 +7,9 @@
 namespace platform {
 
 // A picture as controls show it: template pictures are masks that take the tint of the
-// text around them; `symbolName` tells which catalogue symbol it is (empty for others).
+// text around them; `symbolName` tells which catalogue symbol it is (empty for others). The
+// template mark is read by controls (image views, buttons, menus, the bar); a view drawing
+// `image` itself draws its pixels, black for a catalogue symbol.
 struct Icon {
   ImageRef image;
   bool isTemplate = false;

@@ -10,17 +10,11 @@ namespace platform {
 
 class Canvas;
 
-// Whether the picture is a one-colour glyph on a clear ground (a symbol, tinted or not) rather
-// than a picture of many colours such as an application's icon or a photograph.
-bool isOneInkGlyph(const Image& image);
-// Draws a row's picture on `style`: on the emphasized selection a one-colour glyph turns white,
-// as template pictures do there; other pictures keep their colours.
-void drawImageOnBackground(Canvas& canvas, const Image& image, const Rect& dest, BackgroundStyle style, double alpha = 1);
-
 enum class ImageScaling { proportionallyDown, proportionallyUpOrDown, axesIndependently, none };
 
-// Shows one picture; a template picture takes the tint colour (the label colour when none). In a
-// selected row of an active list, template pictures and one-colour glyphs draw white.
+// Shows one picture; a template picture takes the tint colour (the label colour when none), and
+// white on the emphasized background style of a selected row. A picture that is not a template
+// keeps its own pixels everywhere, however few colours it has.
 class ImageView : public View {
  public:
   ImageView() = default;

@@ -17,7 +17,9 @@ namespace platform {
 class Menu;
 class TableView;
 
-// What a row's content draws on: on the emphasized selection, text and glyphs turn white.
+// What a row's content draws on: on the emphasized selection, labels in a catalogue colour and
+// template pictures shown by image views turn white. A view that draws a picture itself draws
+// the picture's own pixels on either style; it reads the style to pick its own colours.
 enum class BackgroundStyle { normal, emphasized };
 
 // One row's background: it draws the selection. An emphasized row draws it in the selection

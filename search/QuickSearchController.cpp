@@ -54,10 +54,6 @@ platform::ImageRef rowSymbol(const std::string& name) {
 
 platform::Color named(platform::NamedColor color) { return platform::Appearance::resolve(color, platform::Appearance::current()); }
 
-// The system's teal and grey, which the named colours do not carry.
-constexpr platform::Color kTeal{0.19, 0.69, 0.78, 1};
-constexpr platform::Color kGrey{0.56, 0.56, 0.58, 1};
-
 platform::ImageRef pictureAt(const std::string& path) {
   const auto bytes = platform::Files::read(path, kPictureReadCap);
   if (!bytes) return nullptr;
@@ -315,11 +311,11 @@ QuickSearchItem QuickSearchController::clipboardEntryItem(ClipboardEntrySummary 
         if (picture) {
           if (auto loaded = pictureAt(*picture)) return loaded;
         }
-        return quickSearchColoredSymbol("photo.fill", kTeal, "doc.fill");
+        return quickSearchColoredSymbol("photo.fill", named(platform::NamedColor::systemTeal), "doc.fill");
       }
       case ClipboardKind::files:
         if (path) return quickSearchFileIcon(*path);
-        return quickSearchColoredSymbol("doc.fill", kGrey, "doc.fill");
+        return quickSearchColoredSymbol("doc.fill", named(platform::NamedColor::systemGray), "doc.fill");
     }
     return nullptr;
   };

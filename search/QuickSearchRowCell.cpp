@@ -3,7 +3,6 @@
 #include "app/UnicodeText.h"
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
-#include "platform/ImageView.h"
 #include "platform/TableView.h"
 #include "platform/TextLayout.h"
 
@@ -26,8 +25,7 @@ double centredTop(double midY, const platform::Font& font) { return midY - platf
 QuickSearchRowCell::QuickSearchRowCell() { setIdentifier(reuseID); }
 
 bool QuickSearchRowCell::isEmphasized() const {
-  const auto* rowView = dynamic_cast<const platform::TableRowView*>(superview());
-  return rowView && rowView->isSelected() && rowView->isEmphasized();
+  return platform::TableRowView::backgroundStyleOf(*this) == platform::BackgroundStyle::emphasized;
 }
 
 std::string QuickSearchRowCell::truncate(const std::string& text, double maxWidth,
@@ -91,10 +89,8 @@ void QuickSearchRowCell::draw(platform::Canvas& canvas) {
   const platform::Color titleColor = platform::Appearance::resolve(titleName, appearance);
   const platform::Color secondary = platform::Appearance::resolve(secondaryName, appearance);
 
-  if (icon && placed.icon) {
-    const auto style = placed.emphasized ? platform::BackgroundStyle::emphasized : platform::BackgroundStyle::normal;
-    platform::drawImageOnBackground(canvas, *icon, *placed.icon, style, placed.iconOpacity);
-  }
+  // The icon keeps its own colours on the selection too; only its opacity follows it.
+  if (icon && placed.icon) canvas.drawImage(*icon, *placed.icon, placed.iconOpacity);
   const double secondaryAscent = platform::TextLayout::ascent(kSecondaryFont);
   if (placed.hint) {
     canvas.drawText("\u2318" + std::to_string(*shortcut), platform::Point{placed.hint->minX(), placed.hint->minY() + secondaryAscent},

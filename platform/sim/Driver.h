@@ -92,6 +92,9 @@ class Driver {
 
   // The system's look and the program's standing.
   void setDarkMode(bool dark);
+  // The accent colour the user picks in the system's settings; a change posts the
+  // system-colours notice, as the system does.
+  void setAccentColor(platform::Color accent);
   // The Accessibility permission, as `grant` and `deny` set it.
   void setAccessibilityTrusted(bool trusted) { trusted ? grant(Permission::accessibility) : deny(Permission::accessibility); }
   // Brings a process (the program's own pid too) to the front, as a click on it would.

@@ -377,6 +377,12 @@ void Driver::setDarkMode(bool dark) {
   platform::Appearance::noteSystemAppearanceChange();
 }
 
+void Driver::setAccentColor(platform::Color accent) {
+  if (desktop_.ui().accentColor == accent) return;
+  desktop_.ui().accentColor = accent;
+  platform::Appearance::noteSystemColorsChange();
+}
+
 void Driver::activateApp(pid_t pid) { bringToFront(pid); }
 
 }  // namespace sim

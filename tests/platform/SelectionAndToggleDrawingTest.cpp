@@ -1,6 +1,6 @@
 // What a selected row's content and a toggled button look like: on an active list's selection
-// glyphs and label texts turn white (an accent-blue glyph on the selection would vanish), and a
-// toggling button that is on shows it.
+// label texts and the template pictures of image views turn white, while a picture a view draws
+// itself keeps its own pixels (template or not), and a toggling button that is on shows it.
 
 #include "platform/Appearance.h"
 #include "platform/Button.h"
@@ -11,11 +11,12 @@
 #include "platform/TextLayout.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
-#include "platform/Workspace.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 using namespace platform;
@@ -26,7 +27,7 @@ class SelectionAndToggleDrawingTest : public testsupport::WorldTest {};
 
 constexpr Color kBlue = Color::rgb(0, 122, 255);
 
-// A symbol painted blue into a picture of its own, as the panels' row icons are made.
+// A symbol painted blue into a picture of its own: not a template, one colour on a clear ground.
 ImageRef blueGlyph(const std::string& name) {
   const auto symbol = SymbolCatalogue::symbol(name, 16, FontWeight::regular, 2);
   Canvas canvas(symbol->image->width(), symbol->image->height(), 2);
@@ -34,24 +35,101 @@ ImageRef blueGlyph(const std::string& name) {
   return canvas.finish();
 }
 
-TEST_F(SelectionAndToggleDrawingTest, OnlyOneColourGlyphsOnAClearGroundCountAsGlyphs) {
-  EXPECT_TRUE(isOneInkGlyph(*blueGlyph("doc.text")));
-  EXPECT_TRUE(isOneInkGlyph(*SymbolCatalogue::symbol("link")->image));
-  // An application's tile has a glyph of another colour on it; a flat photograph has no clear ground.
-  EXPECT_FALSE(isOneInkGlyph(*Workspace::iconForFile("/Applications/Pixel Forge.app")));
-  Canvas flat(20, 20, 1);
-  flat.fillRect(Rect::make(0, 0, 20, 20), kBlue);
-  EXPECT_FALSE(isOneInkGlyph(*flat.finish()));
+// A view that draws its picture itself, as a row cell's own draw does.
+class DrawsPicture : public View {
+ public:
+  explicit DrawsPicture(Icon icon) : icon_(std::move(icon)) {}
+  void draw(Canvas& canvas) override { canvas.drawImage(*icon_.image, Rect::make(0, 0, 20, 20)); }
+
+ private:
+  Icon icon_;
+};
+
+class AlwaysEmphasizedRow : public TableRowView {
+ public:
+  bool isEmphasized() const override { return true; }
+};
+
+// The straight colour of the most opaque pixel of a column of the picture.
+Color inkOf(const Image& picture, int x0, int x1) {
+  Pixel best{};
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (picture.pixel(x, y).a > best.a) best = picture.pixel(x, y);
+    }
+  }
+  if (best.a == 0) return Color::clear();
+  return Color{best.r / double(best.a), best.g / double(best.a), best.b / double(best.a), best.a / 255.0};
 }
 
-// One row holding a blue glyph and a label.
+bool near(Color a, Color b) {
+  return std::abs(a.red - b.red) < 0.08 && std::abs(a.green - b.green) < 0.08 && std::abs(a.blue - b.blue) < 0.08;
+}
+
+// Template or not, shown by an image view or a button's cell or drawn by a view: on the emphasized
+// selection only the controls' templates turn white; everywhere else a picture keeps its pixels,
+// and a control's template takes its tint (the label colour without one).
+TEST_F(SelectionAndToggleDrawingTest, OnlyAControlTurnsItsTemplateWhiteOnTheEmphasizedSelection) {
+  const Icon templateSymbol = *SymbolCatalogue::symbol("doc.text", 16);
+  ASSERT_TRUE(templateSymbol.isTemplate);
+  const Icon blue{blueGlyph("doc.text"), false, ""};
+  const Color label = Appearance::resolve(NamedColor::label, AppearanceName::aqua);
+  const Color white = Color::white();
+  const Color black = Color::black();
+  const Color accent = Appearance::accentColor();
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<View>()> make;
+    Color onSelection;
+    Color elsewhere;
+  };
+  const Case cases[] = {
+      {"image view, template", [&] { return std::make_unique<ImageView>(templateSymbol); }, white, label},
+      {"image view, tinted template",
+       [&] {
+         auto view = std::make_unique<ImageView>(templateSymbol);
+         view->setContentTintColor(DynamicColor(NamedColor::controlAccent));
+         return view;
+       },
+       white, accent},
+      {"borderless button, template",
+       [&] {
+         auto button = std::make_unique<Button>("", [] {});
+         button->setBordered(false);
+         button->setImagePosition(ImagePosition::imageOnly);
+         button->setImage(templateSymbol);
+         return button;
+       },
+       white, Appearance::resolve(NamedColor::controlText, AppearanceName::aqua)},
+      {"image view, one-colour picture", [&] { return std::make_unique<ImageView>(blue); }, kBlue, kBlue},
+      {"own draw, template", [&] { return std::make_unique<DrawsPicture>(templateSymbol); }, black, black},
+      {"own draw, one-colour picture", [&] { return std::make_unique<DrawsPicture>(blue); }, kBlue, kBlue},
+  };
+  for (const Case& c : cases) {
+    AlwaysEmphasizedRow row;
+    row.setFrame(Rect::make(0, 0, 20, 20));
+    auto& cell = row.addSubview(std::make_unique<View>(Rect::make(0, 0, 20, 20)));
+    auto& shown = cell.addSubview(c.make());
+    shown.setFrame(Rect::make(0, 0, 20, 20));
+    row.setSelected(true);
+    ASSERT_EQ(TableRowView::backgroundStyleOf(shown), BackgroundStyle::emphasized);
+    const Color selected = inkOf(*row.renderToImage(1), 0, 20);
+    EXPECT_TRUE(near(selected, c.onSelection)) << c.what << " on the selection: " << selected.red << " " << selected.green
+                                               << " " << selected.blue;
+    row.setSelected(false);
+    const Color plain = inkOf(*row.renderToImage(1), 0, 20);
+    EXPECT_TRUE(near(plain, c.elsewhere)) << c.what << ": " << plain.red << " " << plain.green << " " << plain.blue;
+  }
+}
+
+// One row holding an image view with a template symbol, and a label.
 class OneRow : public TableViewDelegate {
  public:
-  ImageRef glyph = blueGlyph("doc.text");
+  Icon glyph = *SymbolCatalogue::symbol("doc.text", 16);
   int numberOfRows(TableView&) override { return 1; }
   std::unique_ptr<View> viewForRow(TableView&, int) override {
     auto cell = std::make_unique<View>(Rect::make(0, 0, 200, 24));
-    auto& image = cell->addSubview(std::make_unique<ImageView>(Icon{glyph, false, ""}));
+    auto& image = cell->addSubview(std::make_unique<ImageView>(glyph));
     image.setFrame(Rect::make(4, 2, 20, 20));
     auto& label = cell->addSubview(TextField::label("MMMMMMMM"));
     label.setFrame(Rect::make(40, 2, 150, 20));
@@ -91,16 +169,15 @@ TEST_F(SelectionAndToggleDrawingTest, ASelectedRowOfTheActiveListDrawsItsGlyphAn
     return found;
   };
   const double inset = table.horizontalInset();
-  // Unselected: the glyph is blue and the label dark on the white list.
+  // Unselected: the glyph and the label are dark on the white list.
   const Pixel glyphBefore = inkIn(inset + 4, inset + 24);
-  EXPECT_GT(glyphBefore.b, 200);
-  EXPECT_LT(glyphBefore.r, 60);
+  EXPECT_LT(glyphBefore.r + glyphBefore.g + glyphBefore.b, 120);
 
   table.selectRow(0);
   ASSERT_EQ(TableRowView::backgroundStyleOf(*table.viewAtRow(0)->subviews().front()), BackgroundStyle::emphasized);
   const Color selection = Appearance::resolve(NamedColor::selectedContentBackground, window.effectiveAppearance());
   EXPECT_LT(selection.blue, kBlue.blue) << "the active selection is deeper than the accent";
-  // Selected: the region holds the selection colour and white, and no pixel of the glyph's blue.
+  // Selected: the region holds the selection colour and white, and no pixel of the accent blue.
   const ImageRef picture = window.render(1);
   int white = 0;
   int accent = 0;
@@ -117,7 +194,8 @@ TEST_F(SelectionAndToggleDrawingTest, ASelectedRowOfTheActiveListDrawsItsGlyphAn
   // A list that is not the focus shows the grey selection, and its content keeps its colours.
   ASSERT_TRUE(window.makeFirstResponder(nullptr));
   EXPECT_EQ(TableRowView::backgroundStyleOf(*table.viewAtRow(0)->subviews().front()), BackgroundStyle::normal);
-  EXPECT_GT(inkIn(inset + 4, inset + 24).b, 200);
+  const Pixel glyphAfter = inkIn(inset + 4, inset + 24);
+  EXPECT_LT(glyphAfter.r + glyphAfter.g + glyphAfter.b, 120);
 }
 
 TEST_F(SelectionAndToggleDrawingTest, AToggleButtonThatIsOnLooksDifferentFromOneThatIsOff) {

@@ -5,6 +5,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
+#include "platform/SymbolCatalogue.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
 
@@ -122,6 +123,48 @@ TEST(QuickSearchRowCell, IconIsAspectFitInItsBoxAndDimmedWhenSelected) {
   platform::Canvas canvas(360, 36);
   rowView.drawTree(canvas);
   EXPECT_NE(inRow.describe().find("selected"), std::string::npos);
+}
+
+// The icon is drawn whole, source-over, at 0.95 on the selection and 1.0 elsewhere, in its own
+// colours: a one-colour picture keeps its colour and a black symbol stays black on the selection.
+TEST(QuickSearchRowCell, TheIconKeepsItsOwnColoursAndIsDrawnAtPointNineFiveWhenSelected) {
+  auto red = platform::Image::make(24, 24);
+  red->fill(platform::Image::premultiplied(200, 40, 40, 255));
+  const platform::ImageRef symbol = platform::SymbolCatalogue::symbol("doc.text", 20)->image;
+  // The most opaque pixel in the icon's box (12...36 across, the row's middle 24 points).
+  const auto inkInBox = [](const platform::Image& picture) {
+    platform::Pixel best{};
+    for (int y = 6; y < 30; ++y) {
+      for (int x = 12; x < 36; ++x) {
+        if (picture.pixel(x, y).a > best.a) best = picture.pixel(x, y);
+      }
+    }
+    return best;
+  };
+  for (const bool selected : {false, true}) {
+    QuickSearchEmphasizedRowView rowView;
+    rowView.setFrame(Rect::make(0, 0, 360, 36));
+    auto& row = rowView.addSubview(cell(360, ""));
+    rowView.setSelected(selected);
+    ASSERT_EQ(row.placement().emphasized, selected);
+    const double opacity = selected ? 0.95 : 1.0;
+
+    row.icon = red;
+    platform::Canvas onRed(360, 36);
+    rowView.drawTree(onRed);
+    const platform::Pixel middle = onRed.finish()->pixel(24, 18);
+    EXPECT_NEAR(middle.a, 255 * opacity, 1) << selected;
+    EXPECT_NEAR(middle.r, 200 * opacity, 1) << selected;
+    EXPECT_NEAR(middle.g, 40 * opacity, 1) << selected;
+    EXPECT_NEAR(middle.b, 40 * opacity, 1) << selected;
+
+    row.icon = symbol;
+    platform::Canvas onSymbol(360, 36);
+    rowView.drawTree(onSymbol);
+    const platform::Pixel ink = inkInBox(*onSymbol.finish());
+    EXPECT_NEAR(ink.a, 255 * opacity, 2) << selected;
+    EXPECT_LE(ink.r + ink.g + ink.b, 6) << "the symbol's own black, not white, selected: " << selected;
+  }
 }
 
 TEST(QuickSearchSectionHeaderCell, TitleIsUpperCased) {

@@ -49,11 +49,11 @@ TEST_F(QuickSearchClipboardRowsTest, EachKindOfEntryGetsItsIconAndPastesWithFocu
 
   EXPECT_TRUE(samePicture(rows[0].iconProvider(), quickSearchColoredSymbol("link", blue, "doc.fill")));
   EXPECT_TRUE(samePicture(rows[1].iconProvider(), quickSearchColoredSymbol("doc.text.fill", blue, "doc.fill")));
-  // A picture whose file is gone: the teal photo symbol.
+  // A picture whose file is gone: the photo symbol in the system teal; no path: the system grey.
   EXPECT_TRUE(samePicture(rows[2].iconProvider(),
-                          quickSearchColoredSymbol("photo.fill", platform::Color{0.19, 0.69, 0.78, 1}, "doc.fill")));
+                          quickSearchColoredSymbol("photo.fill", platform::Color::rgb(89, 173, 196), "doc.fill")));
   EXPECT_TRUE(samePicture(rows[3].iconProvider(),
-                          quickSearchColoredSymbol("doc.fill", platform::Color{0.56, 0.56, 0.58, 1}, "doc.fill")));
+                          quickSearchColoredSymbol("doc.fill", platform::Color::rgb(142, 142, 147), "doc.fill")));
   EXPECT_FALSE(samePicture(rows[0].iconProvider(), rows[1].iconProvider()));
 
   rows[0].activate();

@@ -392,11 +392,11 @@ TEST_F(MenuBarPaneTest, HelpTilesTakeTheSystemColourOfTheirAppearance) {
       {"text-expansion", green[0], green[1]},
       {"ai-usage", Color::rgb(175, 82, 222), Color::rgb(191, 90, 242)},
       {"apps", Color::rgb(255, 149, 0), Color::rgb(255, 159, 10)},
-      {"folders", Color::rgb(50, 173, 230), Color::rgb(100, 210, 255)},
+      {"folders", Color::rgb(85, 190, 240), Color::rgb(90, 200, 245)},
       {"notes", Color::rgb(162, 132, 94), Color::rgb(172, 142, 104)},
       {"mail", Color::rgb(0, 122, 255), Color::rgb(10, 132, 255)},
       {"quick-search", Color::rgb(255, 45, 85), Color::rgb(255, 55, 95)},
-      {"permissions", Color::rgb(48, 176, 199), Color::rgb(64, 200, 224)},
+      {"permissions", Color::rgb(89, 173, 196), Color::rgb(106, 196, 220)},
   };
   const auto greyed = [](double component) { return component * 0.85 + 0.06; };
   useOS(15);

@@ -4,6 +4,7 @@
 #include "tools/quorvel/ConsoleArguments.h"
 
 #include "menu-bar/cover/WallpaperStore.h"
+#include "platform/Appearance.h"
 #include "platform/Geometry.h"
 #include "platform/MainQueue.h"
 #include "platform/Screen.h"
@@ -377,6 +378,23 @@ const std::map<std::string, Console::Command>& Console::commands() {
                          }
                          done();
                        }};
+  commands_["accent"] = {"accent blue|purple|pink|red|orange|yellow|green|graphite",
+                         "pick another system accent colour while the program runs", [this](const auto& args, Done done) {
+                           using platform::NamedColor;
+                           static const std::map<std::string, NamedColor> kAccents = {
+                               {"blue", NamedColor::systemBlue},     {"purple", NamedColor::systemPurple},
+                               {"pink", NamedColor::systemPink},     {"red", NamedColor::systemRed},
+                               {"orange", NamedColor::systemOrange}, {"yellow", NamedColor::systemYellow},
+                               {"green", NamedColor::systemGreen},   {"graphite", NamedColor::systemGray}};
+                           const auto found = args.size() == 2 ? kAccents.find(args[1]) : kAccents.end();
+                           if (found == kAccents.end()) {
+                             say("usage: accent blue|purple|pink|red|orange|yellow|green|graphite");
+                           } else {
+                             sim::Driver().setAccentColor(platform::Appearance::resolve(found->second, platform::AppearanceName::aqua));
+                             say("accent colour " + args[1]);
+                           }
+                           done();
+                         }};
   commands_["options"] = {"options reduce|contrast on|off", "switch Reduce Transparency or Increase Contrast",
                           [this](const auto& args, Done done) {
                             const auto on = args.size() == 3 ? onOff(args[2]) : std::nullopt;

@@ -21,6 +21,16 @@ bool contains(const platform::Rect& rect, platform::Point point) {
 
 }  // namespace
 
+AccentFillButton::AccentFillButton() {
+  const platform::WeakRef<AccentFillButton> weak(this);
+  systemColorsObserver_ = platform::NotificationCenter::shared().addObserver(
+      platform::Appearance::kSystemColorsDidChangeNotification, [weak](const platform::Notification&) {
+        if (AccentFillButton* self = weak.get()) self->setNeedsDisplay();
+      });
+}
+
+AccentFillButton::~AccentFillButton() { platform::NotificationCenter::shared().removeObserver(systemColorsObserver_); }
+
 void AccentFillButton::draw(platform::Canvas& canvas) {
   canvas.fillRoundedRect(platform::Rect::make(0, 0, frame().width(), frame().height()), kCornerRadius,
                          platform::Appearance::resolve(platform::NamedColor::controlAccent, effectiveAppearance()));

@@ -2,6 +2,7 @@
 
 #include "mail/windows/dropdown/AccountFilterItem.h"
 #include "platform/Button.h"
+#include "platform/NotificationCenter.h"
 #include "platform/PopUpButton.h"
 #include "platform/SearchField.h"
 #include "platform/View.h"
@@ -13,14 +14,21 @@ namespace mail {
 // The small controls of the mail drop-down. Every one but the banner takes the first click,
 // so a click acts at once even while the drop-down's window is not key.
 
-// The Check Now button: drawn on a filled, accent-coloured shape of radius 6.
+// The Check Now button: drawn on a filled, accent-coloured shape of radius 6. The accent is
+// resolved when drawn, so another accent or appearance only needs a redraw.
 class AccentFillButton : public platform::Button {
  public:
   static constexpr double kCornerRadius = 6;
+  AccentFillButton();
+  ~AccentFillButton() override;
+  AccentFillButton(const AccentFillButton&) = delete;
+  AccentFillButton& operator=(const AccentFillButton&) = delete;
   void draw(platform::Canvas& canvas) override;
-  // The accent is resolved when drawn, so a new appearance only needs a redraw.
   void viewDidChangeEffectiveAppearance() override { setNeedsDisplay(); }
   bool acceptsFirstMouse(const platform::Event&) const override { return true; }
+
+ private:
+  platform::NotificationCenter::Token systemColorsObserver_ = 0;
 };
 
 // A row's paper-clip button, with the pointing-hand cursor.

@@ -28,15 +28,14 @@ const platform::Font kUnreadSenderFont{13, platform::FontWeight::bold};
 const platform::Font kSmallFont{11, platform::FontWeight::regular};
 constexpr double kTextX = 31;
 
-// Blue, green, orange, purple, pink, teal: the system colours, each with its dark form. The
-// platform names the first three; the other three carry the system's values themselves.
+// Blue, green, orange, purple, pink, teal: the system colours, each with its dark form.
 const std::array<platform::DynamicColor, MessageRowCell::kAccountColorCount> kAccountColors{{
     platform::NamedColor::systemBlue,
     platform::NamedColor::systemGreen,
     platform::NamedColor::systemOrange,
-    platform::DynamicColor::byAppearance(platform::Color::rgb(175, 82, 222), platform::Color::rgb(191, 90, 242)),
-    platform::DynamicColor::byAppearance(platform::Color::rgb(255, 45, 85), platform::Color::rgb(255, 55, 95)),
-    platform::DynamicColor::byAppearance(platform::Color::rgb(48, 176, 199), platform::Color::rgb(64, 200, 224)),
+    platform::NamedColor::systemPurple,
+    platform::NamedColor::systemPink,
+    platform::NamedColor::systemTeal,
 }};
 
 std::optional<platform::Icon> clipGlyph() { return platform::SymbolCatalogue::symbol("paperclip", 10); }

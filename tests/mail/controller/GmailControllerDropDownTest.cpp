@@ -216,6 +216,38 @@ TEST_F(GmailControllerDropDownTest, CheckNowTellsTheDateOfTheLastList) {
   EXPECT_EQ(mail.popoverVC().checkNowTitle(), GmailPopoverMath::checkNowTitle(false, mail.lastChecked()));
 }
 
+// The user picks another accent, or the dark appearance, while the list shows: the Check Now
+// button repaints in it, without the list being opened again.
+TEST_F(GmailControllerDropDownTest, TheCheckNowButtonRepaintsInANewAccentWhileTheListShows) {
+  auto& mail = start({kAnn});
+  open();
+  driver.runUntilIdle();
+  ASSERT_TRUE(mail.popover().isShown());
+  platform::Button& button = mail.popoverVC().checkNowButton();
+  ASSERT_NE(button.window(), nullptr);
+  // Left of the centred title, inside the rounded fill.
+  const auto fill = [&] {
+    const platform::ImageRef picture = button.renderToImage(1);
+    return picture->pixel(4, picture->height() / 2);
+  };
+  const platform::Pixel before = fill();
+  EXPECT_GT(before.b, before.r + 100) << "the blue accent";
+  ASSERT_FALSE(button.needsDisplay());
+
+  const platform::Color orange = platform::Color::rgb(255, 149, 0);
+  driver.setAccentColor(orange);
+  EXPECT_TRUE(button.needsDisplay()) << "the button heard the system colours change";
+  EXPECT_TRUE(mail.popover().isShown());
+  const platform::Pixel after = fill();
+  EXPECT_NEAR(after.r, 255, 2);
+  EXPECT_NEAR(after.g, 149, 2);
+  EXPECT_NEAR(after.b, 0, 2);
+  // Switching to the dark appearance repaints it as well.
+  (void)button.renderToImage(1);
+  driver.setDarkMode(true);
+  EXPECT_TRUE(button.needsDisplay());
+}
+
 TEST_F(GmailControllerDropDownTest, ARightOrControlClickOnARowOffersItsActionsAndOpensNothing) {
   auto& mail = start({kAnn}, 3);
   struct Case {

@@ -361,7 +361,7 @@ TEST(MessageRowCellTest, AccountColoursAreTheSystemColoursInBothAppearances) {
   const std::pair<Color, Color> expected[] = {
       {Color::rgb(0, 122, 255), Color::rgb(10, 132, 255)},   {Color::rgb(40, 205, 65), Color::rgb(50, 215, 75)},
       {Color::rgb(255, 149, 0), Color::rgb(255, 159, 10)},   {Color::rgb(175, 82, 222), Color::rgb(191, 90, 242)},
-      {Color::rgb(255, 45, 85), Color::rgb(255, 55, 95)},    {Color::rgb(48, 176, 199), Color::rgb(64, 200, 224)},
+      {Color::rgb(255, 45, 85), Color::rgb(255, 55, 95)},    {Color::rgb(89, 173, 196), Color::rgb(106, 196, 220)},
   };
   std::vector<bool> seen(MessageRowCell::kAccountColorCount, false);
   for (int n = 0; n < 200; ++n) {
