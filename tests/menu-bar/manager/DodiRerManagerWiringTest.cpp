@@ -116,7 +116,7 @@ TEST_P(ManagerConstructionTest, BuildsBothItemsAndTheVersionsOwnParts) {
 
   EXPECT_EQ(made.sweepDriver().spacer() != nullptr, c.sweepAndWatches);
   EXPECT_EQ(made.sweepDriver().watchesBarClicks(), c.sweepAndWatches);
-  EXPECT_EQ(made.sweepDriver().runningAppsWatches(), c.sweepAndWatches ? 2u : 0u);
+  EXPECT_EQ(made.sweepDriver().watchesRunningApps(), c.sweepAndWatches);
 
   // Every observer is registered on every version; the reactions decide what a version does.
   EXPECT_TRUE(made.gmailIconPixelsObserver.has_value());
