@@ -48,6 +48,21 @@ std::optional<platform::Point> systemControl(std::uint32_t window, const std::st
   return std::nullopt;
 }
 
+// Tidy My Menu Bar, then the Accessibility card's Continue, as the user clicks them: the card
+// asks the system, whose box comes up a few seconds later.
+void clickThroughToTheAskBox(sim::Driver& driver, platform::Window& welcome) {
+  for (const std::string title : {"Tidy My Menu Bar", "Continue"}) {
+    platform::Button* button = buttonTitled(*welcome.contentView(), title);
+    if (!button) {
+      ADD_FAILURE() << "no button " << title;
+      return;
+    }
+    driver.postClick(globalCentre(*button));
+    driver.advance(0.5);
+  }
+  driver.advance(3.5);
+}
+
 std::optional<std::uint32_t> askBoxNumber() {
   for (const auto& window : sim::Desktop::shared().windows()) {
     if (window.ownerName == sim::kAskBoxOwner && window.onScreen) return window.number;
@@ -130,13 +145,7 @@ TEST_F(AppDelegateTest, TheBarNamesTheProgramWithItsEditMenuWhileTheWelcomeIsUpA
   driver.postClick(platform::Point{38 + nameWidth + 20 + 8, 12});
   EXPECT_EQ(editItems, (std::vector<std::string>{"Undo", "Redo", "Cut", "Copy", "Paste", "Select All"}));
 
-  for (const std::string title : {"Tidy My Menu Bar", "Continue"}) {
-    platform::Button* button = buttonTitled(*welcome->contentView(), title);
-    ASSERT_NE(button, nullptr) << title;
-    driver.postClick(globalCentre(*button));
-    driver.advance(0.5);
-  }
-  driver.advance(3.5);
+  clickThroughToTheAskBox(driver, *welcome);
   ASSERT_TRUE(askBoxNumber());
   EXPECT_NE(sim::Desktop::shared().frontmostPid(), platform::ProcessInfo::processIdentifier()) << "the box is in front";
   EXPECT_EQ(barTitles(), (std::vector<std::string>{"Quorvel", "Edit"}));
@@ -147,13 +156,7 @@ TEST_F(AppDelegateTest, DenyInTheAskBoxGivesTheWelcomeTheKeyboardBackOnItsDenied
   driver.runUntilIdle();
   platform::Window* welcome = windowTitled("Welcome To Quorvel");
   ASSERT_NE(welcome, nullptr);
-  for (const std::string title : {"Tidy My Menu Bar", "Continue"}) {
-    platform::Button* button = buttonTitled(*welcome->contentView(), title);
-    ASSERT_NE(button, nullptr) << title;
-    driver.postClick(globalCentre(*button));
-    driver.advance(0.5);
-  }
-  driver.advance(3.5);
+  clickThroughToTheAskBox(driver, *welcome);
   const auto box = askBoxNumber();
   ASSERT_TRUE(box);
   const auto deny = systemControl(*box, "Button \"Deny\"");
