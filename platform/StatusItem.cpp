@@ -1,6 +1,7 @@
 #include "platform/StatusItem.h"
 
 #include "platform/Color.h"
+#include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/NotificationCenter.h"
@@ -21,6 +22,9 @@ std::map<std::uint64_t, StatusItem*>& registry() {
   static auto* items = new std::map<std::uint64_t, StatusItem*>();
   return *items;
 }
+
+// Where the system keeps a named item's visibility, in the program's standard defaults.
+std::string visibilityKey(const std::string& autosaveName) { return "NSStatusItem Visible " + autosaveName; }
 
 double primaryHeight() {
   const auto screens = Screens::all();
@@ -86,11 +90,16 @@ void StatusItem::setLength(double length) {
 
 void StatusItem::setAutosaveName(std::string name) {
   autosaveName_ = std::move(name);
+  // The system shows or hides an item as it last was under this name.
+  if (!autosaveName_.empty()) {
+    if (const auto shown = Defaults::standard().boolean(visibilityKey(autosaveName_))) visible_ = *shown;
+  }
   if (id_ != 0) StatusBarBackend::rename(*this);
 }
 
 void StatusItem::setVisible(bool visible) {
   visible_ = visible;
+  if (!autosaveName_.empty()) Defaults::standard().set(visibilityKey(autosaveName_), Value(visible));
   if (id_ != 0) StatusBarBackend::update(*this);
 }
 

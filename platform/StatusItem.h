@@ -29,9 +29,11 @@ class StatusItem {
   double length() const { return length_; }
   void setLength(double length);
   const std::string& autosaveName() const { return autosaveName_; }
-  // Naming an item places it where the name's preferred position says, as the system does.
+  // Naming an item places it where the name's preferred position says and shows or hides it as
+  // it last was under that name ("NSStatusItem Visible <name>"), as the system does.
   void setAutosaveName(std::string name);
   bool isVisible() const { return visible_; }
+  // Kept under the autosave name, when the item has one.
   void setVisible(bool visible);
   StatusButton* button() const { return button_; }
   // The item's window on the bar; null once the item is off the bar.

@@ -4,6 +4,7 @@
 #include "platform/SharedApplication.h"
 #include "platform/Value.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,21 @@ struct OpenError {
   std::string description;
 };
 
+// A key-value observation of the workspace's running applications: its handler runs on the main
+// queue after every change of the list, that is every start and end of any application, agents
+// and background-only ones included (the launch and termination notices leave those out). The
+// observation lasts as long as this object.
+class RunningApplicationsObservation {
+ public:
+  explicit RunningApplicationsObservation(std::function<void()> changed);
+  ~RunningApplicationsObservation();
+  RunningApplicationsObservation(const RunningApplicationsObservation&) = delete;
+  RunningApplicationsObservation& operator=(const RunningApplicationsObservation&) = delete;
+
+ private:
+  std::uint64_t id_ = 0;
+};
+
 // The shared workspace: running applications, activation, and opening applications and URLs.
 namespace Workspace {
 // Posted on the in-process notification centre when an application becomes active; the
@@ -49,9 +65,10 @@ inline constexpr const char* kDidActivateApplicationNotification = "WorkspaceDid
 // is switched on or off.
 inline constexpr const char* kAccessibilityDisplayOptionsDidChangeNotification =
     "WorkspaceAccessibilityDisplayOptionsDidChange";
-// Posted on the in-process notification centre, on the main queue, when another application
-// starts or ends. The user information holds the application's entry (see `kPidKey` and the
-// keys after it); `notifiedApplication` reads it back.
+// Posted on the in-process notification centre, on the main queue, when another ordinary
+// application starts or ends; never for an agent (LSUIElement) or a background-only process,
+// whose starts and ends only `RunningApplicationsObservation` hears. The user information holds
+// the application's entry (see `kPidKey` and the keys after it); `notifiedApplication` reads it back.
 inline constexpr const char* kDidLaunchApplicationNotification = "NSWorkspaceDidLaunchApplicationNotification";
 inline constexpr const char* kDidTerminateApplicationNotification = "NSWorkspaceDidTerminateApplicationNotification";
 // Posted on the in-process notification centre, on the main queue, when the computer wakes
@@ -82,7 +99,8 @@ bool activate(pid_t pid);
 enum class ActivationOptions { none, allWindows };
 // With `allWindows` every window of the application comes in front, not only its front one.
 bool activate(pid_t pid, ActivationOptions options);
-// The application whose menus the menu bar shows; usually the frontmost one.
+// The application whose menus the menu bar shows: the frontmost one when it is a regular
+// application; an agent or accessory application in front leaves it with the one before.
 std::optional<RunningApplication> menuBarOwningApplication();
 // A normal quit request, as the Quit command sends it: the application may take its time or
 // refuse. Answers whether the request was delivered.

@@ -69,14 +69,13 @@ void SettingsDetailController::viewDidLoad() {
   }
   platform::WeakRef<SettingsDetailController> weak(this);
   auto& center = platform::NotificationCenter::shared();
-  // Another application started or ended: the notes on other applications' keys may change.
-  const auto runningChanged = [weak](const platform::Notification&) {
+  // Another application started or ended, agents included: the notes on other applications'
+  // keys may change.
+  runningAppsWatch_ = std::make_unique<platform::RunningApplicationsObservation>([weak] {
     platform::MainQueue::async([weak] {
       if (auto* self = weak.get()) self->runOtherAppNoteRefreshers();
     });
-  };
-  observers_.push_back(center.addObserver(platform::Workspace::kDidLaunchApplicationNotification, runningChanged));
-  observers_.push_back(center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, runningChanged));
+  });
   observers_.push_back(center.addObserver(kMailAccountsChangedNotification, [weak](const platform::Notification&) {
     if (auto* self = weak.get()) self->mailAccountsChangedNote();
   }));

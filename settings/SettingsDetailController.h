@@ -7,6 +7,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/ViewController.h"
 #include "platform/WeakRef.h"
+#include "platform/Workspace.h"
 #include "settings/SettingsWindowArguments.h"
 
 #include <functional>
@@ -298,6 +299,7 @@ class SettingsDetailController : public platform::ViewController {
   platform::WeakRef<platform::Switch> generalLoginSwitch_;
   std::optional<platform::NotificationCenter::Token> generalLoginSwitchWatch_;
   std::vector<platform::NotificationCenter::Token> observers_;
+  std::unique_ptr<platform::RunningApplicationsObservation> runningAppsWatch_;
 
   std::map<Identity, std::function<void(bool)>> boolActions_;
   std::map<Identity, std::function<void(int)>> indexActions_;

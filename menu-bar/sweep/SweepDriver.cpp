@@ -93,12 +93,9 @@ void SweepDriver::setUpSweep() {
 }
 
 void SweepDriver::watchRunningApps() {
-  // The running applications change on every launch and every termination.
-  auto& center = platform::NotificationCenter::shared();
-  const auto changed =
-      weakly(*this, [](SweepDriver& self, const platform::Notification&) { self.watchRunningAppsForIconsToSweep(); });
-  runningAppsWatch_.push_back(center.addObserver(platform::Workspace::kDidLaunchApplicationNotification, changed));
-  runningAppsWatch_.push_back(center.addObserver(platform::Workspace::kDidTerminateApplicationNotification, changed));
+  // The list hears agents start and quit too, which own most icons; the launch notices do not.
+  runningAppsWatch_ = std::make_unique<platform::RunningApplicationsObservation>(
+      weakly(*this, [](SweepDriver& self) { self.watchRunningAppsForIconsToSweep(); }));
 }
 
 void SweepDriver::watchBarClicks(std::function<void()> clicked) {

@@ -4,6 +4,7 @@
 #include "platform/EventMonitor.h"
 #include "platform/NotificationCenter.h"
 #include "platform/WeakRef.h"
+#include "platform/Workspace.h"
 
 #include <sys/types.h>
 
@@ -56,12 +57,12 @@ class SweepDriver {
   [[nodiscard]] DodiRerSweep* spacer() const { return spacer_.get(); }
   // Puts in a test's own spacer (or none) and hands back the one it replaces.
   std::unique_ptr<DodiRerSweep> setSpacerForTesting(std::unique_ptr<DodiRerSweep> spacer);
-  // The launch and termination watch that looks for new icons to sweep.
+  // The watch of the running applications that looks for new icons to sweep.
   void watchRunningApps();
   // The global mouse-down monitor; `clicked` runs on every click in another application.
   void watchBarClicks(std::function<void()> clicked);
   [[nodiscard]] bool watchesBarClicks() const { return activeBarClickMonitor_.has_value(); }
-  [[nodiscard]] std::size_t runningAppsWatches() const { return runningAppsWatch_.size(); }
+  [[nodiscard]] bool watchesRunningApps() const { return runningAppsWatch_ != nullptr; }
 
   // Where the menus of the frontmost application (other than us) end; 0 when unknown.
   [[nodiscard]] double frontmostMenusMaxX() const;
@@ -89,6 +90,6 @@ class SweepDriver {
   Needs needs_;
   ClickWatch resweepWatch_;
   std::optional<platform::EventMonitor::Token> activeBarClickMonitor_;
-  std::vector<platform::NotificationCenter::Token> runningAppsWatch_;
+  std::unique_ptr<platform::RunningApplicationsObservation> runningAppsWatch_;
   platform::Lifetime lifetime_;
 };

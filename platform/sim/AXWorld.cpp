@@ -56,11 +56,6 @@ bool isAgentHostedItem(const SimStatusItem& item) {
          identifier == "com.apple.menuextra.battery";
 }
 
-// An application's menu titles: its name in bold, then the standard menus.
-std::vector<std::string> menuTitlesOf(const std::string& applicationName) {
-  return {applicationName.empty() ? std::string("Finder") : applicationName, "File", "Edit", "View", "Window", "Help"};
-}
-
 std::vector<pid_t> processIds(Desktop& desktop) {
   std::vector<pid_t> pids;
   for (const auto& process : desktop.processes()) pids.push_back(process.pid);
@@ -101,9 +96,11 @@ void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
   };
 
   std::map<pid_t, std::string> names;
+  std::map<pid_t, std::vector<std::string>> menuTitles;
   std::set<pid_t> withMenus;  // background-only processes, the agent among them, have no menu bar
   for (const auto& process : desktop.processes()) {
     names[process.pid] = process.name;
+    menuTitles[process.pid] = BarWorld::menuTitlesOf(process);
     const bool background = process.pid == BarWorld::kAgentPid ||
                             process.activationPolicy == platform::ActivationPolicy::prohibited;
     if (!background) withMenus.insert(process.pid);
@@ -241,8 +238,8 @@ void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
       Node menus;
       menus.role = "AXMenuBar";
       if (active) {
-        const auto& edges = menuTitleEdges(name);
-        const auto titles = menuTitlesOf(name);
+        const auto& titles = menuTitles[pid];
+        const auto& edges = menuTitleEdges(titles);
         for (std::size_t i = 0; i < titles.size() && i < edges.size(); ++i) {
           Node title;
           title.role = "AXMenuBarItem";
@@ -265,20 +262,11 @@ void AXWorld::follow(Desktop& desktop, const std::vector<BarLayout>& layouts) {
   barTrees_ = std::move(trees);
 }
 
-const std::vector<std::pair<double, double>>& AXWorld::menuTitleEdges(const std::string& applicationName) {
-  if (const auto known = titleEdges_.find(applicationName); known != titleEdges_.end()) return known->second;
-  // Each title reaches to where the next one starts, as the bar spaces them.
-  const auto titles = menuTitlesOf(applicationName);
-  std::vector<std::pair<double, double>> edges;
-  std::vector<std::string> before;
-  double left = BarWorld::measuredMenusEnd(before);
-  for (const auto& title : titles) {
-    before.push_back(title);
-    const double right = BarWorld::measuredMenusEnd(before);
-    edges.emplace_back(left, right);
-    left = right;
-  }
-  return titleEdges_[applicationName] = std::move(edges);
+const std::vector<std::pair<double, double>>& AXWorld::menuTitleEdges(const std::vector<std::string>& titles) {
+  std::string key;
+  for (const auto& title : titles) key += title + '\n';
+  if (const auto known = titleEdges_.find(key); known != titleEdges_.end()) return known->second;
+  return titleEdges_[key] = BarWorld::menuTitleEdges(titles);
 }
 
 void AXWorld::refreshIfNeeded(Desktop& desktop) {

@@ -145,7 +145,7 @@ class AXWorld {
                                                                    const Node& node, const std::string& name,
                                                                    std::optional<AXFault> fault);
   // The left and right edges of each menu title as the bar draws them, from the bar's left end.
-  const std::vector<std::pair<double, double>>& menuTitleEdges(const std::string& applicationName);
+  const std::vector<std::pair<double, double>>& menuTitleEdges(const std::vector<std::string>& titles);
   // A test's fault for an element of the process (mutex held).
   std::optional<AXFault> ruleFor(pid_t pid, const std::string& attribute, std::uint64_t item) const;
   // Blocks for the host's delay within the element's time-out; false when it timed out.

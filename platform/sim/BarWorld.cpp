@@ -3,12 +3,16 @@
 #include "platform/Clock.h"
 #include "platform/DateFormat.h"
 
+#include "platform/Bundle.h"
 #include "platform/Canvas.h"
 #include "platform/Defaults.h"
+#include "platform/MainMenu.h"
+#include "platform/Menu.h"
 #include "platform/ProcessInfo.h"
 #include "platform/sim/BarGlyphs.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/FullScreenWorld.h"
+#include "platform/sim/ShellWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +149,7 @@ void BarWorld::reset() {
   ownItemWindows_.clear();
   knownSlots_.clear();
   menusEnd_.reset();
+  openMenuTitle_.reset();
   activeDisplay_.reset();
   renameQuirk_ = true;
   pileExpanded_ = false;
@@ -233,14 +238,83 @@ double BarWorld::itemWidth(const SimStatusItem& item, double spacing) {
   return std::ceil(content) + spacing;
 }
 
+std::vector<std::string> BarWorld::menuTitlesOf(const SimProcess& process) {
+  std::vector<std::string> titles{process.name.empty() ? std::string("Finder") : process.name};
+  if (process.menus.empty()) {
+    titles.insert(titles.end(), {"File", "Edit", "View", "Window", "Help"});
+  } else {
+    titles.insert(titles.end(), process.menus.begin(), process.menus.end());
+  }
+  return titles;
+}
+
 std::vector<std::string> BarWorld::menuTitles(const Desktop& desktop) {
-  std::string front = "Finder";
-  if (const auto pid = desktop.frontmostPid()) {
+  const auto owner = menuBarOwner();
+  if (owner && *owner == platform::ProcessInfo::processIdentifier()) {
+    // The application menu's title is the program's name, whatever its item says.
+    std::vector<std::string> titles{platform::Bundle::main().infoString("CFBundleName").value_or("Quorvel")};
+    if (const platform::Menu* main = platform::MainMenu::current()) {
+      for (std::size_t i = 1; i < main->numberOfItems(); ++i) {
+        const platform::MenuItem* item = main->item(i);
+        if (item && !item->isHidden() && !item->isSeparatorItem()) titles.push_back(item->title());
+      }
+    }
+    return titles;
+  }
+  if (owner) {
     for (const auto& process : const_cast<Desktop&>(desktop).processes()) {
-      if (process.pid == *pid && !process.name.empty()) front = process.name;
+      if (process.pid == *owner) return menuTitlesOf(process);
     }
   }
-  return {front, "File", "Edit", "View", "Window", "Help"};
+  return menuTitlesOf(SimProcess{});
+}
+
+std::vector<std::pair<double, double>> BarWorld::menuTitleEdges(const std::vector<std::string>& titles) {
+  std::vector<std::pair<double, double>> edges;
+  std::vector<std::string> before;
+  double left = measuredMenusEnd(before);
+  for (const auto& title : titles) {
+    before.push_back(title);
+    const double right = measuredMenusEnd(before);
+    edges.emplace_back(left, right);
+    left = right;
+  }
+  return edges;
+}
+
+bool BarWorld::openOwnMenuAt(Desktop& desktop, platform::Point global) {
+  if (menuBarOwner() != platform::ProcessInfo::processIdentifier()) return false;
+  platform::Menu* main = platform::MainMenu::current();
+  if (!main) return false;
+  const BarLayout* bar = nullptr;
+  for (const auto& layout : layouts(desktop)) {
+    if (layout.bar.contains(global)) bar = &layout;
+  }
+  if (!bar) return false;
+  const auto edges = menuTitleEdges(menuTitles(desktop));
+  const double x = global.x - bar->bar.minX();
+  std::optional<std::size_t> title;
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    if (x >= edges[i].first && x < edges[i].second) title = i;
+  }
+  if (!title) return false;
+  // The titles after the first are the main menu's shown items, in order.
+  platform::MenuItem* chosen = nullptr;
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < main->numberOfItems() && !chosen; ++i) {
+    platform::MenuItem* item = main->item(i);
+    if (i > 0 && (!item || item->isHidden() || item->isSeparatorItem())) continue;
+    if (shown++ == *title) chosen = item;
+  }
+  platform::Menu* menu = chosen ? chosen->submenu() : nullptr;
+  if (!menu) return true;
+  // The menu hangs from the title's left end, just under the bar.
+  const platform::Point topLeft = platform::ScreenSpace::appKitFromGlobal(
+      platform::Point{bar->bar.minX() + edges[*title].first, bar->bar.maxY()}, primaryHeight(desktop));
+  openMenuTitle_ = title;
+  menu->popUp(nullptr, topLeft);
+  openMenuTitle_.reset();
+  return true;
 }
 
 double BarWorld::measuredMenusEnd(const std::vector<std::string>& titles) {
@@ -277,6 +351,8 @@ BarWorld::Signature BarWorld::signature(const Desktop& desktop) const {
   out.numbers.push_back(world.osVersion().majorVersion);
   out.numbers.push_back(spacing());
   out.numbers.push_back(static_cast<double>(world.frontmostPid().value_or(-1)));
+  // The owner's titles decide where its menus end.
+  for (const auto& title : menuTitles(desktop)) out.numbers.push_back(static_cast<double>(std::hash<std::string>{}(title)));
   return out;
 }
 
@@ -372,8 +448,10 @@ void BarWorld::syncWindows(Desktop& desktop) {
   const bool agentRuns = desktop.osVersion().majorVersion >= 27;
   const bool agentListed = std::ranges::any_of(processes, [](const SimProcess& p) { return p.pid == kAgentPid; });
   if (agentRuns && !agentListed) {
-    processes.push_back(SimProcess{kAgentPid, kAgentBundleIdentifier, "DodiRerAgent",
-                                   "/System/Library/CoreServices/DodiRerAgent.app"});
+    SimProcess agent{kAgentPid, kAgentBundleIdentifier, "DodiRerAgent", "/System/Library/CoreServices/DodiRerAgent.app"};
+    agent.role = BundleRole::agent;
+    agent.activationPolicy = platform::ActivationPolicy::accessory;
+    processes.push_back(std::move(agent));
   } else if (!agentRuns && agentListed) {
     std::erase_if(processes, [](const SimProcess& p) { return p.pid == kAgentPid; });
   }

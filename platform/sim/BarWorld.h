@@ -16,6 +16,7 @@
 namespace sim {
 
 class Desktop;
+struct SimProcess;
 
 // How an open item is marked on the bar: a faint wash that spills over the item's box, or
 // the rounded pill of older systems.
@@ -167,10 +168,23 @@ class BarWorld {
 
   // NSStatusItemSpacing, current host first, clamped to 0...30; 16 when unset.
   static double spacing();
-  // The front application's name and its menu titles as the bar draws them.
+  // The titles the bar draws: the menu-bar owner's name and then its menus; the program's own
+  // are its application menu and the other menus of its main menu. Finder's with no owner.
   static std::vector<std::string> menuTitles(const Desktop& desktop);
+  // Another application's titles while it owns the bar: its name, then its menus.
+  static std::vector<std::string> menuTitlesOf(const SimProcess& process);
   // Where the titles end, in points from the display's left edge.
   static double measuredMenusEnd(const std::vector<std::string>& titles);
+  // The left and right edge of each title, in points from the display's left edge: each
+  // reaches to where the next one starts, as the bar spaces them.
+  static std::vector<std::pair<double, double>> menuTitleEdges(const std::vector<std::string>& titles);
+  // A mouse-down at `global` on one of the program's own titles while it owns the bar: that
+  // menu of its main menu tracks under the title until it closes, as the bar's menus do.
+  // False, doing nothing, anywhere else.
+  bool openOwnMenuAt(Desktop& desktop, platform::Point global);
+  // The title whose menu is open now (drawn highlighted), by its index among the titles.
+  std::optional<std::size_t> openMenuTitle() const { return openMenuTitle_; }
+  void setOpenMenuTitle(std::optional<std::size_t> index) { openMenuTitle_ = index; }
   static double itemWidth(const SimStatusItem& item, double spacing);
 
  private:
@@ -190,6 +204,7 @@ class BarWorld {
   std::map<std::uint32_t, std::uint64_t> ownItemWindows_;  // the program's item windows, by item
   std::map<std::string, double> knownSlots_;
   std::optional<double> menusEnd_;
+  std::optional<std::size_t> openMenuTitle_;
   std::optional<std::uint32_t> activeDisplay_;
   bool renameQuirk_ = true;
   bool pileExpanded_ = false;

@@ -1,7 +1,11 @@
 #include "platform/sim/Desktop.h"
 
+#include "platform/ProcessInfo.h"
+#include "platform/SharedApplication.h"
 #include "platform/sim/InputWorld.h"
 #include "platform/sim/ModalInput.h"
+
+#include <algorithm>
 
 namespace sim {
 
@@ -27,6 +31,7 @@ void Desktop::reset() {
   osVersion_ = {15, 0, 0};
   localeIdentifier_ = "en_US";
   frontmost_.reset();
+  lastBarOwner_.reset();
   realProcesses_ = false;
   openAnswers_.clear();
   happenings_.clear();
@@ -48,6 +53,37 @@ void Desktop::reset() {
   power_ = {};
   bar_.reset();
   ax_.reset();
+}
+
+namespace {
+
+// Only an application with the regular policy has a menu bar of its own: an agent (which starts
+// as an accessory) or an accessory coming forward leaves the bar with the one before.
+bool mayOwnMenuBar(const std::vector<SimProcess>& processes, pid_t pid) {
+  if (pid == platform::ProcessInfo::processIdentifier()) {
+    return platform::SharedApplication::activationPolicy() == platform::ActivationPolicy::regular;
+  }
+  const auto found = std::ranges::find(processes, pid, &SimProcess::pid);
+  return found != processes.end() && found->activationPolicy == platform::ActivationPolicy::regular;
+}
+
+}  // namespace
+
+void Desktop::setFrontmostPid(std::optional<pid_t> pid) {
+  if (!pid) {
+    lastBarOwner_.reset();
+  } else if (frontmost_ && mayOwnMenuBar(processes_, *frontmost_)) {
+    lastBarOwner_ = frontmost_;
+  }
+  frontmost_ = pid;
+  if (pid && mayOwnMenuBar(processes_, *pid)) lastBarOwner_ = pid;
+}
+
+std::optional<pid_t> Desktop::menuBarOwnerPid() const {
+  if (!frontmost_) return std::nullopt;
+  if (mayOwnMenuBar(processes_, *frontmost_)) return frontmost_;
+  if (lastBarOwner_ && mayOwnMenuBar(processes_, *lastBarOwner_)) return lastBarOwner_;
+  return std::nullopt;
 }
 
 std::optional<Desktop::AlertAnswer> Desktop::takeAlertAnswer() {

@@ -69,6 +69,12 @@ struct Display {
   bool builtIn = false;
 };
 
+// What an application's Info.plist makes it: an ordinary application, an agent (LSUIElement:
+// no Dock tile and never the menu bar's owner, as most menu-bar icons' owners are) or a
+// background-only process (LSBackgroundOnly). The workspace's launch and quit notices leave
+// the last two out.
+enum class BundleRole { ordinary, agent, backgroundOnly };
+
 struct SimProcess {
   pid_t pid = 0;
   std::string bundleIdentifier;  // empty: none
@@ -77,6 +83,10 @@ struct SimProcess {
   // Empty: the bundle's own executable, or none for a process that is not a bundle.
   std::string executablePath = {};
   platform::ActivationPolicy activationPolicy = platform::ActivationPolicy::regular;
+  BundleRole role = BundleRole::ordinary;
+  // The titles of its menus after the application menu, as the bar draws them while it owns
+  // the bar; empty: the standard File, Edit, View, Window and Help.
+  std::vector<std::string> menus = {};
 };
 
 // One window in the window server's list, of any process, the program's own included.
@@ -164,7 +174,11 @@ class Desktop {
   }
 
   std::optional<pid_t> frontmostPid() const { return frontmost_; }
-  void setFrontmostPid(std::optional<pid_t> pid) { frontmost_ = pid; }
+  void setFrontmostPid(std::optional<pid_t> pid);
+  // The application whose menus the bar shows: the frontmost one when it may own the bar (a
+  // regular application), else the one that owned it before an agent or accessory process came
+  // forward, while that still runs and may; none (the bar shows Finder's) otherwise.
+  std::optional<pid_t> menuBarOwnerPid() const;
 
   // In the executable, opening an application starts a real process and other real copies
   // of the program count as running applications.
@@ -245,6 +259,7 @@ class Desktop {
   platform::OperatingSystemVersion osVersion_;
   std::string localeIdentifier_ = "en_US";
   std::optional<pid_t> frontmost_;
+  std::optional<pid_t> lastBarOwner_;  // the last frontmost application that could own the bar
   bool realProcesses_ = false;
   std::deque<OpenAnswer> openAnswers_;
   std::vector<std::string> happenings_;

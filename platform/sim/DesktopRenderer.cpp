@@ -148,9 +148,16 @@ void drawMenus(platform::Canvas& canvas, Desktop& desktop, const BarLayout& layo
   canvas.fillRoundedRect(Rect::make(layout.bar.minX() + 15, mid - 6, 12, 13), 6, ink);
   canvas.fillRoundedRect(Rect::make(layout.bar.minX() + 21, mid - 10, 3, 4), 1.5, ink);
   double x = layout.bar.minX() + kMenuTitlesStart;
+  const auto open = desktop.bar().openMenuTitle();
   for (std::size_t i = 0; i < titles.size(); ++i) {
     const platform::Font font{13, i == 0 ? platform::FontWeight::bold : platform::FontWeight::regular};
     const auto metrics = platform::Canvas::measureText(titles[i], font);
+    // The title of the open menu sits on a faint pill, as the system marks it.
+    if (open == i) {
+      canvas.fillRoundedRect(Rect::make(x - kMenuTitleGap / 2 + 2, layout.bar.minY() + 2, std::ceil(metrics.width) + kMenuTitleGap - 4,
+                                        layout.bar.height() - 4),
+                             5, Color{ink.red, ink.green, ink.blue, 0.22});
+    }
     const double baseline = std::round(mid + (metrics.ascent - metrics.descent) / 2);
     canvas.drawText(titles[i], platform::Point{x, baseline}, font, ink);
     x += std::ceil(metrics.width) + kMenuTitleGap;

@@ -32,6 +32,7 @@ void Driver::resetWorldForTesting(const std::string& home, platform::Date start)
   platform::Defaults::reloadForTesting();
   platform::NotificationCenter::shared().removeAllForTesting();
   platform::DistributedCenter::shared().removeAllForTesting();
+  forgetRunningApplicationsObserversForTesting();
   platform::ColorPanel::resetForTesting();
   platform::QuickLookPanel::resetForTesting();
   Driver().clearOpenHandlers();
@@ -79,9 +80,15 @@ void Driver::removeDisplay(std::uint32_t number) {
   screensChanged();
 }
 
-pid_t Driver::launchApp(const std::string& bundleIdentifier, const std::string& name) {
+pid_t Driver::launchApp(const std::string& bundleIdentifier, const std::string& name, const LaunchOptions& options) {
   const pid_t pid = desktop_.nextPid();
-  desktop_.processes().push_back(SimProcess{pid, bundleIdentifier, name, "/Applications/" + name + ".app"});
+  SimProcess process{pid, bundleIdentifier, name, "/Applications/" + name + ".app"};
+  process.role = options.role;
+  process.activationPolicy = options.role == BundleRole::agent            ? platform::ActivationPolicy::accessory
+                             : options.role == BundleRole::backgroundOnly ? platform::ActivationPolicy::prohibited
+                                                                          : platform::ActivationPolicy::regular;
+  process.menus = options.menus;
+  desktop_.processes().push_back(std::move(process));
   desktop_.record("launch " + std::to_string(pid) + " " + bundleIdentifier);
   announceLaunch(pid);
   return pid;

@@ -30,6 +30,14 @@ enum class ContentRuleStoreMode;
 
 enum class MouseButton { left, right, other };
 
+// How an application starts: what its Info.plist makes it (an agent starts as an accessory
+// application, a background-only one with the prohibited policy) and the menus it shows after
+// its application menu while it owns the bar (none: the standard ones).
+struct LaunchOptions {
+  BundleRole role = BundleRole::ordinary;
+  std::vector<std::string> menus = {};
+};
+
 // The handle tests and the console use to change the simulated world and watch it.
 class Driver {
  public:
@@ -43,7 +51,8 @@ class Driver {
 
   std::uint32_t addDisplay(platform::Rect frame, double scale = 2, std::string name = "Display");
   void removeDisplay(std::uint32_t number);
-  pid_t launchApp(const std::string& bundleIdentifier, const std::string& name);
+  using LaunchOptions = sim::LaunchOptions;
+  pid_t launchApp(const std::string& bundleIdentifier, const std::string& name, const LaunchOptions& options = {});
   void quitApp(pid_t pid);
   void setOSVersion(int major, int minor = 0) { desktop_.setOSVersion(major, minor); }
   // The user's locale as System Settings would set it ("de_DE"); en_US after a reset.
@@ -119,7 +128,8 @@ class Driver {
 
   // Another application with `itemCount` status items (content widths cycle through
   // `widths`, 16 to 22 points by default), left of the items already there.
-  pid_t launchApp(const std::string& name, int itemCount, std::vector<double> widths = {});
+  pid_t launchApp(const std::string& name, int itemCount, std::vector<double> widths = {},
+                  const LaunchOptions& options = {});
   // The same with one entry per item: its content width and, when given, its own glyph picture
   // (drawn centred; black ink that the bar tints when `templateInk`).
   struct ItemSpec {
@@ -127,7 +137,7 @@ class Driver {
     platform::ImageRef glyph = {};
     bool templateInk = true;
   };
-  pid_t launchApp(const std::string& name, const std::vector<ItemSpec>& items);
+  pid_t launchApp(const std::string& name, const std::vector<ItemSpec>& items, const LaunchOptions& options = {});
   // The items of a process, right to left as they were created.
   std::vector<std::uint64_t> itemsOf(pid_t owner) const;
   // Command-drags an item so that it lands at global x; the system then remembers the new

@@ -86,22 +86,23 @@ void Driver::setBarLook(std::uint32_t number, BarLook look) {
   desktop_.bar().sync(desktop_);
 }
 
-pid_t Driver::launchApp(const std::string& name, int itemCount, std::vector<double> widths) {
+pid_t Driver::launchApp(const std::string& name, int itemCount, std::vector<double> widths,
+                        const LaunchOptions& options) {
   if (widths.empty()) widths = {16, 18, 20, 22};
   std::vector<ItemSpec> items;
   for (int i = 0; i < std::clamp(itemCount, 0, 200); ++i) {
     items.push_back(ItemSpec{widths[static_cast<std::size_t>(i) % widths.size()], nullptr, true});
   }
-  return launchApp(name, items);
+  return launchApp(name, items, options);
 }
 
-pid_t Driver::launchApp(const std::string& name, const std::vector<ItemSpec>& items) {
+pid_t Driver::launchApp(const std::string& name, const std::vector<ItemSpec>& items, const LaunchOptions& options) {
   std::string id;
   for (const char c : name) {
     if (std::isalnum(static_cast<unsigned char>(c))) id += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
   const std::string bundleIdentifier = "com.example." + (id.empty() ? std::string("app") : id);
-  const pid_t pid = launchApp(bundleIdentifier, name);
+  const pid_t pid = launchApp(bundleIdentifier, name, options);
   const std::string letter =
       name.empty() ? "?" : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
   for (std::size_t i = 0; i < std::min<std::size_t>(items.size(), 200); ++i) {

@@ -42,8 +42,11 @@ void Driver::setControlCenterOpen(bool open) {
   const pid_t pid = BarWorld::kControlCenterPid;
   auto& processes = desktop_.processes();
   if (std::ranges::none_of(processes, [pid](const SimProcess& p) { return p.pid == pid; })) {
-    processes.push_back(SimProcess{pid, BarWorld::kControlCenterBundleIdentifier, "ControlCenter",
-                                   "/System/Library/CoreServices/ControlCenter.app"});
+    SimProcess agent{pid, BarWorld::kControlCenterBundleIdentifier, "ControlCenter",
+                     "/System/Library/CoreServices/ControlCenter.app"};
+    agent.role = BundleRole::agent;
+    agent.activationPolicy = platform::ActivationPolicy::accessory;
+    processes.push_back(std::move(agent));
   }
   if (open) {
     // The panel hangs below the first display's bar at its right end.

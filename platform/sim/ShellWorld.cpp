@@ -17,6 +17,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
 #include "platform/sim/SimActivation.h"
+#include "platform/sim/SimWorkspace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +138,12 @@ void takeAskBoxInput(const platform::Event& event, platform::Size size) {
 
 }  // namespace
 
+std::optional<pid_t> menuBarOwner() {
+  if (const auto stuck = ShellWorld::shared().menuBarOwner) return stuck;
+  // Never an agent or an accessory application: the bar stays with the regular one before it.
+  return Desktop::shared().menuBarOwnerPid();
+}
+
 std::string askingApplicationName() {
   return platform::Bundle::main().infoString("CFBundleName").value_or("Quorvel");
 }
@@ -153,8 +160,13 @@ std::uint32_t showAskBox(std::optional<platform::Rect> global, Permission permis
   // The same agent shows the Accessibility ask; it runs while a box is up, so it can be activated.
   const pid_t pid = AXWorld::kAskBoxPid;
   if (!process(pid)) {
-    desktop.processes().push_back(SimProcess{pid, std::string("com.apple.accessibility.") + kAskBoxOwner, kAskBoxOwner,
-                                             std::string("/System/Library/CoreServices/") + kAskBoxOwner + ".app"});
+    // An agent: it never owns the menu bar, and only an observer of the running applications hears it start.
+    SimProcess agent{pid, std::string("com.apple.accessibility.") + kAskBoxOwner, kAskBoxOwner,
+                     std::string("/System/Library/CoreServices/") + kAskBoxOwner + ".app"};
+    agent.role = BundleRole::agent;
+    agent.activationPolicy = platform::ActivationPolicy::accessory;
+    desktop.processes().push_back(std::move(agent));
+    announceLaunch(pid);
   }
   // One box at a time: the one up comes forward.
   {
@@ -388,6 +400,7 @@ pid_t launchSystemSettings() {
       window.onEvent = [pid, size](const platform::Event& event) { takeSettingsInput(event, pid, size); };
     }
     desktop.record("launch " + std::to_string(pid) + " " + kSystemSettingsBundleIdentifier);
+    announceLaunch(pid);
   }
   platform::Workspace::activate(pid, platform::Workspace::ActivationOptions::allWindows);
   return pid;
@@ -475,8 +488,8 @@ bool Workspace::activate(pid_t pid, ActivationOptions options) {
 }
 
 std::optional<RunningApplication> Workspace::menuBarOwningApplication() {
-  if (const auto owner = sim::ShellWorld::shared().menuBarOwner) return application(*owner);
-  return frontmostApplication();
+  if (const auto owner = sim::menuBarOwner()) return application(*owner);
+  return std::nullopt;
 }
 
 bool Workspace::terminate(pid_t pid) {

@@ -150,6 +150,9 @@ void moveWindowToSpace(std::uint32_t number, std::uint64_t space);
 // Opening a System Settings page starts System Settings, shows the page the address names and
 // brings it forward.
 void openSystemSettingsPage(const std::string& url);
+// The process whose menus the bar shows: the stuck owner when one is set, else the frontmost
+// regular application or the one before an agent came forward; none: Finder's.
+std::optional<pid_t> menuBarOwner();
 // The program's name as the system's own windows give it.
 std::string askingApplicationName();
 // Where an ordered-in window of the program lands: its Space and whether it is on screen.

@@ -116,6 +116,13 @@ void deliverButton(Desktop& desktop, const platform::SystemEvent& system) {
   if (platform::EventMonitor::runTracker(screenEvent)) return;
   const SimWindow* target = windowTakingClickAt(desktop, global);
   const pid_t own = platform::ProcessInfo::processIdentifier();
+  // The program's own menus on the bar it owns are its own to track (the bar's window may not
+  // be listed yet: nothing has looked at the bar since it changed).
+  if (type == EventType::leftMouseDown) {
+    const auto role = target ? desktop.bar().systemWindow(target->number) : std::nullopt;
+    const bool onBar = target ? role && role->role == SystemWindowRole::menuBar : true;
+    if (onBar && desktop.bar().openOwnMenuAt(desktop, global)) return;
+  }
   if (!target || target->ownerPid != own) {
     const std::uint32_t number = target ? target->number : 0;
     asCurrent(desktop, screenEvent, [&] { platform::EventMonitor::deliverGlobal(screenEvent); });

@@ -310,6 +310,30 @@ void postOnMainQueue(const char* name, platform::ValueDictionary userInfo = {}) 
   });
 }
 
+// The running-applications observers, by the id each observation holds.
+std::map<std::uint64_t, std::function<void()>>& runningApplicationsObservers() {
+  static auto* observers = new std::map<std::uint64_t, std::function<void()>>();
+  return *observers;
+}
+std::uint64_t nextObservationId = 1;
+
+// Every observer, on the main queue, as the list stands by then; one that ends meanwhile is not told.
+void tellRunningApplicationsObservers() {
+  platform::MainQueue::async([] {
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, changed] : runningApplicationsObservers()) ids.push_back(id);
+    for (const std::uint64_t id : ids) {
+      const auto found = runningApplicationsObservers().find(id);
+      if (found == runningApplicationsObservers().end()) continue;
+      const auto changed = found->second;
+      if (changed) changed();
+    }
+  });
+}
+
+// The system posts the launch and quit notices for ordinary applications alone.
+bool announcedByNotices(const SimProcess& process) { return process.role == BundleRole::ordinary; }
+
 const SimProcess* runningProcess(pid_t pid) {
   const auto& processes = Desktop::shared().processes();
   const auto found = std::ranges::find(processes, pid, &SimProcess::pid);
@@ -321,6 +345,8 @@ const SimProcess* runningProcess(pid_t pid) {
 void announceLaunch(pid_t pid) {
   const SimProcess* launched = runningProcess(pid);
   if (!launched) return;
+  tellRunningApplicationsObservers();
+  if (!announcedByNotices(*launched)) return;
   const platform::RunningApplication atLaunch = platform::applicationOf(*launched, false);
   platform::MainQueue::async([pid, atLaunch] {
     // Observers read the entry as it is when they hear the news; one that already ended keeps
@@ -334,9 +360,13 @@ void announceLaunch(pid_t pid) {
 }
 
 void announceTermination(const SimProcess& ended) {
+  tellRunningApplicationsObservers();
+  if (!announcedByNotices(ended)) return;
   postOnMainQueue(platform::Workspace::kDidTerminateApplicationNotification,
                   platform::Workspace::userInfoFor(platform::applicationOf(ended, false)));
 }
+
+void forgetRunningApplicationsObserversForTesting() { runningApplicationsObservers().clear(); }
 
 void Driver::sleepAndWake() {
   sleep();
@@ -384,3 +414,14 @@ void Driver::setApplicationLocation(const std::string& bundleIdentifier, std::op
 }
 
 }  // namespace sim
+
+namespace platform {
+
+RunningApplicationsObservation::RunningApplicationsObservation(std::function<void()> changed)
+    : id_(sim::nextObservationId++) {
+  sim::runningApplicationsObservers()[id_] = std::move(changed);
+}
+
+RunningApplicationsObservation::~RunningApplicationsObservation() { sim::runningApplicationsObservers().erase(id_); }
+
+}  // namespace platform

@@ -17,8 +17,12 @@ struct SimProcess;
 // queue as the system delivers them. A launch carries the application's entry as the workspace
 // reports it when the observers hear it (a test may still reshape the process first); a
 // termination carries the entry the process had when it ended.
+// Observers of the running applications hear every start and end; the notices are posted
+// for ordinary applications only, as the system posts them.
 void announceLaunch(pid_t pid);
 void announceTermination(const SimProcess& process);
+// A fresh world has no observers of the running applications left from the one before.
+void forgetRunningApplicationsObserversForTesting();
 
 // Starts an installed sample application (a bundle under the system root without an
 // executable) as a simulated process, or brings it forward when it already runs, and answers

@@ -184,6 +184,10 @@ TEST_F(ExecutableTest, ConsoleRefusesWhatItCannotDo) {
       {"usage bogus", "history|subscription"},
       {"display bogus", "usage: display add W H [X Y] | display remove N | display move N X Y"},
       {"overlay bogus", "usage: overlay X Y W H | overlay N LAYER"},
+      {"launch Helper 1 daemon", "usage: launch NAME N [agent|background] [menus=A,B,...] (N from 0 to 200)"},
+      {"launch Helper 1 agent menus=A menus=B", "usage: launch NAME N [agent|background]"},
+      {"launch Helper 1 agent", "launched Helper as"},
+      {"bar", "  menus  "},
       {"spacing 8", "spacing 8"},
   };
   std::string script;

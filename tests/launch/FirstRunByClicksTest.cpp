@@ -2,13 +2,22 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/MainQueue.h"
+#include "platform/Menu.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
 #include "platform/SharedApplication.h"
+#include "platform/sim/BarWorld.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ShellWorld.h"
 #include "settings/WelcomePresenter.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace testsupport {
 namespace {
@@ -37,6 +46,21 @@ std::optional<platform::Point> systemControl(std::uint32_t window, const std::st
     if (control.description.starts_with(described)) return platform::Point{control.global.midX(), control.global.midY()};
   }
   return std::nullopt;
+}
+
+// Tidy My Menu Bar, then the Accessibility card's Continue, as the user clicks them: the card
+// asks the system, whose box comes up a few seconds later.
+void clickThroughToTheAskBox(sim::Driver& driver, platform::Window& welcome) {
+  for (const std::string title : {"Tidy My Menu Bar", "Continue"}) {
+    platform::Button* button = buttonTitled(*welcome.contentView(), title);
+    if (!button) {
+      ADD_FAILURE() << "no button " << title;
+      return;
+    }
+    driver.postClick(globalCentre(*button));
+    driver.advance(0.5);
+  }
+  driver.advance(3.5);
 }
 
 std::optional<std::uint32_t> askBoxNumber() {
@@ -96,18 +120,43 @@ TEST_F(AppDelegateTest, TheFirstRunFinishesByClicksAloneThroughTheAskBoxAndSyste
 namespace testsupport {
 namespace {
 
+// While the welcome makes the program a regular, active application the bar is its own: its
+// name and its Edit menu, which a click on the bar opens. The system's ask box belongs to an
+// agent, which never takes the bar.
+TEST_F(AppDelegateTest, TheBarNamesTheProgramWithItsEditMenuWhileTheWelcomeIsUpAndUnderTheAskBox) {
+  launch();
+  driver.runUntilIdle();
+  platform::Window* welcome = windowTitled("Welcome To Quorvel");
+  ASSERT_NE(welcome, nullptr);
+  const auto barTitles = [] { return sim::BarWorld::menuTitles(sim::Desktop::shared()); };
+  EXPECT_EQ(barTitles(), (std::vector<std::string>{"Quorvel", "Edit"}));
+
+  // The titles start 38 pt in, after the system menu, each 20 pt past the one before.
+  const double nameWidth = std::ceil(platform::Canvas::measureText("Quorvel", {13, platform::FontWeight::bold}).width);
+  std::vector<std::string> editItems;
+  platform::MainQueue::asyncAfter(0.1, [&editItems] {
+    platform::Menu* menu = platform::Menu::trackingMenu();
+    ASSERT_NE(menu, nullptr);
+    for (std::size_t i = 0; i < menu->numberOfItems(); ++i) {
+      if (!menu->item(i)->isSeparatorItem()) editItems.push_back(menu->item(i)->title());
+    }
+    menu->cancelTracking();
+  });
+  driver.postClick(platform::Point{38 + nameWidth + 20 + 8, 12});
+  EXPECT_EQ(editItems, (std::vector<std::string>{"Undo", "Redo", "Cut", "Copy", "Paste", "Select All"}));
+
+  clickThroughToTheAskBox(driver, *welcome);
+  ASSERT_TRUE(askBoxNumber());
+  EXPECT_NE(sim::Desktop::shared().frontmostPid(), platform::ProcessInfo::processIdentifier()) << "the box is in front";
+  EXPECT_EQ(barTitles(), (std::vector<std::string>{"Quorvel", "Edit"}));
+}
+
 TEST_F(AppDelegateTest, DenyInTheAskBoxGivesTheWelcomeTheKeyboardBackOnItsDeniedCard) {
   AppDelegate& app = launch();
   driver.runUntilIdle();
   platform::Window* welcome = windowTitled("Welcome To Quorvel");
   ASSERT_NE(welcome, nullptr);
-  for (const std::string title : {"Tidy My Menu Bar", "Continue"}) {
-    platform::Button* button = buttonTitled(*welcome->contentView(), title);
-    ASSERT_NE(button, nullptr) << title;
-    driver.postClick(globalCentre(*button));
-    driver.advance(0.5);
-  }
-  driver.advance(3.5);
+  clickThroughToTheAskBox(driver, *welcome);
   const auto box = askBoxNumber();
   ASSERT_TRUE(box);
   const auto deny = systemControl(*box, "Button \"Deny\"");

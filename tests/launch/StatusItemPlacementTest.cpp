@@ -147,7 +147,9 @@ TEST_F(StatusItemPlacementTest, TheHiddenKeyOfTheHubIsRemovedOnlyWhenTheHubIsFir
   moveIntoHub("settings.notesInHub", true);
   driver.advance(0.2);
   ASSERT_NE(app.dodiRerHub(), nullptr);
-  EXPECT_FALSE(defaults().object(visibleKey));
+  // The stale "hidden" went before the hub was named, so the hub shows, and the system keeps
+  // that under its name.
+  EXPECT_EQ(defaults().boolean(visibleKey), true);
   EXPECT_TRUE(hubShowing());
 
   set(visibleKey, false);

@@ -281,6 +281,34 @@ TEST_F(OwnStatusItemTest, TheRenameQuirkKeepsAKnownNamesSlotWhateverIsWritten) {
   EXPECT_GT(placed(honest->barId())->frame.minX(), before.minX());  // now right of Control Center
 }
 
+// The system keeps an item's visibility under its autosave name and gives it back to the next
+// item of that name, in this run or the next.
+TEST_F(OwnStatusItemTest, VisibilityIsKeptUnderTheAutosaveNameAndRestoredWithIt) {
+  const std::string key = "NSStatusItem Visible Tarnfold.notes";
+  auto first = StatusBar::system().statusItem(StatusItem::kVariableLength);
+  first->setAutosaveName("Tarnfold.notes");
+  EXPECT_FALSE(Defaults::standard().object(key)) << "naming alone stores nothing";
+  first->setVisible(false);
+  EXPECT_EQ(Defaults::standard().boolean(key), false);
+  first.reset();
+
+  auto again = StatusBar::system().statusItem(StatusItem::kVariableLength);
+  again->button()->setTitle("N");
+  EXPECT_TRUE(again->isVisible()) << "unnamed, an item shows";
+  again->setAutosaveName("Tarnfold.notes");
+  EXPECT_FALSE(again->isVisible());
+  EXPECT_FALSE(WindowServer::window(again->window()->windowNumber())->isOnScreen) << "off the bar as well";
+  again->setVisible(true);
+  EXPECT_EQ(Defaults::standard().boolean(key), true);
+  EXPECT_TRUE(WindowServer::window(again->window()->windowNumber())->isOnScreen);
+
+  // Another name keeps its own: a hidden item renamed to a name never seen stays hidden.
+  again->setVisible(false);
+  again->setAutosaveName("Tarnfold.notes-2");
+  EXPECT_FALSE(again->isVisible());
+  EXPECT_FALSE(Defaults::standard().object("NSStatusItem Visible Tarnfold.notes-2"));
+}
+
 TEST_F(OwnStatusItemTest, CommandDragMovesTheItemAndTheSystemWritesItsNewPlace) {
   auto item = StatusBar::system().statusItem(24);
   item->setAutosaveName("Tarnfold.clipboard");

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,57 @@ TEST_F(WorkspaceNotificationsTest, AnEntryFromAnotherProcessIsReadDefensively) {
   EXPECT_EQ(app->processIdentifier, 42);
   EXPECT_FALSE(app->bundlePath);
   EXPECT_EQ(app->executablePath, "/opt/a");
+}
+
+// The system posts its launch and quit notices for ordinary applications only; an observation
+// of the running applications hears every start and quit, agents' and background processes' too.
+TEST_F(WorkspaceNotificationsTest, AgentsAreHeardByTheRunningApplicationsObservationAloneOrdinaryAppsByBoth) {
+  const struct {
+    const char* why;
+    sim::BundleRole role;
+    ActivationPolicy policy;
+    bool noticed;
+  } cases[] = {
+      {"an ordinary application", sim::BundleRole::ordinary, ActivationPolicy::regular, true},
+      {"an agent (LSUIElement)", sim::BundleRole::agent, ActivationPolicy::accessory, false},
+      {"a background-only process", sim::BundleRole::backgroundOnly, ActivationPolicy::prohibited, false},
+  };
+  Heard heard({kLaunched, kTerminated});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    heard.notes.clear();
+    int changes = 0;
+    bool listedWhenHeard = false;
+    pid_t pid = 0;
+    RunningApplicationsObservation watch([&] {
+      ++changes;
+      listedWhenHeard = Workspace::application(pid).has_value();
+    });
+    pid = driver.launchApp("Helper", 1, {}, {c.role});
+    EXPECT_EQ(changes, 0) << "heard on a later turn, as the notices are";
+    driver.runUntilIdle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(listedWhenHeard);
+    ASSERT_TRUE(Workspace::application(pid));
+    EXPECT_EQ(Workspace::application(pid)->activationPolicy, c.policy) << "as its Info.plist key starts it";
+
+    driver.quitApp(pid);
+    driver.runUntilIdle();
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(listedWhenHeard);
+    const std::vector<std::string> noticed{kLaunched, kTerminated};
+    EXPECT_EQ(heard.names(), c.noticed ? noticed : std::vector<std::string>{});
+  }
+
+  // An observation that ended hears nothing more.
+  int late = 0;
+  std::optional<RunningApplicationsObservation> ended(std::in_place, [&] { ++late; });
+  const pid_t agent = driver.launchApp("Late", 0, {}, {sim::BundleRole::agent});
+  ended.reset();
+  driver.runUntilIdle();
+  driver.quitApp(agent);
+  driver.runUntilIdle();
+  EXPECT_EQ(late, 0);
 }
 
 TEST_F(WorkspaceNotificationsTest, SleepAndWakeAnnouncesTheWakeThenTheScreensOnALaterTurn) {

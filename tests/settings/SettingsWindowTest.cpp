@@ -277,7 +277,8 @@ TEST_F(SettingsWindowTest, OtherApplicationNotesFollowRunningApplications) {
   ASSERT_NE(label, nullptr);
   EXPECT_TRUE(label->isHidden());
 
-  const pid_t alfred = driver.launchApp("com.runningwithcrayons.Alfred", "Alfred");
+  // Started as an agent, which the launch notices leave out: the running applications' list hears it.
+  const pid_t alfred = driver.launchApp("com.runningwithcrayons.Alfred", "Alfred", {sim::BundleRole::agent});
   driver.runUntilIdle();
   EXPECT_FALSE(label->isHidden());
   EXPECT_THAT(label->stringValue(), ::testing::StartsWith("Alfred is also running, and ⌥Space is its"));

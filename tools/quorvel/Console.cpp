@@ -204,9 +204,14 @@ const std::map<std::string, Console::Command>& Console::commands() {
                          say(written ? "wrote " + args[1] : "could not write " + args[1] + ": " + written.error());
                          done();
                        }};
-  commands_["bar"] = {"bar", "list the status items on each display's bar, right to left, with their frames",
+  commands_["bar"] = {"bar",
+                      "list the menu titles the bar draws, then the status items on each display's bar, right to "
+                      "left, with their frames",
                       [this](const auto&, Done done) {
                         sim::Desktop& desktop = sim::Desktop::shared();
+                        std::string menus = "  menus";
+                        for (const auto& title : sim::BarWorld::menuTitles(desktop)) menus += "  " + title;
+                        say(menus);
                         for (const auto& layout : desktop.bar().layouts(desktop)) {
                           say("  display " + (layout.display ? std::to_string(*layout.display) : std::string("?")) +
                               (layout.overflowed ? "  (full)" : ""));
@@ -274,9 +279,14 @@ const std::map<std::string, Console::Command>& Console::commands() {
                            say("scrolled " + args[1] + "," + args[2]);
                            done();
                          }};
-  commands_["launch"] = {"launch NAME N", "start an application with N status items", [this](const auto& args, Done done) {
-                           if (args.size() != 3) {
-                             say("usage: launch NAME N (N from 0 to 200)");
+  commands_["launch"] = {"launch NAME N [agent|background] [menus=A,B,...]",
+                         "start an application with N status items: an ordinary one, an agent (LSUIElement) or a "
+                         "background-only one, with the menus it shows after its application menu",
+                         [this](const auto& args, Done done) {
+                           const std::string usage =
+                               "usage: launch NAME N [agent|background] [menus=A,B,...] (N from 0 to 200)";
+                           if (args.size() < 3 || args.size() > 5) {
+                             say(usage);
                              done();
                              return;
                            }
@@ -286,7 +296,26 @@ const std::map<std::string, Console::Command>& Console::commands() {
                              done();
                              return;
                            }
-                           const pid_t pid = sim::Driver().launchApp(args[1], static_cast<int>(*count));
+                           sim::Driver::LaunchOptions options;
+                           for (std::size_t i = 3; i < args.size(); ++i) {
+                             const std::string& option = args[i];
+                             if (option == "agent") {
+                               options.role = sim::BundleRole::agent;
+                             } else if (option == "background") {
+                               options.role = sim::BundleRole::backgroundOnly;
+                             } else if (option.starts_with("menus=") && options.menus.empty()) {
+                               std::stringstream titles(option.substr(6));
+                               for (std::string title; std::getline(titles, title, ',');) {
+                                 if (!title.empty()) options.menus.push_back(title);
+                               }
+                             } else {
+                               say(usage);
+                               done();
+                               return;
+                             }
+                           }
+                           const pid_t pid =
+                               sim::Driver().launchApp(args[1], static_cast<int>(*count), {}, options);
                            say("launched " + args[1] + " as " + std::to_string(pid));
                            done();
                          }};

@@ -116,7 +116,7 @@ TEST_P(ManagerConstructionTest, BuildsBothItemsAndTheVersionsOwnParts) {
 
   EXPECT_EQ(made.sweepDriver().spacer() != nullptr, c.sweepAndWatches);
   EXPECT_EQ(made.sweepDriver().watchesBarClicks(), c.sweepAndWatches);
-  EXPECT_EQ(made.sweepDriver().runningAppsWatches(), c.sweepAndWatches ? 2u : 0u);
+  EXPECT_EQ(made.sweepDriver().watchesRunningApps(), c.sweepAndWatches);
 
   // Every observer is registered on every version; the reactions decide what a version does.
   EXPECT_TRUE(made.gmailIconPixelsObserver.has_value());
@@ -342,6 +342,34 @@ TEST_F(ManagerWiringTest, PathsAreComparedWithTheirLinksResolved) {
     driver.runUntilIdle();
     manager.reset();
     Manager::resetForTesting();
+  }
+}
+
+// The manager listens to the workspace's launch notice, which the system posts for ordinary
+// applications only: an agent's or a background process's start walks nothing.
+TEST_F(ManagerWiringTest, OnlyAnOrdinaryApplicationsStartReReadsTheBar) {
+  Manager& made = makeManager();
+  driver.advance(2);
+  std::optional<bool> walkingWhenNoticed;
+  platform::NotificationCenter::shared().addObserver(
+      platform::Workspace::kDidLaunchApplicationNotification,
+      [&](const platform::Notification&) { walkingWhenNoticed = made.appChangeWalks().inFlight(); });
+  const struct {
+    const char* why;
+    sim::BundleRole role;
+    bool walks;
+  } cases[] = {
+      {"an ordinary application", sim::BundleRole::ordinary, true},
+      {"an agent", sim::BundleRole::agent, false},
+      {"a background-only process", sim::BundleRole::backgroundOnly, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    walkingWhenNoticed.reset();
+    driver.launchApp("Busy", 1, {}, {c.role});
+    driver.runUntilIdle();
+    EXPECT_EQ(walkingWhenNoticed.value_or(false), c.walks);
+    EXPECT_FALSE(made.appChangeWalks().inFlight());
   }
 }
 

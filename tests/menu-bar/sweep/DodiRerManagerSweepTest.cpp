@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -375,6 +376,38 @@ TEST_F(DodiRerManagerSweepTest, LaunchesWhileNothingWasLeftLookAgainAfterTheLast
     driver.advance(look.at - now);
     now = look.at;
     EXPECT_EQ(sweepStarts(), look.starts) << "at " << look.at << " s";
+  }
+}
+
+// The watch observes the running applications, so it hears what the launch notices leave out:
+// agents, which own most icons, and background-only processes.
+TEST_F(DodiRerManagerSweepTest, AnAgentsStartOrQuitLooksAgainAtTwoSixAndFifteenSeconds) {
+  Manager& hider = hiddenUnderPackedCover();
+  const pid_t agent = driver.launchApp("Helper", 1, {}, {sim::BundleRole::agent});
+  driver.runUntilIdle();
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"an agent quits", [&] { driver.quitApp(agent); }},
+      {"an agent starts", [&] { driver.launchApp("Other", 1, {}, {sim::BundleRole::agent}); }},
+      {"a background-only process starts", [&] { driver.launchApp("Daemon", 0, {}, {sim::BundleRole::backgroundOnly}); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.what);
+    hider.sweepRuns().noteNothingLeft();
+    const int before = sweepStarts();
+    c.change();
+    const struct {
+      double at;  // seconds after the change
+      int starts;
+    } looks[] = {{1.99, 0}, {2, 1}, {5.99, 1}, {6, 2}, {14.99, 2}, {15, 3}, {20, 3}};
+    double now = 0;
+    for (const auto& look : looks) {
+      driver.advance(look.at - now);
+      now = look.at;
+      EXPECT_EQ(sweepStarts() - before, look.starts) << "at " << look.at << " s";
+    }
   }
 }
 
