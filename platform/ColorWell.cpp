@@ -34,7 +34,8 @@ void ColorWell::mouseDown(const Event&) {
 std::string ColorWell::describe() const {
   char hex[16];
   const auto byte = [](double c) { return static_cast<int>(c < 0 ? 0 : c > 1 ? 255 : c * 255 + 0.5); };
-  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", byte(color_.red), byte(color_.green), byte(color_.blue));
+  const Color shown = color();
+  std::snprintf(hex, sizeof hex, "#%02X%02X%02X", byte(shown.red), byte(shown.green), byte(shown.blue));
   return View::describe() + " colour well " + hex + (enabled_ ? "" : " disabled") + (isActive() ? " active" : "");
 }
 
@@ -48,7 +49,7 @@ void ColorWell::draw(Canvas& canvas) {
                                       : Appearance::resolve(NamedColor::separator, appearance),
                            isActive() ? 2 : 1);
   const Rect swatch = Rect::make(box.origin.x + 4, box.origin.y + 4, box.size.width - 8, box.size.height - 8);
-  Color shown = color_;
+  Color shown = color_.resolve(appearance);
   shown.alpha = enabled_ ? 1 : 0.5;
   canvas.fillRoundedRect(swatch, 3, shown);
 }

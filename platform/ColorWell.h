@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Appearance.h"
 #include "platform/Color.h"
 #include "platform/View.h"
 
@@ -15,9 +16,15 @@ class ColorWell : public View {
  public:
   ColorWell() = default;
 
-  Color color() const { return color_; }
-  // Sets the colour without running the action (what the owner shows).
-  void setColor(Color color) { color_ = color; }
+  // The colour as it shows in the well's appearance (a named system colour resolved).
+  Color color() const { return color_.resolve(effectiveAppearance()); }
+  const DynamicColor& dynamicColor() const { return color_; }
+  // Sets the colour without running the action (what the owner shows); a named system colour
+  // stays dynamic, drawn in the well's appearance.
+  void setColor(DynamicColor color) {
+    color_ = std::move(color);
+    setNeedsDisplay();
+  }
   bool isEnabled() const { return enabled_; }
   // A disabled well stops being the colour panel's active well.
   void setEnabled(bool enabled);
@@ -37,7 +44,7 @@ class ColorWell : public View {
   void draw(Canvas& canvas) override;
 
  private:
-  Color color_ = Color::white();
+  DynamicColor color_ = Color::white();
   bool enabled_ = true;
   std::function<void()> action_;
 };
