@@ -1,7 +1,12 @@
 // The layout helpers and control makers of the settings pane controller.
 #include "app/AppSettings.h"
+#include "mail/controller/GmailController.h"
 #include "platform/Button.h"
+#include "platform/ColorWell.h"
+#include "platform/DatePicker.h"
 #include "platform/PopUpButton.h"
+#include "platform/SegmentedControl.h"
+#include "platform/Slider.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"
 #include "platform/SymbolCatalogue.h"
@@ -12,7 +17,6 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsDetailLayout.h"
-#include "settings/SettingsMailGlyph.h"
 
 #include <algorithm>
 
@@ -36,6 +40,29 @@ void holdSize(platform::View& view) {
   if (view.huggingPriority(platform::Orientation::horizontal) < 251) {
     view.setHuggingPriority(251, platform::Orientation::horizontal);
   }
+}
+
+// Every control in `view`, `view` included, takes the enabled state; labels keep their colours.
+void setControlsEnabled(platform::View& view, bool on) {
+  if (auto* asSwitch = dynamic_cast<platform::Switch*>(&view)) {
+    asSwitch->setEnabled(on);
+  } else if (auto* asPopup = dynamic_cast<platform::PopUpButton*>(&view)) {
+    asPopup->setEnabled(on);
+  } else if (auto* asButton = dynamic_cast<platform::Button*>(&view)) {
+    asButton->setEnabled(on);
+  } else if (auto* asField = dynamic_cast<platform::TextField*>(&view)) {
+    if (asField->isEditable()) asField->setEnabled(on);
+  } else if (auto* asWell = dynamic_cast<platform::ColorWell*>(&view)) {
+    asWell->setEnabled(on);
+  } else if (auto* asPicker = dynamic_cast<platform::DatePicker*>(&view)) {
+    asPicker->setEnabled(on);
+  } else if (auto* asSlider = dynamic_cast<platform::Slider*>(&view)) {
+    asSlider->setEnabled(on);
+  } else if (auto* asSegments = dynamic_cast<platform::SegmentedControl*>(&view)) {
+    asSegments->setEnabled(on);
+  }
+  view.setNeedsDisplay();
+  for (const auto& child : view.subviews()) setControlsEnabled(*child, on);
 }
 
 }  // namespace
@@ -200,12 +227,7 @@ std::pair<std::unique_ptr<platform::View>, std::function<void(bool)>> SettingsDe
   platform::WeakRef<platform::View> weakControl(control.get());
   auto row = labeledRow(std::move(label), std::move(control));
   auto setEnabled = [weakLabel, weakControl](bool on) {
-    if (platform::View* view = weakControl.get()) {
-      if (auto* asSwitch = dynamic_cast<platform::Switch*>(view)) asSwitch->setEnabled(on);
-      if (auto* asButton = dynamic_cast<platform::Button*>(view)) asButton->setEnabled(on);
-      if (auto* asPopup = dynamic_cast<platform::PopUpButton*>(view)) asPopup->setEnabled(on);
-      if (auto* asField = dynamic_cast<platform::TextField*>(view)) asField->setEnabled(on);
-    }
+    if (platform::View* view = weakControl.get()) setControlsEnabled(*view, on);
     if (platform::TextField* text = weakLabel.get()) {
       text->setTextColor(on ? platform::NamedColor::label : platform::NamedColor::tertiaryLabel);
     }
@@ -218,9 +240,8 @@ std::unique_ptr<IconPickerView> SettingsDetailController::iconRow(const std::str
   const auto found = options.find(feature);
   std::vector<std::string> symbols = found == options.end() ? std::vector<std::string>{} : found->second;
   std::map<std::string, platform::Icon> custom;
-  if (feature == "gmail") {
-    if (auto mark = settingsMailGlyph()) custom["mail.default"] = *mark;
-  }
+  // The mail feature's first choice is its own drawn mark, not a system symbol.
+  if (feature == "gmail") custom.emplace("mail.default", mail::GmailController::gmailMark(std::nullopt, false, false));
   auto picker = std::make_unique<IconPickerView>(std::move(symbols), settings_.featureIcon(feature), custom);
   platform::WeakRef<SettingsDetailController> weak(this);
   picker->onPick = [weak, feature](const std::string& symbol) {
