@@ -45,25 +45,6 @@ const char* chipToken(UsageProviderKind kind) {
   return "";
 }
 
-// Every tile's chip sits centred in a column as wide as the widest chip, so the tiles' titles
-// line up whatever each chip's token measures.
-std::unique_ptr<platform::View> chipColumn(UsageProviderKind kind) {
-  double columnWidth = 0;
-  for (const UsageProviderKind each : {UsageProviderKind::claude, UsageProviderKind::codex, UsageProviderKind::copilot}) {
-    columnWidth = std::max(columnWidth, BadgeChipView(chipToken(each)).intrinsicContentSize().width);
-  }
-  auto chip = std::make_unique<BadgeChipView>(chipToken(kind));
-  const platform::Size chipSize = chip->intrinsicContentSize();
-  chip->setFrame(platform::Rect::make(std::round((columnWidth - chipSize.width) / 2), 0, chipSize.width, chipSize.height));
-  auto column = std::make_unique<platform::View>();
-  column->setFrameSize({columnWidth, chipSize.height});
-  column->setFixedWidth(columnWidth);
-  column->setFixedHeight(chipSize.height);
-  column->setHuggingPriority(1000, platform::Orientation::horizontal);
-  column->addSubview(std::move(chip));
-  return column;
-}
-
 const char* tileTitle(UsageProviderKind kind) {
   switch (kind) {
     case UsageProviderKind::claude: return "Claude";
@@ -297,7 +278,8 @@ std::vector<std::unique_ptr<platform::View>> SettingsDetailController::providerV
     if (const auto hex = hexFromRGB({color.red, color.green, color.blue})) self->settings_.setBadgeCustomColorHex(kind, *hex);
   });
   const auto rgb = rgbFromHex(settings_.badgeCustomColorHex(kind));
-  well->setColor(rgb ? platform::Color{rgb->r, rgb->g, rgb->b, 1} : platform::Color::rgb(255, 59, 48));
+  well->setColor(rgb ? platform::DynamicColor(platform::Color{rgb->r, rgb->g, rgb->b, 1})
+                     : platform::DynamicColor(platform::NamedColor::systemRed));
   well->setFrameSize({44, 22});
   addDependent("Custom Color:", std::move(well));
 
@@ -391,7 +373,9 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
   auto headerRow = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
   headerRow->setAlignment(platform::StackAlignment::center);
   headerRow->setSpacing(10);
-  headerRow->addArrangedSubview(chipColumn(kind));
+  auto chip = std::make_unique<BadgeChipView>(chipToken(kind));
+  chip->setFrameSize(chip->intrinsicContentSize());
+  headerRow->addArrangedSubview(std::move(chip));
   auto texts = std::make_unique<platform::StackView>(platform::Orientation::vertical);
   texts->setAlignment(platform::StackAlignment::leading);
   texts->setSpacing(2);
