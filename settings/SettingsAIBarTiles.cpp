@@ -142,7 +142,6 @@ class TileHeaderView : public platform::StackView {
   std::function<void(const platform::View&)> onClick_;
 };
 
-using SettingsDetailLayout::sizedLabel;
 
 // Spaces and tabs around it go; then a whole decimal number with an optional sign, else 0.
 std::int64_t parseUsageCap(const std::string& text) {
@@ -334,7 +333,6 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
       self->settings_.store().set("settings.usageLearnedCap", platform::Value(std::int64_t{0}));
       if (self->settings_.onUsageChange) self->settings_.onUsageChange();
     }));
-    capRow->setFrameSize(capRow->fittingSize());
     rows.push_back(cardRow("Usage Cap:", std::move(capRow)));
     std::vector<std::string> metrics;
     for (const auto metric : allCases<usage::UsageMetric>()) {
@@ -373,18 +371,17 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
   auto headerRow = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
   headerRow->setAlignment(platform::StackAlignment::center);
   headerRow->setSpacing(10);
-  auto chip = std::make_unique<BadgeChipView>(chipToken(kind));
-  chip->setFrameSize(chip->intrinsicContentSize());
-  headerRow->addArrangedSubview(std::move(chip));
+  headerRow->addArrangedSubview(std::make_unique<BadgeChipView>(chipToken(kind)));
   auto texts = std::make_unique<platform::StackView>(platform::Orientation::vertical);
   texts->setAlignment(platform::StackAlignment::leading);
   texts->setSpacing(2);
-  texts->addArrangedSubview(sizedLabel(tileTitle(kind), 15, platform::FontWeight::semibold, platform::NamedColor::label));
+  texts->addArrangedSubview(
+      SettingsDetailLayout::label(tileTitle(kind), {15, platform::FontWeight::semibold}, platform::NamedColor::label));
   platform::TextField& subtitleLabel = texts->addArrangedSubview(
-      sizedLabel(providerSubtitle(descriptor), 11, platform::FontWeight::regular, platform::NamedColor::tertiaryLabel));
+      SettingsDetailLayout::label(providerSubtitle(descriptor), {11, platform::FontWeight::regular},
+                                  platform::NamedColor::tertiaryLabel));
   platform::TextField& summaryLabel = texts->addArrangedSubview(
-      sizedLabel(summary, 12, platform::FontWeight::regular, platform::NamedColor::secondaryLabel));
-  texts->setFrameSize(texts->fittingSize());
+      SettingsDetailLayout::label(summary, {12, platform::FontWeight::regular}, platform::NamedColor::secondaryLabel));
   texts->setHuggingPriority(251, platform::Orientation::horizontal);
   headerRow->addArrangedSubview(std::move(texts));
   headerRow->addArrangedSubview(SettingsDetailLayout::spacer());

@@ -27,12 +27,9 @@ namespace {
 
 constexpr double kPaneInnerWidth = SettingsDetailController::kPaneWidth - 2 * PaneRootView::kSideMargin;
 
+// Row labels are measured by their row when the pane is placed.
 std::unique_ptr<platform::TextField> textLabel(const std::string& text, double size, platform::NamedColor color) {
-  auto label = platform::TextField::label(text);
-  label->setFont(platform::Font{size, platform::FontWeight::regular});
-  label->setTextColor(color);
-  label->setFrameSize(label->intrinsicContentSize());
-  return label;
+  return SettingsDetailLayout::label(text, platform::Font{size, platform::FontWeight::regular}, color);
 }
 
 // Keeps a row's own views from taking the spare room meant for its spacer.
@@ -68,12 +65,8 @@ void setControlsEnabled(platform::View& view, bool on) {
 }  // namespace
 
 std::unique_ptr<platform::TextField> SettingsDetailController::caption(const std::string& text) const {
-  auto label = platform::TextField::wrappingLabel(text);
-  label->setSelectable(false);
-  label->setFont(platform::Font{12, platform::FontWeight::regular});
-  label->setTextColor(platform::NamedColor::secondaryLabel);
-  label->setPreferredMaxLayoutWidth(kPaneInnerWidth);
-  return label;
+  return SettingsDetailLayout::wrappingLabel(text, platform::Font{12, platform::FontWeight::regular},
+                                             platform::NamedColor::secondaryLabel, kPaneInnerWidth);
 }
 
 std::unique_ptr<platform::TextField> SettingsDetailController::valueLabel(const std::string& text) const {
@@ -124,11 +117,8 @@ std::unique_ptr<platform::View> SettingsDetailController::cardRow(const std::str
 }
 
 void SettingsDetailController::addHeader(const std::string& title, platform::StackView& stack) const {
-  auto header = platform::TextField::label(title);
-  header->setFont(platform::Font{15, platform::FontWeight::semibold});
-  header->setTextColor(platform::NamedColor::label);
-  header->setFrameSize(header->intrinsicContentSize());
-  stack.addArrangedSubview(std::move(header));
+  stack.addArrangedSubview(
+      SettingsDetailLayout::label(title, platform::Font{15, platform::FontWeight::semibold}, platform::NamedColor::label));
 }
 
 std::unique_ptr<platform::View> SettingsDetailController::paneRoot(std::unique_ptr<platform::StackView> stack) const {
@@ -136,8 +126,10 @@ std::unique_ptr<platform::View> SettingsDetailController::paneRoot(std::unique_p
 }
 
 std::optional<platform::Icon> SettingsDetailController::disclosureChevron(bool open) {
-  auto icon = platform::SymbolCatalogue::symbol(open ? "chevron.down" : "chevron.right", 11, platform::FontWeight::semibold);
-  return icon;
+  // Every tile and foldable section shows one, and each click swaps it: drawn once per run.
+  static const auto shut = platform::SymbolCatalogue::symbol("chevron.right", 11, platform::FontWeight::semibold);
+  static const auto opened = platform::SymbolCatalogue::symbol("chevron.down", 11, platform::FontWeight::semibold);
+  return open ? opened : shut;
 }
 
 std::unique_ptr<platform::View> SettingsDetailController::leftAlignedControl(
@@ -206,11 +198,12 @@ std::unique_ptr<platform::PopUpButton> SettingsDetailController::popup(const std
 
 std::unique_ptr<platform::Button> SettingsDetailController::button(const std::string& title, bool small,
                                                                    std::function<void()> action) {
-  auto control = std::make_unique<platform::Button>(title);
+  // Made untitled and titled after, so the title is measured once, in its own font, by the row.
+  auto control = std::make_unique<platform::Button>();
+  control->setTitle(title);
   control->setBezelStyle(platform::BezelStyle::rounded);
   // The small control size draws its title at 11 pt.
   if (small) control->setFont(platform::Font{11, platform::FontWeight::regular});
-  control->setFrameSize(control->intrinsicContentSize());
   platform::WeakRef<SettingsDetailController> weak(this);
   platform::Button* sender = control.get();
   control->setAction([weak, sender] {
