@@ -184,9 +184,10 @@ std::unique_ptr<platform::Switch> SettingsDetailController::makeSwitch(bool isOn
 
 std::unique_ptr<platform::PopUpButton> SettingsDetailController::popup(const std::vector<std::string>& titles,
                                                                        int selected, std::function<void(int)> action) {
-  auto control = std::make_unique<platform::PopUpButton>(titles);
+  // Filled item by item, so the titles are measured once, by the row, when the pane is placed.
+  auto control = std::make_unique<platform::PopUpButton>();
+  for (const std::string& title : titles) control->addItem(title);
   if (!titles.empty()) control->selectItem(std::clamp(selected, 0, static_cast<int>(titles.size()) - 1));
-  control->setFrameSize(control->intrinsicContentSize());
   platform::WeakRef<SettingsDetailController> weak(this);
   platform::PopUpButton* sender = control.get();
   control->setAction([weak, sender] {
