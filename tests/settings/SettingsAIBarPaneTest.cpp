@@ -568,6 +568,10 @@ TEST_F(SettingsAIBarPaneTest, TheTokenReachesNoLogSettingsFileOrPaneText) {
   auto* token = controlInRow<platform::SecureTextField>(pane(), "Fine-Grained PAT:");
   ASSERT_NE(name, nullptr);
   ASSERT_NE(token, nullptr);
+  // The token field is the pane controller's fixed-width secure field: 240 pt, the text colour.
+  EXPECT_EQ(token->fixedWidth(), 240);
+  EXPECT_EQ(token->textColor(), platform::DynamicColor(platform::NamedColor::text));
+  EXPECT_EQ(token->placeholderString(), "github_pat_\u2026");
   name->setStringValue("octo ");
   detail().fieldChanged(*name);
   EXPECT_EQ(store().string("settings.copilotUsername"), "octo");
