@@ -19,8 +19,6 @@ class ColorWell : public View {
   // The colour's components in the well's appearance: a named colour (the system red, the
   // accent) is resolved as it is drawn, so it follows dark mode and another accent.
   Color color() const { return color_.resolve(effectiveAppearance()); }
-  // The colour as it was set, a named colour kept by name.
-  const DynamicColor& dynamicColor() const { return color_; }
   // Sets the colour without running the action (what the owner shows).
   void setColor(DynamicColor color) {
     color_ = std::move(color);

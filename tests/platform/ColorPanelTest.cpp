@@ -114,7 +114,6 @@ namespace {
 // (255/59/48) in the light appearance and its dark one (255/69/58) in dark mode, drawn too.
 TEST_F(ColorPanelTest, AWellGivenASystemColourShowsItInItsAppearance) {
   first->setColor(NamedColor::systemRed);
-  EXPECT_EQ(first->dynamicColor(), DynamicColor(NamedColor::systemRed));
   const auto swatchCentre = [this] {
     const ImageRef shot = first->renderToImage(1);
     const Pixel p = shot->pixel(shot->width() / 2, shot->height() / 2);

@@ -184,7 +184,6 @@ TEST_F(SettingsAIBarPaneTest, CustomColourWellFollowsTheBadgeRowsAndFallsBackToT
   open();
   auto* well = controlInRow<ClosureColorWell>(pane(), "Custom Color:");  // Claude's tile comes first
   ASSERT_NE(well, nullptr);
-  EXPECT_EQ(well->dynamicColor(), platform::DynamicColor(platform::NamedColor::systemRed));
   EXPECT_EQ(well->color(), platform::Color::rgb(255, 59, 48));
   driver.setDarkMode(true);
   EXPECT_EQ(well->color(), platform::Color::rgb(255, 69, 58));
