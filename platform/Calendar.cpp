@@ -129,9 +129,8 @@ std::optional<int> Calendar::year(Date date) const {
   if (!calendar || !placeable(date)) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(unixTimeFromDate(date) * 1000.0, status);
-  // Other calendars count their own era's years (2569 in the Buddhist one), as the system's do.
-  const bool gregorian = std::string_view(calendar->getType()) == "gregorian";
-  const int year = calendar->get(gregorian ? UCAL_EXTENDED_YEAR : UCAL_YEAR, status);
+  // The year of the era, as the system's year component: 1 BC is 1, 2569 in the Buddhist era.
+  const int year = calendar->get(UCAL_YEAR, status);
   if (U_FAILURE(status)) return std::nullopt;
   return year;
 }
@@ -190,7 +189,12 @@ std::optional<Date> Calendar::settingTime(Date date, int hour, int minute) const
   calendar->set(UCAL_MINUTE, minute);
   calendar->set(UCAL_SECOND, 0);
   calendar->set(UCAL_MILLISECOND, 0);
+  // A wall time the clock skips matches the next time that exists (the end of the gap), as the
+  // system's default matching does; the shared calendar gets its own option back afterwards.
+  const UCalendarWallTimeOption before = calendar->getSkippedWallTimeOption();
+  calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
   const UDate at = calendar->getTime(status);
+  calendar->setSkippedWallTimeOption(before);
   if (U_FAILURE(status)) return std::nullopt;
   return dateFromUnixTime(at / 1000.0);
 }

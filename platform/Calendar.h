@@ -36,8 +36,8 @@ class Calendar {
   std::optional<Date> startOfDay(Date date) const;
   // Whole calendar days from the start of `from`'s day to the start of `to`'s day.
   std::optional<int> daysBetween(Date from, Date to) const;
-  // The year that holds `date` (Gregorian: extended, 1 BC is 0; another calendar: the year of
-  // its era); none for a date the calendar can't place.
+  // The year of its era that holds `date`, as the system's year component (1 BC is 1, the
+  // Buddhist calendar's 2569); none for a date the calendar can't place.
   std::optional<int> year(Date date) const;
   // The weekday that holds `date`, 1 for Sunday to 7 for Saturday.
   std::optional<int> weekday(Date date) const;
@@ -53,8 +53,9 @@ class Calendar {
   // past the end of the new month is cut to its last day.
   enum class Unit { year, month, day };
   std::optional<Date> adding(Unit unit, Date date, int amount) const;
-  // The day that holds `date` at hour:minute:00 on the local clock (a time the clock skips
-  // lands past the gap); none for an hour outside 0-23, a minute outside 0-59 or a date the
+  // The day that holds `date` at hour:minute:00 on the local clock, as the system's
+  // date(bySettingHour:minute:second:of:): a time the clock skips gives the next time that
+  // exists, the end of the gap (02:30 on a day that jumps from 02:00 to 03:00 gives 03:00); none for an hour outside 0-23, a minute outside 0-59 or a date the
   // calendar can't place.
   std::optional<Date> settingTime(Date date, int hour, int minute) const;
   // A date's fields in this calendar, as the system's DateComponents: a year of its era, a

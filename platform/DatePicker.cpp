@@ -5,6 +5,8 @@
 #include "platform/DateElements.h"
 #include "platform/DateFormat.h"
 #include "platform/Event.h"
+#include "platform/Locale.h"
+#include "platform/NotificationCenter.h"
 #include "platform/TextLayout.h"
 #include "platform/Window.h"
 
@@ -42,9 +44,16 @@ std::vector<DigitRun> digitRuns(const std::string& text) {
   return runs;
 }
 
-// The locale does not change while the program runs; reading its pattern is not free.
+// Reading the short date's pattern is not free: it is read once per locale, and again when the
+// user changes the locale while the program runs.
 const std::array<Calendar::Unit, 3>& elementOrder() {
-  static const std::array<Calendar::Unit, 3> order = DateElements::shortDateOrder();
+  static std::string locale;
+  static std::array<Calendar::Unit, 3> order{};
+  std::string now = Locale::currentIdentifier();
+  if (locale.empty() || now != locale) {
+    order = DateElements::shortDateOrder();
+    locale = std::move(now);
+  }
   return order;
 }
 
@@ -58,7 +67,16 @@ int largestValue(Calendar::Unit unit) {
 }
 }  // namespace
 
-DatePicker::DatePicker() { setAccessibilityLabel("Date"); }
+DatePicker::DatePicker() {
+  setAccessibilityLabel("Date");
+  // The shown date and the order its elements step in follow the user's locale.
+  localeWatch_ = NotificationCenter::shared().addObserver(Locale::kCurrentLocaleDidChangeNotification, [this](const Notification&) {
+    typed_.clear();
+    setNeedsDisplay();
+  });
+}
+
+DatePicker::~DatePicker() { NotificationCenter::shared().removeObserver(localeWatch_); }
 
 void DatePicker::setDateValue(Date date) {
   if (!std::isfinite(date)) return;

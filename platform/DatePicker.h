@@ -4,6 +4,7 @@
 #include "platform/Time.h"
 #include "platform/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ class DatePicker : public View {
   static constexpr double kHeight = 22;
 
   DatePicker();
+  ~DatePicker() override;
+  DatePicker(const DatePicker&) = delete;
+  DatePicker& operator=(const DatePicker&) = delete;
 
   Date dateValue() const { return date_; }
   // Also drops digits typed but not yet taken.
@@ -75,6 +79,7 @@ class DatePicker : public View {
   Elements elements_ = Elements::yearMonthDay;
   TimeElement selectedTime_ = TimeElement::minute;
   std::function<void()> action_;
+  std::uint64_t localeWatch_ = 0;
 };
 
 }  // namespace platform

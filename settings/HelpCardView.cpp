@@ -7,6 +7,7 @@
 #include "settings/HelpContent.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsCardMath.h"
+#include "settings/SettingsDetailLayout.h"
 #include "settings/SidebarGlyphView.h"
 
 #include <algorithm>
@@ -18,14 +19,11 @@ constexpr double kCardPad = 12;
 constexpr double kCaveatSpacing = 5;
 
 std::unique_ptr<platform::TextField> secondaryText(const std::string& text, double size, double width) {
-  auto label = platform::TextField::wrappingLabel(text);
-  // Broken at the card's width, so the label's natural height holds every line.
-  label->setPreferredMaxLayoutWidth(width);
-  label->setSelectable(false);
-  label->setFont(platform::Font{size, platform::FontWeight::regular});
-  label->setTextColor(platform::NamedColor::secondaryLabel);
+  // Broken at the card's width, so the label's natural height holds every line; measured when
+  // the Help pane is placed.
+  auto label = SettingsDetailLayout::wrappingLabel(text, platform::Font{size, platform::FontWeight::regular},
+                                                   platform::NamedColor::secondaryLabel, width);
   label->setHuggingPriority(250, platform::Orientation::horizontal);
-  label->setFrameSize(label->intrinsicContentSize());
   return label;
 }
 
@@ -49,11 +47,8 @@ std::unique_ptr<SettingsCard> make(const HelpTopic& topic, const platform::Dynam
   tile->setFixedHeight(kTile);
   tile->setHuggingPriority(1000, platform::Orientation::horizontal);
   header->addArrangedSubview(std::move(tile));
-  auto title = platform::TextField::label(topic.title);
-  title->setFont(platform::Font{14, platform::FontWeight::semibold});
-  title->setTextColor(platform::NamedColor::label);
-  title->setFrameSize(title->intrinsicContentSize());
-  header->addArrangedSubview(std::move(title));
+  header->addArrangedSubview(
+      SettingsDetailLayout::label(topic.title, platform::Font{14, platform::FontWeight::semibold}, platform::NamedColor::label));
   stack->addArrangedSubview(std::move(header));
 
   stack->addArrangedSubview(secondaryText(topic.summary, 13, textWidth));

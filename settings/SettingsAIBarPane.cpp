@@ -88,10 +88,10 @@ std::string SettingsDetailController::previewSubline(const std::optional<usage::
 
 void SettingsDetailController::addDodiRerPreviewCard(const std::optional<usage::DodiRerPreview>& preview,
                                                      platform::StackView& stack) {
-  auto badge = sizedLabel(preview ? preview->badgeText : "AI", platform::Font{22, platform::FontWeight::semibold},
-                          platform::NamedColor::label);
-  auto subline = sizedLabel(previewSubline(preview), platform::Font{12, platform::FontWeight::regular},
-                            platform::NamedColor::secondaryLabel);
+  auto badge = SettingsDetailLayout::label(preview ? preview->badgeText : "AI",
+                                           platform::Font{22, platform::FontWeight::semibold}, platform::NamedColor::label);
+  auto subline = SettingsDetailLayout::label(previewSubline(preview), platform::Font{12, platform::FontWeight::regular},
+                                             platform::NamedColor::secondaryLabel);
   platform::WeakRef<platform::TextField> weakBadge(badge.get());
   platform::WeakRef<platform::TextField> weakSubline(subline.get());
   auto texts = std::make_unique<platform::StackView>(platform::Orientation::vertical);

@@ -264,9 +264,7 @@ std::vector<std::unique_ptr<platform::View>> SettingsDetailController::copilotCo
     if (auto* self = weak.get()) self->fieldChanged(*nameSender);
   });
   // The token lives only in this field until Connect hands it to the token store.
-  auto tokenField = std::make_unique<SettingsSecureInputField>();
-  tokenField->setPlaceholderString(std::string(kFineGrainedPrefix) + "\u2026");
-  tokenField->setFrameSize({240, SettingsInputField::kHeight});
+  auto tokenField = secureField(std::string(kFineGrainedPrefix) + "\u2026", "", 240);
 
   platform::WeakRef<platform::TextField> weakName(nameField.get());
   platform::WeakRef<platform::TextField> weakToken(tokenField.get());

@@ -45,25 +45,6 @@ const char* chipToken(UsageProviderKind kind) {
   return "";
 }
 
-// Every tile's chip sits centred in a column as wide as the widest chip, so the tiles' titles
-// line up whatever each chip's token measures.
-std::unique_ptr<platform::View> chipColumn(UsageProviderKind kind) {
-  double columnWidth = 0;
-  for (const UsageProviderKind each : {UsageProviderKind::claude, UsageProviderKind::codex, UsageProviderKind::copilot}) {
-    columnWidth = std::max(columnWidth, BadgeChipView(chipToken(each)).intrinsicContentSize().width);
-  }
-  auto chip = std::make_unique<BadgeChipView>(chipToken(kind));
-  const platform::Size chipSize = chip->intrinsicContentSize();
-  chip->setFrame(platform::Rect::make(std::round((columnWidth - chipSize.width) / 2), 0, chipSize.width, chipSize.height));
-  auto column = std::make_unique<platform::View>();
-  column->setFrameSize({columnWidth, chipSize.height});
-  column->setFixedWidth(columnWidth);
-  column->setFixedHeight(chipSize.height);
-  column->setHuggingPriority(1000, platform::Orientation::horizontal);
-  column->addSubview(std::move(chip));
-  return column;
-}
-
 const char* tileTitle(UsageProviderKind kind) {
   switch (kind) {
     case UsageProviderKind::claude: return "Claude";
@@ -161,7 +142,6 @@ class TileHeaderView : public platform::StackView {
   std::function<void(const platform::View&)> onClick_;
 };
 
-using SettingsDetailLayout::sizedLabel;
 
 // Spaces and tabs around it go; then a whole decimal number with an optional sign, else 0.
 std::int64_t parseUsageCap(const std::string& text) {
@@ -297,7 +277,8 @@ std::vector<std::unique_ptr<platform::View>> SettingsDetailController::providerV
     if (const auto hex = hexFromRGB({color.red, color.green, color.blue})) self->settings_.setBadgeCustomColorHex(kind, *hex);
   });
   const auto rgb = rgbFromHex(settings_.badgeCustomColorHex(kind));
-  well->setColor(rgb ? platform::Color{rgb->r, rgb->g, rgb->b, 1} : platform::Color::rgb(255, 59, 48));
+  well->setColor(rgb ? platform::DynamicColor(platform::Color{rgb->r, rgb->g, rgb->b, 1})
+                     : platform::DynamicColor(platform::NamedColor::systemRed));
   well->setFrameSize({44, 22});
   addDependent("Custom Color:", std::move(well));
 
@@ -352,7 +333,6 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
       self->settings_.store().set("settings.usageLearnedCap", platform::Value(std::int64_t{0}));
       if (self->settings_.onUsageChange) self->settings_.onUsageChange();
     }));
-    capRow->setFrameSize(capRow->fittingSize());
     rows.push_back(cardRow("Usage Cap:", std::move(capRow)));
     std::vector<std::string> metrics;
     for (const auto metric : allCases<usage::UsageMetric>()) {
@@ -391,16 +371,17 @@ void SettingsDetailController::addProviderTile(UsageProviderKind kind, const usa
   auto headerRow = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
   headerRow->setAlignment(platform::StackAlignment::center);
   headerRow->setSpacing(10);
-  headerRow->addArrangedSubview(chipColumn(kind));
+  headerRow->addArrangedSubview(std::make_unique<BadgeChipView>(chipToken(kind)));
   auto texts = std::make_unique<platform::StackView>(platform::Orientation::vertical);
   texts->setAlignment(platform::StackAlignment::leading);
   texts->setSpacing(2);
-  texts->addArrangedSubview(sizedLabel(tileTitle(kind), 15, platform::FontWeight::semibold, platform::NamedColor::label));
+  texts->addArrangedSubview(
+      SettingsDetailLayout::label(tileTitle(kind), {15, platform::FontWeight::semibold}, platform::NamedColor::label));
   platform::TextField& subtitleLabel = texts->addArrangedSubview(
-      sizedLabel(providerSubtitle(descriptor), 11, platform::FontWeight::regular, platform::NamedColor::tertiaryLabel));
+      SettingsDetailLayout::label(providerSubtitle(descriptor), {11, platform::FontWeight::regular},
+                                  platform::NamedColor::tertiaryLabel));
   platform::TextField& summaryLabel = texts->addArrangedSubview(
-      sizedLabel(summary, 12, platform::FontWeight::regular, platform::NamedColor::secondaryLabel));
-  texts->setFrameSize(texts->fittingSize());
+      SettingsDetailLayout::label(summary, {12, platform::FontWeight::regular}, platform::NamedColor::secondaryLabel));
   texts->setHuggingPriority(251, platform::Orientation::horizontal);
   headerRow->addArrangedSubview(std::move(texts));
   headerRow->addArrangedSubview(SettingsDetailLayout::spacer());

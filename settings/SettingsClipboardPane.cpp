@@ -43,10 +43,12 @@ std::unique_ptr<platform::StackView> horizontalStack(double spacing) {
 
 std::unique_ptr<platform::Button> SettingsDetailController::checkbox(const std::string& title, bool isOn,
                                                                      std::function<void(bool)> action) {
-  auto box = platform::Button::checkBox(title);
+  // Made untitled and titled after, so the title is measured once, in its own font, by the row.
+  auto box = std::make_unique<platform::Button>();
+  box->setButtonType(platform::ButtonType::checkBox);
+  box->setTitle(title);
   box->setFont(platform::Font{11, platform::FontWeight::regular});
   box->setState(isOn ? platform::ControlState::on : platform::ControlState::off);
-  box->setFrameSize(box->intrinsicContentSize());
   platform::WeakRef<SettingsDetailController> weak(this);
   platform::Button* sender = box.get();
   box->setAction([weak, sender] {

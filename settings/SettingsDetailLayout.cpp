@@ -59,12 +59,28 @@ std::unique_ptr<platform::View> spacer() {
   return view;
 }
 
+std::unique_ptr<platform::TextField> label(const std::string& text, platform::Font font, platform::NamedColor color) {
+  // Not the platform's label maker: that one measures the text in the default font first.
+  auto made = std::make_unique<platform::TextField>();
+  made->setStringValue(text);
+  made->setFont(font);
+  made->setTextColor(color);
+  return made;
+}
+
+std::unique_ptr<platform::TextField> wrappingLabel(const std::string& text, platform::Font font, platform::NamedColor color,
+                                                   double width) {
+  auto made = label(text, font, color);
+  made->setLineBreakMode(platform::LineBreakMode::wordWrapping);
+  made->setMaximumNumberOfLines(0);
+  made->setPreferredMaxLayoutWidth(width);
+  return made;
+}
+
 std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, platform::Font font, platform::NamedColor color) {
-  auto label = platform::TextField::label(text);
-  label->setFont(font);
-  label->setTextColor(color);
-  label->setFrameSize(label->intrinsicContentSize());
-  return label;
+  auto made = label(text, font, color);
+  made->setFrameSize(made->intrinsicContentSize());
+  return made;
 }
 
 std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, double size, platform::FontWeight weight,

@@ -63,6 +63,13 @@ void setSteps(platform::TextField* steps, const std::string& text);
 // A flexible spacer: takes the spare room of a row.
 std::unique_ptr<platform::View> spacer();
 
+// A label in `font` and `color`, measured by the stack that lays it out: a pane's texts are
+// shaped when the pane is first placed, not while the window builds every pane.
+std::unique_ptr<platform::TextField> label(const std::string& text, platform::Font font, platform::NamedColor color);
+// A label whose lines break at `width`, in `font` and `color`, measured as `label` is.
+std::unique_ptr<platform::TextField> wrappingLabel(const std::string& text, platform::Font font, platform::NamedColor color,
+                                                   double width);
+
 // A label in `font` and `color`, already at its natural size.
 std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, platform::Font font, platform::NamedColor color);
 std::unique_ptr<platform::TextField> sizedLabel(const std::string& text, double size, platform::FontWeight weight,

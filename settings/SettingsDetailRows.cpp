@@ -1,7 +1,12 @@
 // The layout helpers and control makers of the settings pane controller.
 #include "app/AppSettings.h"
+#include "mail/controller/GmailController.h"
 #include "platform/Button.h"
+#include "platform/ColorWell.h"
+#include "platform/DatePicker.h"
 #include "platform/PopUpButton.h"
+#include "platform/SegmentedControl.h"
+#include "platform/Slider.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"
 #include "platform/SymbolCatalogue.h"
@@ -12,7 +17,6 @@
 #include "settings/SettingsCard.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsDetailLayout.h"
-#include "settings/SettingsMailGlyph.h"
 
 #include <algorithm>
 
@@ -23,12 +27,9 @@ namespace {
 
 constexpr double kPaneInnerWidth = SettingsDetailController::kPaneWidth - 2 * PaneRootView::kSideMargin;
 
+// Row labels are measured by their row when the pane is placed.
 std::unique_ptr<platform::TextField> textLabel(const std::string& text, double size, platform::NamedColor color) {
-  auto label = platform::TextField::label(text);
-  label->setFont(platform::Font{size, platform::FontWeight::regular});
-  label->setTextColor(color);
-  label->setFrameSize(label->intrinsicContentSize());
-  return label;
+  return SettingsDetailLayout::label(text, platform::Font{size, platform::FontWeight::regular}, color);
 }
 
 // Keeps a row's own views from taking the spare room meant for its spacer.
@@ -38,15 +39,34 @@ void holdSize(platform::View& view) {
   }
 }
 
+// Every control in `view`, `view` included, takes the enabled state; labels keep their colours.
+void setControlsEnabled(platform::View& view, bool on) {
+  if (auto* asSwitch = dynamic_cast<platform::Switch*>(&view)) {
+    asSwitch->setEnabled(on);
+  } else if (auto* asPopup = dynamic_cast<platform::PopUpButton*>(&view)) {
+    asPopup->setEnabled(on);
+  } else if (auto* asButton = dynamic_cast<platform::Button*>(&view)) {
+    asButton->setEnabled(on);
+  } else if (auto* asField = dynamic_cast<platform::TextField*>(&view)) {
+    if (asField->isEditable()) asField->setEnabled(on);
+  } else if (auto* asWell = dynamic_cast<platform::ColorWell*>(&view)) {
+    asWell->setEnabled(on);
+  } else if (auto* asPicker = dynamic_cast<platform::DatePicker*>(&view)) {
+    asPicker->setEnabled(on);
+  } else if (auto* asSlider = dynamic_cast<platform::Slider*>(&view)) {
+    asSlider->setEnabled(on);
+  } else if (auto* asSegments = dynamic_cast<platform::SegmentedControl*>(&view)) {
+    asSegments->setEnabled(on);
+  }
+  view.setNeedsDisplay();
+  for (const auto& child : view.subviews()) setControlsEnabled(*child, on);
+}
+
 }  // namespace
 
 std::unique_ptr<platform::TextField> SettingsDetailController::caption(const std::string& text) const {
-  auto label = platform::TextField::wrappingLabel(text);
-  label->setSelectable(false);
-  label->setFont(platform::Font{12, platform::FontWeight::regular});
-  label->setTextColor(platform::NamedColor::secondaryLabel);
-  label->setPreferredMaxLayoutWidth(kPaneInnerWidth);
-  return label;
+  return SettingsDetailLayout::wrappingLabel(text, platform::Font{12, platform::FontWeight::regular},
+                                             platform::NamedColor::secondaryLabel, kPaneInnerWidth);
 }
 
 std::unique_ptr<platform::TextField> SettingsDetailController::valueLabel(const std::string& text) const {
@@ -97,11 +117,8 @@ std::unique_ptr<platform::View> SettingsDetailController::cardRow(const std::str
 }
 
 void SettingsDetailController::addHeader(const std::string& title, platform::StackView& stack) const {
-  auto header = platform::TextField::label(title);
-  header->setFont(platform::Font{15, platform::FontWeight::semibold});
-  header->setTextColor(platform::NamedColor::label);
-  header->setFrameSize(header->intrinsicContentSize());
-  stack.addArrangedSubview(std::move(header));
+  stack.addArrangedSubview(
+      SettingsDetailLayout::label(title, platform::Font{15, platform::FontWeight::semibold}, platform::NamedColor::label));
 }
 
 std::unique_ptr<platform::View> SettingsDetailController::paneRoot(std::unique_ptr<platform::StackView> stack) const {
@@ -109,8 +126,10 @@ std::unique_ptr<platform::View> SettingsDetailController::paneRoot(std::unique_p
 }
 
 std::optional<platform::Icon> SettingsDetailController::disclosureChevron(bool open) {
-  auto icon = platform::SymbolCatalogue::symbol(open ? "chevron.down" : "chevron.right", 11, platform::FontWeight::semibold);
-  return icon;
+  // Every tile and foldable section shows one, and each click swaps it: drawn once per run.
+  static const auto shut = platform::SymbolCatalogue::symbol("chevron.right", 11, platform::FontWeight::semibold);
+  static const auto opened = platform::SymbolCatalogue::symbol("chevron.down", 11, platform::FontWeight::semibold);
+  return open ? opened : shut;
 }
 
 std::unique_ptr<platform::View> SettingsDetailController::leftAlignedControl(
@@ -165,9 +184,10 @@ std::unique_ptr<platform::Switch> SettingsDetailController::makeSwitch(bool isOn
 
 std::unique_ptr<platform::PopUpButton> SettingsDetailController::popup(const std::vector<std::string>& titles,
                                                                        int selected, std::function<void(int)> action) {
-  auto control = std::make_unique<platform::PopUpButton>(titles);
+  // Filled item by item, so the titles are measured once, by the row, when the pane is placed.
+  auto control = std::make_unique<platform::PopUpButton>();
+  for (const std::string& title : titles) control->addItem(title);
   if (!titles.empty()) control->selectItem(std::clamp(selected, 0, static_cast<int>(titles.size()) - 1));
-  control->setFrameSize(control->intrinsicContentSize());
   platform::WeakRef<SettingsDetailController> weak(this);
   platform::PopUpButton* sender = control.get();
   control->setAction([weak, sender] {
@@ -179,11 +199,12 @@ std::unique_ptr<platform::PopUpButton> SettingsDetailController::popup(const std
 
 std::unique_ptr<platform::Button> SettingsDetailController::button(const std::string& title, bool small,
                                                                    std::function<void()> action) {
-  auto control = std::make_unique<platform::Button>(title);
+  // Made untitled and titled after, so the title is measured once, in its own font, by the row.
+  auto control = std::make_unique<platform::Button>();
+  control->setTitle(title);
   control->setBezelStyle(platform::BezelStyle::rounded);
   // The small control size draws its title at 11 pt.
   if (small) control->setFont(platform::Font{11, platform::FontWeight::regular});
-  control->setFrameSize(control->intrinsicContentSize());
   platform::WeakRef<SettingsDetailController> weak(this);
   platform::Button* sender = control.get();
   control->setAction([weak, sender] {
@@ -200,12 +221,7 @@ std::pair<std::unique_ptr<platform::View>, std::function<void(bool)>> SettingsDe
   platform::WeakRef<platform::View> weakControl(control.get());
   auto row = labeledRow(std::move(label), std::move(control));
   auto setEnabled = [weakLabel, weakControl](bool on) {
-    if (platform::View* view = weakControl.get()) {
-      if (auto* asSwitch = dynamic_cast<platform::Switch*>(view)) asSwitch->setEnabled(on);
-      if (auto* asButton = dynamic_cast<platform::Button*>(view)) asButton->setEnabled(on);
-      if (auto* asPopup = dynamic_cast<platform::PopUpButton*>(view)) asPopup->setEnabled(on);
-      if (auto* asField = dynamic_cast<platform::TextField*>(view)) asField->setEnabled(on);
-    }
+    if (platform::View* view = weakControl.get()) setControlsEnabled(*view, on);
     if (platform::TextField* text = weakLabel.get()) {
       text->setTextColor(on ? platform::NamedColor::label : platform::NamedColor::tertiaryLabel);
     }
@@ -218,9 +234,8 @@ std::unique_ptr<IconPickerView> SettingsDetailController::iconRow(const std::str
   const auto found = options.find(feature);
   std::vector<std::string> symbols = found == options.end() ? std::vector<std::string>{} : found->second;
   std::map<std::string, platform::Icon> custom;
-  if (feature == "gmail") {
-    if (auto mark = settingsMailGlyph()) custom["mail.default"] = *mark;
-  }
+  // The mail feature's first choice is its own drawn mark, not a system symbol.
+  if (feature == "gmail") custom.emplace("mail.default", mail::GmailController::gmailMark(std::nullopt, false, false));
   auto picker = std::make_unique<IconPickerView>(std::move(symbols), settings_.featureIcon(feature), custom);
   platform::WeakRef<SettingsDetailController> weak(this);
   picker->onPick = [weak, feature](const std::string& symbol) {

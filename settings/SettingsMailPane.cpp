@@ -227,13 +227,8 @@ std::unique_ptr<platform::View> SettingsDetailController::gmailPane() {
       if (self->arguments_.notifier) self->arguments_.notifier->*property = value;
       self->settings_.store().set(key, static_cast<std::int64_t>(value));
     });
-    platform::WeakRef<platform::DatePicker> weakPicker(picker.get());
     auto [row, setEnabled] = dependentRow(title, std::move(picker));
-    // The dependent row greys the label; the picker is switched here.
-    enablers->push_back([weakPicker, setEnabled = setEnabled](bool on) {
-      setEnabled(on);
-      if (platform::DatePicker* control = weakPicker.get()) control->setEnabled(on);
-    });
+    enablers->push_back(std::move(setEnabled));
     return std::move(row);
   };
   enablers->push_back(setSoundEnabled);

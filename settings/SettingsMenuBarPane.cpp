@@ -311,10 +311,8 @@ std::unique_ptr<platform::View> SettingsDetailController::dodiRerPane() {
       if (auto* label = weakValue.get()) label->setStringValue(std::to_string(n) + " pt");
     });
     auto [capRow, enableCapRow] = dependentRow("Gap Cap:", std::move(group));
-    platform::WeakRef<platform::Slider> weakSlider(&capSlider);
-    shared->gapCapRow = [enableCapRow, weakSlider, weakValue](bool on) {
+    shared->gapCapRow = [enableCapRow, weakValue](bool on) {
       enableCapRow(on);
-      if (auto* capControl = weakSlider.get()) capControl->setEnabled(on);
       if (auto* label = weakValue.get()) {
         label->setTextColor(on ? platform::NamedColor::tertiaryLabel : platform::NamedColor::quaternaryLabel);
       }

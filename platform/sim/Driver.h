@@ -56,7 +56,8 @@ class Driver {
   void quitApp(pid_t pid);
   void setOSVersion(int major, int minor = 0) { desktop_.setOSVersion(major, minor); }
   // The user's locale as System Settings would set it ("de_DE"); en_US after a reset.
-  void setUserLocale(std::string identifier) { desktop_.setLocaleIdentifier(std::move(identifier)); }
+  // The program hears the system's locale-changed notice.
+  void setUserLocale(std::string identifier);
   // --- The login session ---
   // Locks or unlocks the screen, as the session dictionary tells it.
   void setScreenLocked(bool locked);

@@ -1,5 +1,6 @@
 #include "platform/sim/Driver.h"
 
+#include "platform/Locale.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Workspace.h"
 #include "platform/sim/SessionWorld.h"
@@ -14,6 +15,12 @@ void Driver::setScreenLocked(bool locked) {
   if (wasLocked && !locked) {
     platform::DistributedCenter::shared().post({platform::Workspace::kScreenIsUnlockedNotification, "com.apple.loginwindow", {}});
   }
+}
+
+void Driver::setUserLocale(std::string identifier) {
+  const bool changed = identifier != desktop_.localeIdentifier();
+  desktop_.setLocaleIdentifier(std::move(identifier));
+  if (changed) platform::NotificationCenter::shared().post(platform::Locale::kCurrentLocaleDidChangeNotification);
 }
 
 }  // namespace sim

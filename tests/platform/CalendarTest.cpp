@@ -35,6 +35,22 @@ TEST(CalendarTest, YearFollowsTheZone) {
   EXPECT_FALSE(Calendar("UTC").year(std::numeric_limits<double>::quiet_NaN()).has_value());
 }
 
+// The system's year is the year of the era: the years before Christ count up from 1 going back,
+// so 1 BC and AD 1 are both 1 (their eras 0 and 1), and 2 BC is 2; there is no year 0.
+TEST(CalendarTest, YearIsTheYearOfItsEra) {
+  const Calendar utc("UTC");
+  const double ad1 = -62135596800.0;  // 0001-01-01 00:00 UTC, proleptic Gregorian
+  const double day = 86400.0;
+  struct Case {
+    double unixTime;
+    int year, era;
+  };
+  for (const Case& c : {Case{ad1 + 200 * day, 1, 1}, Case{ad1 - 200 * day, 1, 0}, Case{ad1 - 600 * day, 2, 0}}) {
+    EXPECT_EQ(utc.year(dateFromUnixTime(c.unixTime)), c.year) << c.unixTime;
+    EXPECT_EQ(utc.components(dateFromUnixTime(c.unixTime))->era, c.era) << c.unixTime;
+  }
+}
+
 TEST(CalendarTest, DatesItCannotPlaceGiveNothing) {
   const Calendar utc("UTC");
   EXPECT_FALSE(utc.startOfDay(std::numeric_limits<double>::quiet_NaN()).has_value());
@@ -84,7 +100,7 @@ TEST(CalendarTest, SettingATimeFollowsTheClockOnTheDayItChanges) {
            Case{22, 0, 1774814400.0},  // 20:00 UTC
            Case{7, 0, 1774760400.0},   // 05:00 UTC
            Case{0, 0, 1774738800.0},   // 2026-03-28 23:00 UTC
-           Case{2, 30, 1774747800.0},  // skipped: lands at 03:30, 01:30 UTC
+           Case{2, 30, 1774746000.0},  // skipped: the next time that exists, 03:00, 01:00 UTC
        }) {
     EXPECT_EQ(berlin.settingTime(noonUTC, hour, minute), dateFromUnixTime(unixTime)) << hour << ":" << minute;
   }

@@ -1,12 +1,14 @@
 #include "platform/ColorPanel.h"
 
 #include "platform/ColorWell.h"
+#include "platform/Image.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 using namespace platform;
@@ -102,6 +104,26 @@ TEST_F(ColorPanelTest, DisablingClosingOrRemovingTheActiveWellLeavesNoneActive) 
   window.reset();  // the well goes with its window
   EXPECT_EQ(ColorPanel::shared().activeWell(), nullptr);
   clickSwatch(2);  // nothing to give the colour to
+}
+
+}  // namespace
+
+namespace {
+
+// A well given a named system colour keeps it dynamic: it shows the system red's light value
+// (255/59/48) in the light appearance and its dark one (255/69/58) in dark mode, drawn too.
+TEST_F(ColorPanelTest, AWellGivenASystemColourShowsItInItsAppearance) {
+  first->setColor(NamedColor::systemRed);
+  const auto swatchCentre = [this] {
+    const ImageRef shot = first->renderToImage(1);
+    const Pixel p = shot->pixel(shot->width() / 2, shot->height() / 2);
+    return std::array<int, 4>{p.r, p.g, p.b, p.a};
+  };
+  EXPECT_EQ(first->color(), Color::rgb(255, 59, 48));
+  EXPECT_EQ(swatchCentre(), (std::array<int, 4>{255, 59, 48, 255}));
+  driver.setDarkMode(true);
+  EXPECT_EQ(first->color(), Color::rgb(255, 69, 58));
+  EXPECT_EQ(swatchCentre(), (std::array<int, 4>{255, 69, 58, 255}));
 }
 
 }  // namespace

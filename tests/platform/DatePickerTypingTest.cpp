@@ -80,6 +80,31 @@ TEST_F(DatePickerTypingTest, TabbedIntoItTakesADateTypedInTheOrderItShowsAndKeep
   EXPECT_LT(where[order[1]], where[order[2]]) << text;
 }
 
+// The user changes the locale while the program runs: the system's notice reaches the picker,
+// which shows the new short date and takes typed digits in its order (US month/day/year,
+// German day.month.year).
+TEST_F(DatePickerTypingTest, ALocaleChangedWhileTheProgramRunsReordersTheElements) {
+  const std::string time = shown(start).substr(10);
+  window->makeFirstResponder(picker);
+  EXPECT_EQ(picker->selectedElement(), Calendar::Unit::month);
+  EXPECT_EQ(picker->text(), "1/31/26");
+  (void)picker->renderToImage(1);
+  ASSERT_FALSE(picker->needsDisplay());
+  driver.setUserLocale("de_DE");
+  EXPECT_TRUE(picker->needsDisplay());
+  EXPECT_EQ(picker->text(), "31.01.26");
+  key(KeyCode::tab);
+  key(KeyCode::tab);
+  ASSERT_EQ(window->firstResponder(), picker);
+  EXPECT_EQ(picker->selectedElement(), Calendar::Unit::day);
+  type("4");
+  type("3");
+  type("2027");
+  EXPECT_EQ(shown(picker->dateValue()), "2027-03-04" + time);
+  key(KeyCode::leftArrow);
+  EXPECT_EQ(picker->selectedElement(), Calendar::Unit::month);
+}
+
 TEST_F(DatePickerTypingTest, ArrowsAndSeparatorsSelectElementsAndStepOnlyTheSelectedOne) {
   window->makeFirstResponder(picker);
   picker->selectElement(Calendar::Unit::day);

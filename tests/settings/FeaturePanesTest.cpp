@@ -628,6 +628,20 @@ TEST_F(FeaturePanesTest, QuietHoursKeepTheirClockTimesOnADayTheClocksChange) {
   EXPECT_EQ(store().integer("gmail.notifications.quietHours.start"), 22 * 60 + 1);
 }
 
+// A quiet-hours time the clocks skip that day (02:30 in Berlin on 29 March 2026, when 02:00 became
+// 03:00) shows as the next time that exists, 03:00 (01:00 UTC), as the system's calendar sets it.
+TEST_F(FeaturePanesTest, AQuietHoursTimeTheClocksSkipShowsTheNextTimeThatExists) {
+  const TimeZoneForTesting berlin("Europe/Berlin");
+  sim::Driver::resetWorldForTesting(home(), platform::dateFromUnixTime(1774785600.0));
+  store().set("gmail.notifications.quietHours.start", std::int64_t{2 * 60 + 30});
+  open(PreferencesTab::gmail);
+  auto* from = inRow<platform::DatePicker>(pane(PreferencesTab::gmail), "From:");
+  ASSERT_NE(from, nullptr);
+  EXPECT_EQ(from->dateValue(), platform::dateFromUnixTime(1774746000.0));
+  EXPECT_EQ(SettingsDetailController::minutesAfterMidnight(from->dateValue()), 3 * 60);
+  EXPECT_EQ(store().integer("gmail.notifications.quietHours.start"), 2 * 60 + 30);  // shown, not written
+}
+
 TEST_F(FeaturePanesTest, TheAccountsCardGrowsWithItsListAndMovesTheSectionsBelow) {
   std::vector<mail::SettingsAccountRow> rows;
   SettingsWindowArguments arguments;

@@ -6,6 +6,7 @@
 #include "platform/Bundle.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
+#include "platform/ColorPanel.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
@@ -21,6 +22,8 @@
 #include "platform/TextField.h"
 #include "platform/UserNotificationCenter.h"
 #include "platform/Window.h"
+#include "settings/BadgeChipView.h"
+#include "settings/ClosureColorWell.h"
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsSplitViewController.h"
 #include "tests/settings/SettingsPaneFixture.h"
@@ -151,21 +154,63 @@ TEST_F(SettingsAIBarPaneTest, RefreshPopupShowsOddValuesAsTwoMinutesAndStoresThe
   EXPECT_EQ(usageChanges, 1);
 }
 
-// The tiles' chips differ in width ("C", "Cx", "Co"); their titles still start at one x.
-TEST_F(SettingsAIBarPaneTest, TileTitlesLineUpWhateverTheirChipsMeasure) {
+// Each tile's header holds its chip first and the title 10 pt after it, so a wider chip ("Cx")
+// pushes its title further right than "C" does.
+TEST_F(SettingsAIBarPaneTest, TileHeadersHoldTheChipFirstAndTheTitleTenPointsAfterIt) {
   open();
   pane().layoutSubtreeIfNeeded();
+  std::vector<BadgeChipView*> chips;
+  collect(pane(), chips);
   std::vector<platform::TextField*> labels;
   collect(pane(), labels);
-  std::vector<double> starts;
-  for (const std::string title : {"Claude", "Codex", "GitHub Copilot"}) {
-    for (auto* label : labels) {
-      if (label->stringValue() == title) starts.push_back(label->convertToWindow(label->bounds()).minX());
-    }
+  const std::vector<std::pair<std::string, std::string>> tiles{{"C", "Claude"}, {"Cx", "Codex"}, {"Co", "GitHub Copilot"}};
+  ASSERT_EQ(chips.size(), tiles.size());
+  const auto inWindow = [](const platform::View& view) { return view.convertToWindow(view.bounds()); };
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    EXPECT_EQ(chips[i]->token(), tiles[i].first);
+    const auto title = std::ranges::find_if(labels, [&](auto* label) { return label->stringValue() == tiles[i].second; });
+    ASSERT_NE(title, labels.end()) << tiles[i].second;
+    EXPECT_DOUBLE_EQ(inWindow(**title).minX(), inWindow(*chips[i]).maxX() + 10) << tiles[i].second;
+    EXPECT_DOUBLE_EQ(inWindow(*chips[i]).minX(), inWindow(*chips[0]).minX()) << tiles[i].second;
   }
-  ASSERT_EQ(starts.size(), 3u);
-  EXPECT_DOUBLE_EQ(starts[0], starts[1]);
-  EXPECT_DOUBLE_EQ(starts[0], starts[2]);
+  EXPECT_LT(inWindow(*chips[0]).width(), inWindow(*chips[1]).width());
+}
+
+// The well greys out with the other badge rows while the provider does not lead the badge, and
+// a stored colour that does not parse shows the system red, light or dark.
+TEST_F(SettingsAIBarPaneTest, CustomColourWellFollowsTheBadgeRowsAndFallsBackToTheSystemRed) {
+  settings().setShowInBar(UsageProviderKind::claude, false);
+  store().set("settings.claude.badgeCustomColorHex", std::string("not a colour"));
+  open();
+  auto* well = controlInRow<ClosureColorWell>(pane(), "Custom Color:");  // Claude's tile comes first
+  ASSERT_NE(well, nullptr);
+  EXPECT_EQ(well->color(), platform::Color::rgb(255, 59, 48));
+  driver.setDarkMode(true);
+  EXPECT_EQ(well->color(), platform::Color::rgb(255, 69, 58));
+  driver.setDarkMode(false);
+
+  // Open the folded tile with a click on its title, then click the well.
+  std::vector<platform::TextField*> labels;
+  collect(pane(), labels);
+  const auto title = std::ranges::find_if(labels, [](auto* label) { return label->stringValue() == "Claude"; });
+  ASSERT_NE(title, labels.end());
+  driver.postClick(settingstest::globalCentre(**title));
+  pane().layoutSubtreeIfNeeded();
+  ASSERT_TRUE(settingstest::scrollIntoSight(driver, detail().scrollView(), *well));
+  EXPECT_FALSE(well->isEnabled());
+  driver.postClick(settingstest::globalCentre(*well));
+  EXPECT_FALSE(well->isActive());
+
+  auto* bar = controlInRow<platform::Switch>(pane(), "Show In Menu Bar:");
+  ASSERT_NE(bar, nullptr);
+  bar->performClick();
+  EXPECT_TRUE(well->isEnabled());
+  ASSERT_TRUE(settingstest::scrollIntoSight(driver, detail().scrollView(), *well));
+  driver.postClick(settingstest::globalCentre(*well));
+  EXPECT_TRUE(well->isActive());
+  platform::ColorPanel::shared().pick(platform::Color::rgb(0, 128, 255));
+  EXPECT_EQ(settings().badgeCustomColorHex(UsageProviderKind::claude), "#0080FF");
+  platform::ColorPanel::shared().close();
 }
 
 TEST_F(SettingsAIBarPaneTest, AlertSwitchAsksForNotificationsOnlyWhileUndecided) {
@@ -258,8 +303,10 @@ TEST_F(SettingsAIBarPaneTest, ThirdLeaderIsRefusedWithAnAlertAndTheSwitchGoesBac
   EXPECT_TRUE(settings().providerDisplayConfig(UsageProviderKind::claude).showInBar);
   EXPECT_TRUE(format->isEnabled());
   EXPECT_TRUE(controlInRow<platform::PopUpButton>(pane(), "Icon Shape:")->isEnabled());
+  EXPECT_TRUE(controlInRow<ClosureColorWell>(pane(), "Custom Color:")->isEnabled());
   claudeBar->performClick();
   EXPECT_FALSE(format->isEnabled());
+  EXPECT_FALSE(controlInRow<ClosureColorWell>(pane(), "Custom Color:")->isEnabled());
   EXPECT_FALSE(controlInRow<platform::PopUpButton>(pane(), "Color Mode:")->isEnabled());
   EXPECT_TRUE(controlInRow<platform::Switch>(pane(), "Show In Dropdown:")->isEnabled());
   EXPECT_TRUE(controlInRow<platform::Switch>(pane(), "Show Remaining Instead Of Used:")->isEnabled());
@@ -520,6 +567,10 @@ TEST_F(SettingsAIBarPaneTest, TheTokenReachesNoLogSettingsFileOrPaneText) {
   auto* token = controlInRow<platform::SecureTextField>(pane(), "Fine-Grained PAT:");
   ASSERT_NE(name, nullptr);
   ASSERT_NE(token, nullptr);
+  // The token field is the pane controller's fixed-width secure field: 240 pt, the text colour.
+  EXPECT_EQ(token->fixedWidth(), 240);
+  EXPECT_EQ(token->textColor(), platform::DynamicColor(platform::NamedColor::text));
+  EXPECT_EQ(token->placeholderString(), "github_pat_\u2026");
   name->setStringValue("octo ");
   detail().fieldChanged(*name);
   EXPECT_EQ(store().string("settings.copilotUsername"), "octo");

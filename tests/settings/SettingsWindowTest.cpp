@@ -1,14 +1,17 @@
 #include "settings/SettingsWindowController.h"
 
 #include "app/AppSettings.h"
+#include "mail/controller/GmailController.h"
 #include "platform/Button.h"
 #include "platform/Calendar.h"
+#include "platform/ColorWell.h"
 #include "platform/DatePicker.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PopUpButton.h"
 #include "platform/ScrollView.h"
+#include "platform/Slider.h"
 #include "platform/StackView.h"
 #include "platform/Switch.h"
 #include "platform/SymbolCatalogue.h"
@@ -20,6 +23,7 @@
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SidebarGlyphView.h"
 #include "tests/settings/SettingsPaneFixture.h"
+#include "tests/support/VisuallyEquals.h"
 
 #include <gmock/gmock.h>
 
@@ -440,13 +444,51 @@ TEST_F(SettingsWindowTest, TilesRepaintOnStyleAndSystemColourChanges) {
   platform::SymbolCatalogue::resetForTesting();
 }
 
+// A row that only makes sense while another switch is on: every control in it follows, the
+// title greys, and the labels inside a control group keep their own colours.
+TEST_F(SettingsWindowTest, ADependentRowReachesEveryControlInIt) {
+  auto controller = open();
+  SettingsDetailController& panes = detail(*controller);
+  auto group = std::make_unique<platform::StackView>(platform::Orientation::horizontal);
+  auto& tight = group->addArrangedSubview(platform::TextField::label("Tight"));
+  tight.setTextColor(platform::NamedColor::tertiaryLabel);
+  auto& slider = group->addArrangedSubview(std::make_unique<platform::Slider>());
+  auto& well = group->addArrangedSubview(std::make_unique<platform::ColorWell>());
+  auto& picker = group->addArrangedSubview(std::make_unique<platform::DatePicker>());
+  auto& field = group->addArrangedSubview(std::make_unique<platform::TextField>());
+  field.setEditable(true);
+  auto& toggle = group->addArrangedSubview(panes.makeSwitch(true, nullptr));
+  auto [row, setEnabled] = panes.dependentRow("Gap Cap:", std::move(group));
+  auto* title = firstOf<platform::TextField>(*row);
+  ASSERT_NE(title, nullptr);
+  ASSERT_EQ(title->stringValue(), "Gap Cap:");
+  for (const bool on : {false, true, false}) {
+    setEnabled(on);
+    EXPECT_EQ(slider.isEnabled(), on);
+    EXPECT_EQ(well.isEnabled(), on);
+    EXPECT_EQ(picker.isEnabled(), on);
+    EXPECT_EQ(field.isEnabled(), on);
+    EXPECT_EQ(toggle.isEnabled(), on);
+    EXPECT_TRUE(tight.isEnabled());
+    EXPECT_EQ(tight.textColor(), platform::DynamicColor(platform::NamedColor::tertiaryLabel));
+    EXPECT_EQ(title->textColor(),
+              platform::DynamicColor(on ? platform::NamedColor::label : platform::NamedColor::tertiaryLabel));
+  }
+}
+
 TEST_F(SettingsWindowTest, IconRowOffersTheFeatureOptionsAndStoresThePick) {
   auto controller = open();
   SettingsDetailController& panes = detail(*controller);
   auto mail = panes.iconRow("gmail");
   ASSERT_EQ(mail->symbols().size(), 10u);
   EXPECT_EQ(mail->symbols().front(), "mail.default");
+  // "mail.default" shows the mail feature's own drawn mark (no count, light, not coloured),
+  // not the envelope symbol the next button offers.
   ASSERT_TRUE(mail->buttons().front()->image().has_value());
+  ASSERT_TRUE(mail->buttons()[1]->image().has_value());
+  const platform::Icon mark = mail::GmailController::gmailMark(std::nullopt, false, false);
+  EXPECT_TRUE(testsupport::visuallyEquals(*mail->buttons().front()->image()->image, *mark.image));
+  EXPECT_FALSE(testsupport::visuallyEquals(*mail->buttons().front()->image()->image, *mail->buttons()[1]->image()->image));
   EXPECT_EQ(mail->buttons().front()->state(), platform::ControlState::on);
   std::string changed;
   AppSettings::shared().onFeatureIconChange = [&](const std::string& feature) { changed = feature; };
