@@ -1,0 +1,267 @@
+// Laying out mail text that is one very long paragraph: one unbroken word of 100 KB must be laid
+// out in under 0.5 s and of 1 MB in under 5 s, a paragraph of 1 MB of words fully (its last
+// line on the page) in under 5 s, and a reader page holding either must cost the main thread
+// under one 16 ms frame per turn while it is laid out. The bounds are checked at the end (exit
+// status 1 when one is missed).
+//
+//   LongParagraphBenchmark [benchmark flags]
+//
+// Beside each figure stands what the same text cost before, in the same run: one Pango layout
+// of the whole paragraph, broken by Pango alone. That costs the square of a word's length, so
+// it is measured on words of 12.5 and 25 KB only; for the paragraph of words it gives the line
+// count Pango's 32-bit widths leave (the whole paragraph on one line).
+
+#include "platform/HtmlLayout.h"
+#include "platform/ProcessInfo.h"
+#include "platform/RunLoop.h"
+#include "platform/TextLayout.h"
+#include "platform/TextShaping.h"
+#include "platform/WebView.h"
+#include "platform/Window.h"
+#include "platform/sim/Driver.h"
+
+#include <benchmark/benchmark.h>
+#include <pango/pango.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kHundredKilobyteWordBoundS = 0.5;
+constexpr double kMegabyteBoundS = 5;
+constexpr double kFrameBoundMs = 16;
+// The reader's page: 640 pt wide, less its 16 pt margins.
+constexpr double kColumn = 608;
+
+const platform::Font& bodyFont() {
+  static const platform::Font font{14, platform::FontWeight::regular};
+  return font;
+}
+
+// An unbroken word of letters; `salt` makes each one new to every cache.
+std::string word(std::size_t bytes, int salt) {
+  std::string out(bytes, 'a');
+  for (std::size_t i = 0; i < bytes; ++i) out[i] = static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(salt)) % 26);
+  return out;
+}
+
+// Words of four to nine letters, one space apart, `bytes` long in all, ending in "finis".
+std::string words(std::size_t bytes, int salt) {
+  std::string out;
+  out.reserve(bytes + 16);
+  std::size_t n = static_cast<std::size_t>(salt);
+  while (out.size() + 6 < bytes) {
+    const std::size_t length = 4 + n % 6;
+    for (std::size_t i = 0; i < length; ++i) out += static_cast<char>('a' + (n * 3 + i) % 26);
+    out += ' ';
+    ++n;
+  }
+  return out + "finis";
+}
+
+double secondsFor(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<platform::ParagraphLine> layOutNow(const std::string& text) {
+  return platform::TextLayout::layOutParagraph({{text, bodyFont(), std::nullopt}}, kColumn);
+}
+
+// The way before: the whole paragraph in one Pango layout, broken by Pango; its line count.
+std::size_t layOutBefore(const std::string& text) {
+  const platform::TextShaping::Guard guard;
+  const platform::TextShaping::Layout layout =
+      platform::TextShaping::makeParagraph(text, {{0, text.size(), bodyFont(), std::nullopt}}, kColumn);
+  std::size_t lines = 0;
+  for (GSList* item = pango_layout_get_lines_readonly(layout.get()); item; item = item->next) {
+    int left = 0;
+    pango_layout_line_index_to_x(static_cast<PangoLayoutLine*>(item->data), 0, FALSE, &left);
+    ++lines;
+  }
+  return lines;
+}
+
+// The text laid out as the reader's page lays it out: its lines, and whether every character
+// is on them with none wider than the column.
+struct Laid {
+  std::size_t lines = 0;
+  bool whole = false;
+};
+Laid checked(const std::string& text, const std::vector<platform::ParagraphLine>& lines) {
+  std::string joined;
+  joined.reserve(text.size());
+  bool fits = true;
+  for (const platform::ParagraphLine& line : lines) {
+    fits = fits && line.width <= kColumn + 0.01;
+    for (const platform::ParagraphPiece& piece : line.pieces) joined += piece.text;
+  }
+  std::string plain = text;
+  std::erase(plain, ' ');
+  std::erase(joined, ' ');
+  return Laid{lines.size(), fits && joined == plain};
+}
+
+std::string makeHome() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-paragraph-bench-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
+
+// A window in front showing a web view the size of the reader's body.
+struct World {
+  World() : home(makeHome()) {
+    sim::Driver::resetWorldForTesting(home);
+    driver = std::make_unique<sim::Driver>();
+    driver->addDisplay({0, 0, 1440, 900}, 2);
+    // Workers on threads of their own, as in the program, so the main thread's turns are its own.
+    platform::RunLoop::main().useRealTime();
+    window = std::make_unique<platform::Window>(platform::Rect::make(100, 200, 640, 560), platform::WindowStyle::titled);
+    auto made = std::make_unique<platform::WebView>(platform::Rect::make(0, 0, 640, 460), platform::WebViewConfiguration{});
+    view = &window->contentView()->addSubview(std::move(made));
+    window->makeKeyAndOrderFront();
+    driver->activateApp(platform::ProcessInfo::processIdentifier());
+  }
+  ~World() {
+    window.reset();
+    driver.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+  }
+  std::string home;
+  std::unique_ptr<sim::Driver> driver;
+  std::unique_ptr<platform::Window> window;
+  platform::WebView* view = nullptr;
+};
+
+World& world() {
+  static World built;
+  return built;
+}
+
+// Loads a page holding one paragraph into the view and draws frames until it is laid out: the
+// longest main-thread turn (the load, each frame, the layout's arrival) in ms, and whether the
+// paragraph's last word is then on the page.
+struct Shown {
+  double longestTurnMs = 0;
+  double seconds = 0;
+  bool lastWordShown = false;
+};
+Shown showPage(const std::string& paragraph, const std::string& lastWord) {
+  World& w = world();
+  Shown shown;
+  const auto turn = [&](const std::function<void()>& work) {
+    const double ms = 1000 * secondsFor(work);
+    if (std::getenv("TURNS") && ms > 5) std::fprintf(stderr, "turn %.1f ms\n", ms);
+    shown.longestTurnMs = std::max(shown.longestTurnMs, ms);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  turn([&] { w.view->loadHTMLString("<!doctype html><html><body><p>" + paragraph + "</p></body></html>", std::nullopt); });
+  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    turn([&] { benchmark::DoNotOptimize(w.window->render(2)); });
+    bool laidOut = false;
+    for (const platform::HtmlTextRun& run : w.view->pageLayout().runs) laidOut = laidOut || run.text.ends_with(lastWord);
+    if (laidOut) {
+      shown.lastWordShown = true;
+      break;
+    }
+    turn([&] { platform::RunLoop::main().runUntilIdle(); });
+    ::usleep(2000);
+  }
+  shown.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return shown;
+}
+
+void BM_HundredKilobyteWord(benchmark::State& state) {
+  int salt = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(layOutNow(word(100 * 1024, salt++)).size());
+}
+BENCHMARK(BM_HundredKilobyteWord)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_TwentyFiveKilobyteWordBefore(benchmark::State& state) {
+  int salt = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(layOutBefore(word(25 * 1024, salt++)));
+}
+BENCHMARK(BM_TwentyFiveKilobyteWordBefore)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+bool withinBounds() {
+  struct Row {
+    std::string what;
+    double now;
+    std::string before;
+    double bound;
+    bool ok;
+  };
+  std::vector<Row> rows;
+  const auto wordRow = [&](std::size_t bytes, double bound, int salt) {
+    const std::string text = word(bytes, salt);
+    std::vector<platform::ParagraphLine> lines;
+    const double s = secondsFor([&] { lines = layOutNow(text); });
+    const Laid laid = checked(text, lines);
+    rows.push_back({"one word of " + std::to_string(bytes / 1024) + " KB (" + std::to_string(laid.lines) + " lines)", s, "",
+                    bound, s < bound && laid.whole});
+  };
+  for (const std::size_t kilobytes : {12, 25}) {
+    const std::string text = word(kilobytes * 1024 + 512, 40);
+    std::size_t before = 0;
+    const double old = secondsFor([&] { before = layOutBefore(text); });
+    double now = 0;
+    now = secondsFor([&] { benchmark::DoNotOptimize(layOutNow(text).size()); });
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.3f s", old);
+    rows.push_back({"one word of " + std::to_string(kilobytes) + ".5 KB", now, figure, kHundredKilobyteWordBoundS,
+                    now < kHundredKilobyteWordBoundS});
+  }
+  wordRow(100 * 1024, kHundredKilobyteWordBoundS, 50);
+  wordRow(1024 * 1024, kMegabyteBoundS, 60);
+  {
+    const std::string text = words(1024 * 1024, 70);
+    std::size_t before = 0;
+    const double old = secondsFor([&] { before = layOutBefore(text); });
+    std::vector<platform::ParagraphLine> lines;
+    const double s = secondsFor([&] { lines = layOutNow(text); });
+    const Laid laid = checked(text, lines);
+    const bool lastLineReached = !lines.empty() && !lines.back().pieces.empty() && lines.back().pieces.back().text.ends_with("finis");
+    char figure[96];
+    std::snprintf(figure, sizeof figure, "%.3f s, %zu line(s)", old, before);
+    rows.push_back({"1 MB of words (" + std::to_string(laid.lines) + " lines)", s, figure, kMegabyteBoundS,
+                    s < kMegabyteBoundS && laid.whole && lastLineReached});
+  }
+  for (const bool oneWord : {true, false}) {
+    const std::string text = oneWord ? word(1024 * 1024, 80) + " finis" : words(1024 * 1024, 90);
+    const Shown shown = showPage(text, "finis");
+    rows.push_back({std::string("reader page, 1 MB ") + (oneWord ? "word" : "of words") + ": laid out", shown.seconds, "",
+                    kMegabyteBoundS, shown.seconds < kMegabyteBoundS && shown.lastWordShown});
+    rows.push_back({std::string("  longest main-thread turn (ms)"), shown.longestTurnMs, "", kFrameBoundMs,
+                    shown.longestTurnMs < kFrameBoundMs});
+  }
+  std::printf("\nLong paragraphs in a %.0f pt column: now | before (one Pango layout of the whole) | bound\n", kColumn);
+  bool within = true;
+  for (const Row& row : rows) {
+    std::printf("  %-44s %9.3f | %-24s | < %g%s\n", row.what.c_str(), row.now, row.before.empty() ? "-" : row.before.c_str(),
+                row.bound, row.ok ? "" : "   over the bound");
+    within = within && row.ok;
+  }
+  return within;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  const bool within = withinBounds();
+  benchmark::Shutdown();
+  return within ? 0 : 1;
+}
