@@ -80,7 +80,7 @@ void appendFont(std::string& key, const Font& font) {
 // one pass over its characters.
 constexpr std::size_t kLongWordBytes = 256;
 // How much of a long word is shaped at once to measure its characters.
-constexpr std::size_t kShapeChunkBytes = 4096;
+constexpr std::size_t kShapeChunkBytes = 1024;
 // A paragraph longer than this is broken without first being measured whole on one line.
 constexpr std::size_t kMeasureWholeBytes = 4096;
 // Longer text is handed to Pango a window at a time: Pango measures a line in 32-bit units of
@@ -88,7 +88,7 @@ constexpr std::size_t kMeasureWholeBytes = 4096;
 // its breaking of one layout costs more than its length. Windows end where a line may break,
 // and the last line of each is laid out again at the start of the next, so the lines come out
 // as one layout of the whole would give them.
-constexpr std::size_t kWindowBytes = 8192;
+constexpr std::size_t kWindowBytes = 2048;
 
 bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 

@@ -1,7 +1,7 @@
 // Laying out mail text that is one very long paragraph: one unbroken word of 100 KB must be laid
 // out in under 0.5 s and of 1 MB in under 5 s, a paragraph of 1 MB of words fully (its last
-// line on the page) in under 5 s, and a reader page holding either must cost the main thread
-// under one 16 ms frame per turn while it is laid out. The bounds are checked at the end (exit
+// line on the page) in under 5 s, and a reader opened on either (HTML or plain) must show the
+// last line within 5 s and cost the main thread under one 16 ms frame per turn meanwhile. The bounds are checked at the end (exit
 // status 1 when one is missed).
 //
 //   LongParagraphBenchmark [benchmark flags]
@@ -11,8 +11,10 @@
 // it is measured on words of 12.5 and 25 KB only; for the paragraph of words it gives the line
 // count Pango's 32-bit widths leave (the whole paragraph on one line).
 
+#include "mail/windows/reader/GmailReadView.h"
+#include "mail/windows/reader/ReaderTextView.h"
+#include "platform/Event.h"
 #include "platform/HtmlLayout.h"
-#include "platform/ProcessInfo.h"
 #include "platform/RunLoop.h"
 #include "platform/TextLayout.h"
 #include "platform/TextShaping.h"
@@ -118,30 +120,22 @@ std::string makeHome() {
   return pattern;
 }
 
-// A window in front showing a web view the size of the reader's body.
+// The simulated desktop, with workers on threads of their own as in the program, so that the
+// main thread's turns are its own.
 struct World {
   World() : home(makeHome()) {
     sim::Driver::resetWorldForTesting(home);
     driver = std::make_unique<sim::Driver>();
     driver->addDisplay({0, 0, 1440, 900}, 2);
-    // Workers on threads of their own, as in the program, so the main thread's turns are its own.
     platform::RunLoop::main().useRealTime();
-    window = std::make_unique<platform::Window>(platform::Rect::make(100, 200, 640, 560), platform::WindowStyle::titled);
-    auto made = std::make_unique<platform::WebView>(platform::Rect::make(0, 0, 640, 460), platform::WebViewConfiguration{});
-    view = &window->contentView()->addSubview(std::move(made));
-    window->makeKeyAndOrderFront();
-    driver->activateApp(platform::ProcessInfo::processIdentifier());
   }
   ~World() {
-    window.reset();
     driver.reset();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
   }
   std::string home;
   std::unique_ptr<sim::Driver> driver;
-  std::unique_ptr<platform::Window> window;
-  platform::WebView* view = nullptr;
 };
 
 World& world() {
@@ -149,36 +143,60 @@ World& world() {
   return built;
 }
 
-// Loads a page holding one paragraph into the view and draws frames until it is laid out: the
-// longest main-thread turn (the load, each frame, the layout's arrival) in ms, and whether the
-// paragraph's last word is then on the page.
+// Opens a reader on a message whose body is one paragraph (HTML or plain), draws its window
+// frame after frame until the paragraph's last word can be shown, and scrolls there with End:
+// the longest main-thread turn (the opening, each frame, each arrival of work done) in ms, the
+// time until the last line shows, and whether it does.
 struct Shown {
   double longestTurnMs = 0;
   double seconds = 0;
-  bool lastWordShown = false;
+  bool lastLineShown = false;
 };
-Shown showPage(const std::string& paragraph, const std::string& lastWord) {
-  World& w = world();
+Shown openReader(const std::string& paragraph, bool html) {
+  (void)world();
+  mail::GmailFullMessage message;
+  message.envelope.id = "long";
+  message.envelope.subject = "A long paragraph";
+  message.envelope.from = "sender@example.com";
+  if (html) {
+    message.bodyHTML = "<p>" + paragraph + "</p>";
+  } else {
+    message.bodyText = paragraph;
+  }
   Shown shown;
+  int step = 0;
   const auto turn = [&](const std::function<void()>& work) {
     const double ms = 1000 * secondsFor(work);
-    if (std::getenv("TURNS") && ms > 5) std::fprintf(stderr, "turn %.1f ms\n", ms);
+    if (std::getenv("TURNS") && ms > 10) std::fprintf(stderr, "%s step %d (%s): %.1f ms\n", html ? "html" : "plain", step, step == 0 ? "open" : step % 3 == 1 ? "render" : step % 3 == 2 ? "check" : "run", ms);
+    ++step;
     shown.longestTurnMs = std::max(shown.longestTurnMs, ms);
   };
+  std::shared_ptr<mail::GmailReadView> reader;
   const auto start = std::chrono::steady_clock::now();
-  turn([&] { w.view->loadHTMLString("<!doctype html><html><body><p>" + paragraph + "</p></body></html>", std::nullopt); });
-  while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
-    turn([&] { benchmark::DoNotOptimize(w.window->render(2)); });
-    bool laidOut = false;
-    for (const platform::HtmlTextRun& run : w.view->pageLayout().runs) laidOut = laidOut || run.text.ends_with(lastWord);
-    if (laidOut) {
-      shown.lastWordShown = true;
-      break;
-    }
+  turn([&] {
+    reader = std::make_shared<mail::GmailReadView>(std::move(message), mail::GmailReadView::Callbacks{}, true, true);
+    reader->window()->orderFront();
+  });
+  platform::Event end;
+  end.type = platform::EventType::keyDown;
+  end.keyCode = platform::KeyCode::end;
+  while (!shown.lastLineShown && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    turn([&] { benchmark::DoNotOptimize(reader->window()->render(2)); });
+    turn([&] {
+      if (html) {
+        const platform::HtmlPageLayout& page = reader->webView->pageLayout();
+        shown.lastLineShown = !page.runs.empty() && page.runs.back().text.ends_with("finis");
+      } else if (auto* text = dynamic_cast<mail::ReaderTextView*>(reader->bodyView)) {
+        text->keyDown(end);
+        const std::vector<std::string> lines = text->visibleLines();
+        shown.lastLineShown = !lines.empty() && lines.back().ends_with("finis");
+      }
+    });
     turn([&] { platform::RunLoop::main().runUntilIdle(); });
-    ::usleep(2000);
+    ::usleep(30000);  // a frame now and then, as scrolling or typing elsewhere would ask
   }
   shown.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  turn([&] { reader.reset(); });
   return shown;
 }
 
@@ -237,14 +255,23 @@ bool withinBounds() {
     rows.push_back({"1 MB of words (" + std::to_string(laid.lines) + " lines)", s, figure, kMegabyteBoundS,
                     s < kMegabyteBoundS && laid.whole && lastLineReached});
   }
-  for (const bool oneWord : {true, false}) {
-    const std::string text = oneWord ? word(1024 * 1024, 80) + " finis" : words(1024 * 1024, 90);
-    const Shown shown = showPage(text, "finis");
-    rows.push_back({std::string("reader page, 1 MB ") + (oneWord ? "word" : "of words") + ": laid out", shown.seconds, "",
-                    kMegabyteBoundS, shown.seconds < kMegabyteBoundS && shown.lastWordShown});
-    rows.push_back({std::string("  longest main-thread turn (ms)"), shown.longestTurnMs, "", kFrameBoundMs,
-                    shown.longestTurnMs < kFrameBoundMs});
+  struct Page {
+    const char* what;
+    std::string paragraph;
+    bool html;
+  };
+  for (const Page& page : {Page{"reader, HTML, one 1 MB word", word(1024 * 1024, 80) + " finis", true},
+                           Page{"reader, HTML, 1 MB of words", words(1024 * 1024, 90), true},
+                           Page{"reader, plain, 1 MB of words", words(1024 * 1024, 100), false}}) {
+    const Shown shown = openReader(page.paragraph, page.html);
+    rows.push_back({std::string(page.what) + ": last line shown (s)", shown.seconds, "", kMegabyteBoundS,
+                    shown.seconds < kMegabyteBoundS && shown.lastLineShown});
+    rows.push_back({"  longest main-thread turn (ms)", shown.longestTurnMs, "", kFrameBoundMs, shown.longestTurnMs < kFrameBoundMs});
   }
+  // For scale: the same turns for a short message, most of them the whole window's drawing.
+  const Shown short_ = openReader("A short message, then finis", true);
+  rows.push_back({"reader, HTML, a short message: longest turn (ms)", short_.longestTurnMs, "", kFrameBoundMs,
+                  short_.lastLineShown});
   std::printf("\nLong paragraphs in a %.0f pt column: now | before (one Pango layout of the whole) | bound\n", kColumn);
   bool within = true;
   for (const Row& row : rows) {

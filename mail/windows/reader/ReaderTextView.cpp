@@ -41,9 +41,26 @@ std::size_t characterPrefix(std::string_view text, std::size_t limit) {
 
 ReaderTextView::ReaderTextView(std::string text)
     : text_(std::make_shared<const std::string>(std::move(text))), shownBytes_(characterPrefix(*text_, kMaxShownBytes)) {
-  for (Link& link : detectLinks(*text_)) {
-    if (GmailReadView::isExternalScheme(link.url)) links_.push_back(std::move(link));
+  if (text_->size() <= kInPlaceLayoutBytes) {
+    links_ = externalLinks(*text_);
+    return;
   }
+  // Searching a long text would hold the main thread for longer than a frame.
+  const platform::WeakRef<ReaderTextView> weak = this;
+  platform::BackgroundQueue::async(platform::QualityOfService::userInitiated, [weak, text = text_] {
+    auto found = std::make_shared<std::vector<Link>>(externalLinks(*text));
+    platform::MainQueue::async([weak, found] {
+      if (ReaderTextView* self = weak.get()) self->links_ = std::move(*found);
+    });
+  });
+}
+
+std::vector<ReaderTextView::Link> ReaderTextView::externalLinks(const std::string& text) {
+  std::vector<Link> out;
+  for (Link& link : detectLinks(text)) {
+    if (GmailReadView::isExternalScheme(link.url)) out.push_back(std::move(link));
+  }
+  return out;
 }
 
 std::vector<ReaderTextView::Link> ReaderTextView::detectLinks(const std::string& text) {

@@ -22,8 +22,8 @@ class ReaderTextView : public platform::View {
   // At most this much of a text is shown: twice the longest paragraph the reader shows whole
   // (a megabyte), more than anyone reads; past it the view says the rest was left out.
   static constexpr std::size_t kMaxShownBytes = 2 * 1024 * 1024;
-  // A text longer than this is broken into lines off the main thread: breaking it there would
-  // take more than a frame.
+  // A text longer than this is broken into lines, and searched for links, off the main thread:
+  // either would take it more than a frame there.
   static constexpr std::size_t kInPlaceLayoutBytes = 4 * 1024;
   static constexpr std::string_view kLeftOutNote = "The rest of this message was left out: it is too long to show here.";
 
@@ -49,6 +49,8 @@ class ReaderTextView : public platform::View {
   // Web addresses (with a scheme, or starting "www.") and mail addresses found in the text, with
   // the URL each stands for, whatever its scheme.
   static std::vector<Link> detectLinks(const std::string& text);
+  // The detected links with one of the four schemes.
+  static std::vector<Link> externalLinks(const std::string& text);
 
   // How far the text is scrolled down, in points, and the lines that show at that offset
   // (none while a long text is still being broken into lines).
