@@ -561,15 +561,17 @@ std::vector<ParagraphLine> TextLayout::layOutParagraph(const std::vector<TextSpa
 
 double TextLayout::width(std::string_view text, const Font& font) {
   if (text.empty()) return 0;
-  if (text.size() <= kWindowBytes) return Canvas::measureText(text, font).width;
-  // Measured whole, a long text would pass Pango's range; its chunks are not kept.
+  // Up to this long, no text passes Pango's range (16,384 characters of the largest font).
+  constexpr std::size_t kMeasureInOneBytes = 16 * 1024;
+  if (text.size() <= kMeasureInOneBytes) return Canvas::measureText(text, font).width;
+  // Measured whole, a longer text could pass Pango's range; its chunks are not kept.
   const std::string valid = TextShaping::validUtf8(text);
   const std::string_view all = valid;
   // Pango spaces characters apart but not after the last, and the measure counts it after each.
   const double kern = std::isfinite(font.kern) ? font.kern : 0;
   double sum = 0;
   for (std::size_t from = 0; from < all.size();) {
-    const std::size_t to = std::max(chunkEnd(all, from + kShapeChunkBytes), characterBoundary(all, from + 1));
+    const std::size_t to = std::max(chunkEnd(all, from + kMeasureInOneBytes / 2), characterBoundary(all, from + 1));
     const TextShaping::Guard guard;
     const TextShaping::Layout layout = TextShaping::makeLine(all.substr(from, to - from), font);
     sum += TextShaping::width(layout.get()) + kern;

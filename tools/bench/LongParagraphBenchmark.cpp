@@ -164,12 +164,8 @@ Shown openReader(const std::string& paragraph, bool html) {
     message.bodyText = paragraph;
   }
   Shown shown;
-  int step = 0;
   const auto turn = [&](const std::function<void()>& work) {
-    const double ms = 1000 * secondsFor(work);
-    if (std::getenv("TURNS") && ms > 10) std::fprintf(stderr, "%s step %d (%s): %.1f ms\n", html ? "html" : "plain", step, step == 0 ? "open" : step % 3 == 1 ? "render" : step % 3 == 2 ? "check" : "run", ms);
-    ++step;
-    shown.longestTurnMs = std::max(shown.longestTurnMs, ms);
+    shown.longestTurnMs = std::max(shown.longestTurnMs, 1000 * secondsFor(work));
   };
   std::shared_ptr<mail::GmailReadView> reader;
   const auto start = std::chrono::steady_clock::now();
