@@ -30,9 +30,13 @@ std::size_t utf8Length(const icu::UnicodeString& text, int32_t from, int32_t to)
   return out.size();
 }
 
-// The first `limit` bytes of a text, or fewer so that no character is split.
+// The first `limit` bytes of a text, or fewer so that no word (where one ends close enough)
+// or character is split.
 std::size_t characterPrefix(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text.size();
+  constexpr std::size_t kWordReach = 256;
+  const std::size_t blank = text.substr(0, limit).find_last_of(" \t\n");
+  if (blank != std::string_view::npos && limit - blank <= kWordReach) return blank;
   while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
   return limit;
 }
