@@ -89,7 +89,8 @@ class ContentRuleListStore {
 // A web page view. Here the loaded HTML is parsed, its subresources are listed and each is
 // loaded or blocked by the rule lists in force at the load; the page is laid out from the
 // parsed document and drawn, pictures inlined as data addresses included and every picture
-// that did not load as a placeholder box.
+// that did not load as a placeholder box. A long page is read and laid out on a worker, as the
+// system's view loads in the background: until then it shows nothing, or its last layout.
 class WebView : public View {
  public:
   struct Subresource {
