@@ -219,6 +219,7 @@ class Layouter {
     flow_.right = std::max(options_.width, kMinContentWidth);
     element(*html, root, 0);
     flushLine(root.text);
+    if (page_.cut) leftOutNote(root);
     flow_.y += flow_.pendingMargin;
     page_.height = flow_.y;
     return std::move(page_);
@@ -255,6 +256,27 @@ class Layouter {
   struct Intrinsic {
     double min = 0, max = 0;
   };
+
+  // Says at the page's end that some of it was left out, in a paragraph of its own.
+  void leftOutNote(const Inherited& root) {
+    constexpr double kMargin = 16;
+    flow_.left = kMargin;
+    flow_.right = std::max(options_.width - kMargin, flow_.left + kMinContentWidth);
+    flow_.align = Align::left;
+    flow_.marker.reset();
+    flow_.pendingMargin = std::max(flow_.pendingMargin, kMargin);
+    HtmlTextStyle style = root.text;
+    style.size = 14;
+    style.italic = true;
+    style.color = options_.secondary;
+    const std::vector<std::string_view> words = splitWords(HtmlLayout::kLeftOutNote);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (i > 0) addSpace(style);
+      addWord(words[i], style);
+    }
+    flushLine(style);
+    flow_.pendingMargin = std::max(flow_.pendingMargin, kMargin);
+  }
 
   // Reads every style element of the page, wherever the parser put it.
   void collectStyleSheets(const GumboNode& html) {
@@ -708,8 +730,9 @@ class Layouter {
     }
   }
 
+  // A word's width comes from its paragraph's layout; its line takes only the font's height.
   Piece piece(std::string_view text, const HtmlTextStyle& style) {
-    return Piece{std::string(text), style, measurePiece(text, style), false, std::nullopt};
+    return Piece{std::string(text), style, measurePiece({}, style), false, std::nullopt};
   }
 
   void addSpace(const HtmlTextStyle& style) {
@@ -799,7 +822,7 @@ class Layouter {
     if (shown.state == HtmlImageState::shown && shown.picture) {
       natural = Size{shown.picture->width() / shown.picture->scale(), shown.picture->height() / shown.picture->scale()};
     } else {
-      const TextMetrics label = measurePiece(alt, style);
+      const TextMetrics label = measurePiece(std::string_view(alt).substr(0, kLongWord), style);
       natural = Size{alt.empty() ? 20 : label.width + 36, std::max(24.0, label.height() + 12)};
     }
     Size size = natural;
@@ -1156,8 +1179,10 @@ class Layouter {
       if (child.type == GUMBO_NODE_TEXT || child.type == GUMBO_NODE_WHITESPACE || child.type == GUMBO_NODE_CDATA) {
         const std::string_view content = child.v.text.text;
         if (style.pre) {
-          for (std::string_view piece : splitWords(content)) result.min = std::max(result.min, measurePiece(piece, style.text).width);
-          line += measurePiece(content.substr(0, content.find('\n')), style.text).width;
+          for (std::string_view piece : splitWords(content)) {
+            result.min = std::max(result.min, measurePiece(piece.substr(0, kLongWord), style.text).width);
+          }
+          line += measurePiece(content.substr(0, std::min(content.find('\n'), kLongWord)), style.text).width;
           continue;
         }
         const double space = measurePiece(" ", style.text).width;

@@ -81,7 +81,8 @@ struct HtmlPageLayout {
   std::vector<HtmlBox> boxes;  // painted in order, under the text
   std::vector<HtmlTextRun> runs;
   double height = 0;
-  // Some of the page was left out: it nested too deep or held too much.
+  // Some of the page was left out: it nested too deep or held too much. Its last paragraph
+  // then says so, in `HtmlLayout::kLeftOutNote`.
   bool cut = false;
 
   // The run under a point of the page, if any.
@@ -99,10 +100,13 @@ namespace HtmlLayout {
 constexpr int kMaxDepth = 96;
 // At most this many nodes are laid out, so a huge page still lays out in bounded time.
 constexpr std::size_t kMaxNodes = 40000;
-// At most this much text is laid out; a reader shows more than anyone reads long before.
-constexpr std::size_t kMaxTextBytes = 1024 * 1024;
+// At most this much text is laid out: twice the longest paragraph a reader shows whole (a
+// megabyte), and more than anyone reads long before.
+constexpr std::size_t kMaxTextBytes = 2 * 1024 * 1024;
 // Columns past this many in one table are left out.
 constexpr std::size_t kMaxColumns = 64;
+// What the end of a page that was not laid out whole says.
+constexpr std::string_view kLeftOutNote = "Part of this message was left out: it is too long or too complex to show here.";
 
 HtmlPageLayout layOut(const GumboInternalNode& document, const HtmlLayoutOptions& options);
 

@@ -64,6 +64,8 @@ std::string truncateMiddle(std::string_view text, const Font& font, double maxWi
 // text: into lines no wider than `maxWidth`, between words wherever the words' fonts change, and
 // inside a word only when the word alone is too wide. Spaces where a line was broken are
 // dropped. Not broken when `maxWidth` is not a positive finite number. Broken UTF-8 shows U+FFFD.
+// Its cost grows with the text's length: a megabyte takes a second or two, so a page of that
+// much is laid out off the main thread. Any thread.
 std::vector<ParagraphLine> layOutParagraph(const std::vector<TextSpan>& spans, double maxWidth);
 }  // namespace TextLayout
 

@@ -1,12 +1,17 @@
 #include "platform/TextShaping.h"
 
+#include "platform/RunLoop.h"
+
 #include <algorithm>
 #include <cairo.h>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fontconfig/fontconfig.h>
 #include <map>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
@@ -101,10 +106,65 @@ PangoWeight pangoWeight(FontWeight weight) {
   return PANGO_WEIGHT_NORMAL;
 }
 
+// A recursive lock in which the main thread goes first. A frame draws its texts one by one,
+// taking the lock for each, while a worker laying a long page out takes it once a stretch: so
+// a worker waits while the main thread waits for the lock, and for a moment after each time the
+// main thread leaves it, until its frame is drawn.
+class MainFirstMutex {
+ public:
+  void lock() {
+    const std::thread::id self = std::this_thread::get_id();
+    const bool main = RunLoop::main().isMainThread();
+    std::unique_lock held(mutex_);
+    if (owner_ == self) {
+      ++depth_;
+      return;
+    }
+    if (main) {
+      ++mainWaiting_;
+      turn_.wait(held, [&] { return depth_ == 0; });
+      --mainWaiting_;
+    } else {
+      for (;;) {
+        if (depth_ == 0 && mainWaiting_ == 0) {
+          const auto resume = mainLeftAt_ + kMainGrace;
+          if (std::chrono::steady_clock::now() >= resume) break;
+          turn_.wait_until(held, resume);
+          continue;
+        }
+        turn_.wait(held);
+      }
+    }
+    owner_ = self;
+    depth_ = 1;
+    ownerIsMain_ = main;
+  }
+  void unlock() {
+    std::unique_lock held(mutex_);
+    if (--depth_ > 0) return;
+    owner_ = {};
+    if (ownerIsMain_) mainLeftAt_ = std::chrono::steady_clock::now();
+    held.unlock();
+    turn_.notify_all();
+  }
+
+ private:
+  // Longer than the gap between two texts of one frame.
+  static constexpr std::chrono::milliseconds kMainGrace{2};
+
+  std::mutex mutex_;
+  std::condition_variable turn_;
+  std::thread::id owner_;
+  int depth_ = 0;
+  bool ownerIsMain_ = false;
+  int mainWaiting_ = 0;
+  std::chrono::steady_clock::time_point mainLeftAt_;
+};
+
 // Every lock of the shared font map goes through this one mutex. Never destroyed, like the
 // map, so a thread still shaping while the process exits finds both alive.
-std::recursive_mutex& shapingMutex() {
-  static auto* const mutex = new std::recursive_mutex;
+MainFirstMutex& shapingMutex() {
+  static auto* const mutex = new MainFirstMutex;
   return *mutex;
 }
 

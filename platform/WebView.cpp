@@ -1,6 +1,7 @@
 #include "platform/WebView.h"
 
 #include "platform/Appearance.h"
+#include "platform/BackgroundQueue.h"
 #include "platform/Base64.h"
 #include "platform/Canvas.h"
 #include "platform/Event.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <gumbo.h>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <nlohmann/json.hpp>
 #include <unicode/regex.h>
@@ -34,6 +36,9 @@ constexpr int kMaxWalkDepth = 512;
 // Pictures inlined as data addresses: how many are decoded, and how big each may be.
 constexpr std::size_t kMaxInlinePictures = 64;
 constexpr long long kMaxInlinePixels = 4096LL * 4096;
+// A page with more text than this is laid out off the main thread: laying it out there would
+// take more than a frame. Until it is done the view shows the layout it had, or none.
+constexpr std::size_t kInPlaceLayoutBytes = 4 * 1024;
 
 std::unique_ptr<icu::RegexPattern> compilePattern(const std::string& pattern, uint32_t flags,
                                                   std::string* error = nullptr) {
@@ -258,18 +263,23 @@ ImageRef inlinePicture(std::string_view source) {
 
 }  // namespace
 
+// What a load showed. Set up on the main thread and then only read, except for the pictures
+// (a worker laying the page out decodes them too) and the layouts, which the main thread keeps.
 struct WebView::Page {
   ParsedPage parsed{nullptr, [](GumboOutput*) {}};
   std::unordered_map<const GumboNode*, int> linkIndex;
   std::unordered_map<std::string, bool> blockedByURL;  // every listed load, and whether it was blocked
+  std::mutex picturesMutex;
   std::unordered_map<std::string, ImageRef> pictures;  // inline pictures, decoded on first use
   std::optional<std::string> base;
   HtmlPageLayout layout;
-  std::optional<std::pair<double, bool>> laidOutFor;  // width and darkness of `layout`
+  std::optional<std::pair<double, bool>> laidOutFor;     // width and darkness of `layout`
+  std::optional<std::pair<double, bool>> layingOutFor;  // those a worker is laying the page out for
 
   HtmlImage image(std::string_view source) {
     const std::string clean = trimmed(source);
     if (clean.starts_with("data:")) {
+      const std::lock_guard lock(picturesMutex);
       auto found = pictures.find(clean);
       if (found == pictures.end()) {
         if (pictures.size() >= kMaxInlinePictures) return {};
@@ -357,35 +367,75 @@ void WebView::loadHTMLString(const std::string& html, std::optional<std::string>
   }
 }
 
+namespace {
+// A page longer than this is read off the main thread: the parser takes about 70 ms a megabyte.
+// Until it is read, the view shows nothing and lists no links or loads, as a page still loading.
+constexpr std::size_t kInPlaceParseBytes = 64 * 1024;
+}  // namespace
+
+// A page read: parsed, walked, and each of its loads checked against the rule lists. Any thread.
+struct WebView::ReadPage {
+  std::shared_ptr<Page> page;
+  std::vector<Subresource> subresources;
+  std::vector<Link> links;
+  std::vector<std::string> targets;
+  std::string text;
+  int scripts = 0;
+
+  static ReadPage read(const std::string& html, const std::optional<std::string>& base,
+                       const std::vector<std::shared_ptr<const ContentRuleList>>& lists) {
+    PageWalker walker;
+    walker.base = base;
+    auto page = std::make_shared<Page>();
+    page->parsed = parse(html);
+    page->base = base;
+    if (page->parsed) walker.walk(*page->parsed->document);
+    for (auto& resource : walker.resources) {
+      for (const auto& list : lists) {
+        if (list->blocks(resource.url)) {
+          resource.blocked = true;
+          break;
+        }
+      }
+    }
+    for (const auto& resource : walker.resources) {
+      bool& blocked = page->blockedByURL[resource.url];
+      blocked = blocked || resource.blocked;
+    }
+    for (std::size_t i = 0; i < walker.linkNodes.size(); ++i) page->linkIndex[walker.linkNodes[i]] = static_cast<int>(i);
+    return ReadPage{std::move(page), std::move(walker.resources), std::move(walker.links), std::move(walker.targets),
+                    trimmed(walker.text), walker.scripts};
+  }
+};
+
 void WebView::show(const std::string& html) {
   ++loads_;
   html_ = html;
-  PageWalker walker;
-  walker.base = baseURL_;
-  auto page = std::make_unique<Page>();
-  page->parsed = parse(html);
-  page->base = baseURL_;
-  if (page->parsed) walker.walk(*page->parsed->document);
-  for (auto& resource : walker.resources) {
-    for (const auto& list : contentController_.contentRuleLists()) {
-      if (list->blocks(resource.url)) {
-        resource.blocked = true;
-        break;
-      }
-    }
+  const std::uint64_t load = ++readingLoad_;
+  if (html.size() <= kInPlaceParseBytes) {
+    take(ReadPage::read(html, baseURL_, contentController_.contentRuleLists()));
+    return;
   }
-  for (const auto& resource : walker.resources) {
-    bool& blocked = page->blockedByURL[resource.url];
-    blocked = blocked || resource.blocked;
-  }
-  for (std::size_t i = 0; i < walker.linkNodes.size(); ++i) page->linkIndex[walker.linkNodes[i]] = static_cast<int>(i);
-  page_ = std::move(page);
+  take(ReadPage{});
+  const WeakRef<WebView> weak = this;
+  BackgroundQueue::async(QualityOfService::userInitiated,
+                         [weak, load, html, base = baseURL_, lists = contentController_.contentRuleLists()] {
+                           auto read = std::make_shared<ReadPage>(ReadPage::read(html, base, lists));
+                           MainQueue::async([weak, load, read] {
+                             WebView* self = weak.get();
+                             if (self && self->readingLoad_ == load) self->take(std::move(*read));
+                           });
+                         });
+}
+
+void WebView::take(ReadPage read) {
+  page_ = std::move(read.page);
   scrollY_ = 0;
-  subresources_ = std::move(walker.resources);
-  links_ = std::move(walker.links);
-  linkTargets_ = std::move(walker.targets);
-  text_ = trimmed(walker.text);
-  scriptsRun_ = configuration_.defaultWebpagePreferences.allowsContentJavaScript ? walker.scripts : 0;
+  subresources_ = std::move(read.subresources);
+  links_ = std::move(read.links);
+  linkTargets_ = std::move(read.targets);
+  text_ = std::move(read.text);
+  scriptsRun_ = configuration_.defaultWebpagePreferences.allowsContentJavaScript ? read.scripts : 0;
   setNeedsDisplay();
 }
 
@@ -441,22 +491,40 @@ const HtmlPageLayout& WebView::pageLayout() {
   const AppearanceName appearance = effectiveAppearance();
   const bool dark = Appearance::isDark(appearance);
   const double width = std::max(0.0, frame().width());
-  if (page_->laidOutFor != std::pair(width, dark)) {
-    HtmlLayoutOptions options;
-    options.width = width;
-    options.dark = dark;
-    options.canvas = Appearance::resolve(NamedColor::textBackground, appearance);
-    options.text = Appearance::resolve(NamedColor::text, appearance);
-    options.secondary = Appearance::resolve(NamedColor::secondaryLabel, appearance);
-    Page* page = page_.get();
-    options.image = [page](std::string_view source) { return page->image(source); };
-    options.linkIndex = [page](const GumboNode& anchor) {
-      const auto found = page->linkIndex.find(&anchor);
-      return found == page->linkIndex.end() ? -1 : found->second;
-    };
+  const std::pair wanted(width, dark);
+  if (page_->laidOutFor == wanted || page_->layingOutFor == wanted) return page_->layout;
+  HtmlLayoutOptions options;
+  options.width = width;
+  options.dark = dark;
+  options.canvas = Appearance::resolve(NamedColor::textBackground, appearance);
+  options.text = Appearance::resolve(NamedColor::text, appearance);
+  options.secondary = Appearance::resolve(NamedColor::secondaryLabel, appearance);
+  // The callbacks hold the page, so a worker still laying it out keeps it alive.
+  const std::shared_ptr<Page> page = page_;
+  options.image = [page](std::string_view source) { return page->image(source); };
+  options.linkIndex = [page](const GumboNode& anchor) {
+    const auto found = page->linkIndex.find(&anchor);
+    return found == page->linkIndex.end() ? -1 : found->second;
+  };
+  if (text_.size() <= kInPlaceLayoutBytes) {
     page_->layout = HtmlLayout::layOut(*page_->parsed->document, options);
-    page_->laidOutFor = std::pair(width, dark);
+    page_->laidOutFor = wanted;
+    return page_->layout;
   }
+  page_->layingOutFor = wanted;
+  const WeakRef<WebView> weak = this;
+  BackgroundQueue::async(QualityOfService::userInitiated, [page, options = std::move(options), wanted, weak] {
+    auto layout = std::make_shared<HtmlPageLayout>(HtmlLayout::layOut(*page->parsed->document, options));
+    MainQueue::async([page, layout = std::move(layout), wanted, weak] {
+      if (page->layingOutFor == wanted) page->layingOutFor.reset();
+      page->layout = std::move(*layout);
+      page->laidOutFor = wanted;
+      WebView* self = weak.get();
+      if (!self || self->page_ != page) return;
+      self->scrollY_ = std::clamp(self->scrollY_, 0.0, std::max(0.0, page->layout.height - self->frame().height()));
+      self->setNeedsDisplay();
+    });
+  });
   return page_->layout;
 }
 
@@ -493,7 +561,8 @@ void WebView::draw(Canvas& canvas) {
   const double h = frame().height();
   if (!(w > 0) || !(h > 0)) return;
   const HtmlPageLayout& page = pageLayout();
-  canvas.fillRect(Rect::make(0, 0, w, h), page_ ? page.background : Appearance::resolve(NamedColor::textBackground, effectiveAppearance()));
+  const bool laidOut = page_ && page_->laidOutFor;
+  canvas.fillRect(Rect::make(0, 0, w, h), laidOut ? page.background : Appearance::resolve(NamedColor::textBackground, effectiveAppearance()));
   const auto save = canvas.save();
   canvas.clip(Rect::make(0, 0, w, h));
   canvas.translate(0, -scrollY_);

@@ -3,6 +3,7 @@
 #include "platform/HtmlLayout.h"
 #include "platform/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,7 +89,8 @@ class ContentRuleListStore {
 // A web page view. Here the loaded HTML is parsed, its subresources are listed and each is
 // loaded or blocked by the rule lists in force at the load; the page is laid out from the
 // parsed document and drawn, pictures inlined as data addresses included and every picture
-// that did not load as a placeholder box.
+// that did not load as a placeholder box. A long page is read and laid out on a worker, as the
+// system's view loads in the background: until then it shows nothing, or its last layout.
 class WebView : public View {
  public:
   struct Subresource {
@@ -135,7 +137,9 @@ class WebView : public View {
 
   std::string describe() const override;
 
-  // The page laid out for the view's width and appearance, as it is drawn.
+  // The page laid out for the view's width and appearance, as it is drawn. A page of much text
+  // is laid out by a worker: until it is done this is the layout from before (at another
+  // width, or empty), and the view redraws when it is.
   const HtmlPageLayout& pageLayout();
   // How far the page is scrolled down, in points.
   double scrollOffset() const { return scrollY_; }
@@ -150,7 +154,10 @@ class WebView : public View {
 
  private:
   struct Page;
+  struct ReadPage;
+  // Reads the page, here when it is short, else on a worker; `take` shows what was read.
   void show(const std::string& html);
+  void take(ReadPage read);
   std::optional<std::size_t> linkAt(const Event& event);
 
   WebViewConfiguration configuration_;
@@ -165,7 +172,8 @@ class WebView : public View {
   std::vector<std::string> linkTargets_;
   std::string text_;
   int scriptsRun_ = 0;
-  std::unique_ptr<Page> page_;  // the parsed page, its pictures and its layout
+  std::shared_ptr<Page> page_;  // the parsed page, its pictures and its layout
+  std::uint64_t readingLoad_ = 0;  // the load whose page is being read or was read last
   double scrollY_ = 0;
   std::optional<std::size_t> pressedLink_;
 };

@@ -285,6 +285,43 @@ TEST(HtmlLayoutTest, LinesWrapWithinTheWidthAndHostilePagesStayBounded) {
   EXPECT_LE(huge.runs.size(), platform::HtmlLayout::kMaxNodes);
 }
 
+// A page laid out only in part ends with a paragraph of its own that says so; a whole page
+// says nothing of the kind.
+TEST(HtmlLayoutTest, APageLaidOutInPartSaysSoAtItsEnd) {
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "<div>";
+  deep += "bottom";
+  std::string lots = "<p>";
+  while (lots.size() < platform::HtmlLayout::kMaxTextBytes + 4096) lots += "many words of text ";
+  struct Case {
+    const char* what;
+    std::string body;
+    bool cut;
+  };
+  for (const Case& c : {Case{"nested too deep", deep, true}, Case{"too much text", lots + "</p>", true},
+                        Case{"whole", "<p>Short and whole.</p>", false}}) {
+    const HtmlPageLayout page = layOut(c.body, 400);
+    EXPECT_EQ(page.cut, c.cut) << c.what;
+    // The note's words are the last runs, on lines below every other run.
+    std::string note;
+    double above = 0;
+    std::size_t first = page.runs.size();
+    while (first > 0 && note.size() < std::string_view(platform::HtmlLayout::kLeftOutNote).size()) {
+      const HtmlTextRun& run = page.runs[--first];
+      note = run.text + (note.empty() || run.text.ends_with(' ') ? "" : " ") + note;
+    }
+    while (note.ends_with(' ')) note.pop_back();
+    for (std::size_t i = 0; i < first; ++i) above = std::max(above, page.runs[i].frame().maxY());
+    if (!c.cut) {
+      EXPECT_EQ(note.find("left out"), std::string::npos) << c.what;
+      continue;
+    }
+    EXPECT_EQ(note, platform::HtmlLayout::kLeftOutNote) << c.what;
+    EXPECT_GE(page.runs[first].frame().minY(), above) << c.what;
+    EXPECT_GE(page.height, page.runs.back().frame().maxY()) << c.what;
+  }
+}
+
 TEST(HtmlCssTest, ColoursAndSelectors) {
   const std::vector<std::pair<std::string, std::optional<Color>>> colours = {
       {"#fff", Color::white()},

@@ -1,10 +1,13 @@
 #include "platform/Canvas.h"
+#include "platform/RunLoop.h"
 #include "platform/TextLayout.h"
 #include "platform/TextShaping.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -131,6 +134,34 @@ TEST(TextShapingThreadsTest, AWrapRemembersEachWidthAndFontApart) {
   EXPECT_NE(fresh[0], fresh[1]);
   EXPECT_NE(fresh[0], fresh[3]);
   EXPECT_NE(fresh[0], fresh[4]);
+}
+
+// A worker laying a megabyte out takes the shared lock once a stretch; a frame's texts, each
+// measured afresh on the main thread, wait for at most a stretch each, not for the worker to
+// take the lock back again and again.
+TEST(TextShapingThreadsTest, TheMainThreadDrawsAFrameWhileAWorkerLaysOutAMegabyte) {
+  RunLoop::main().useVirtualTime();  // this thread is the main thread
+  std::string paragraph;
+  for (std::size_t n = 0; paragraph.size() < (1u << 20); ++n) paragraph += "word" + std::to_string(n) + " ";
+  std::atomic<bool> done = false;
+  std::thread worker([&] {
+    (void)TextLayout::layOutParagraph({{paragraph, Font{14.75, FontWeight::regular}, std::nullopt}}, 500);
+    done = true;
+  });
+  double longestFrame = 0;
+  int frames = 0;
+  for (; !done && frames < 20; ++frames) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 30; ++i) {
+      (void)Canvas::measureText("frame " + std::to_string(frames) + " text " + std::to_string(i), Font{12.75, FontWeight::regular});
+    }
+    longestFrame = std::max(longestFrame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  worker.join();
+  EXPECT_GT(frames, 0);
+  // Generous for a loaded machine: a stretch takes a few milliseconds; taken back by the worker
+  // at every turn, the lock kept a frame waiting for over a second.
+  EXPECT_LT(longestFrame, 0.25);
 }
 
 }  // namespace

@@ -127,6 +127,9 @@ TEST_F(WebViewTest, PagesNestedWithoutEndAreReadOnlyToABoundedDepth) {
   deep += "<img src=\"https://far.example/p.png\">";
   platform::WebView view(platform::Rect::make(0, 0, 400, 300), {});
   view.loadHTMLString(deep, std::nullopt);  // quadratic in the parser without the bound
+  driver.runUntilIdle();  // a page this long is read off the main thread
+  (void)view.pageLayout();
+  driver.runUntilIdle();
   EXPECT_TRUE(view.pageLayout().cut);
   EXPECT_TRUE(view.subresources().empty());
   EXPECT_EQ(view.renderToImage(1)->width(), 400);

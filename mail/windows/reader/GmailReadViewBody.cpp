@@ -6,6 +6,7 @@
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <unicode/regex.h>
@@ -47,6 +48,13 @@ void GmailReadView::openExternally(const std::optional<std::string>& url) {
 
 bool GmailReadView::mentionsRemoteImages(std::string_view html) {
   if (html.size() > static_cast<std::size_t>(INT32_MAX / 2)) return false;
+  // Both patterns start with one of these, found in one pass: a long body without either is
+  // not handed to the regular expressions at all.
+  const auto mentions = [html](std::string_view word) {
+    const auto folded = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; };
+    return std::ranges::search(html, word, folded).begin() != html.end();
+  };
+  if (!mentions("<img") && !mentions("url(")) return false;
   const icu::UnicodeString text =
       icu::UnicodeString::fromUTF8(icu::StringPiece(html.data(), static_cast<int32_t>(html.size())));
   for (const char* source : kRemoteImagePatterns) {

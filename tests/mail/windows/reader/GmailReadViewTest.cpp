@@ -7,6 +7,8 @@
 #include "platform/Defaults.h"
 #include "platform/ExtendedAttributes.h"
 #include "platform/Files.h"
+#include "platform/Screen.h"
+#include "platform/WebView.h"
 #include "platform/sim/WebWorld.h"
 #include "platform/SystemLog.h"
 #include "platform/Window.h"
@@ -465,6 +467,89 @@ TEST_F(GmailReadViewTest, ALongOrDottedNameSavesWhereTheUserChose) {
   const auto listed = platform::Files::listFolder(folder);
   ASSERT_TRUE(listed);
   EXPECT_EQ(listed->size(), 3u) << "no temporary file left behind";
+}
+
+// Words of four to nine letters, one space apart, about `bytes` long, ending in "finis", a word
+// found nowhere else in it.
+std::string paragraphOf(std::size_t bytes) {
+  std::string out;
+  for (std::size_t n = 0; out.size() + 6 < bytes; ++n) {
+    for (std::size_t i = 0; i < 4 + n % 6; ++i) out += static_cast<char>('a' + (n * 3 + i) % 26);
+    out += ' ';
+  }
+  return out + "finis";
+}
+
+// The centre of a view in the driver's global space, y down from the top of the first screen.
+platform::Point globalCentreOf(const platform::View& view) {
+  const platform::Rect onScreen = view.convertToScreen(view.bounds());
+  return {onScreen.midX(), platform::Screens::all().front().frame.height() - onScreen.midY()};
+}
+
+// Flicks the wheel down over `view` until it scrolls no further (at most `flicks` times).
+template <typename View>
+void flickToTheEnd(sim::Driver& driver, View& view, int flicks = 200) {
+  for (int i = 0; i < flicks; ++i) {
+    const double before = view.scrollOffset();
+    driver.postScroll(globalCentreOf(view), -1e5);
+    if (view.scrollOffset() == before) return;
+  }
+}
+
+TEST_F(GmailReadViewTest, TheLastLineOfAMegabyteParagraphIsReadAfterScrolling) {
+  const std::string paragraph = paragraphOf(1024 * 1024);
+  GmailFullMessage plain = fixture();
+  plain.bodyHTML.reset();
+  plain.bodyText = paragraph;
+  open(plain);
+  auto* text = dynamic_cast<ReaderTextView*>(reader->bodyView);
+  ASSERT_NE(text, nullptr);
+  (void)text->visibleLines();  // the first draw asks for its lines
+  driver.runUntilIdle();
+  std::vector<std::string> shown = text->visibleLines();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(paragraph.starts_with(shown.front()));
+  flickToTheEnd(driver, *text);
+  shown = text->visibleLines();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_TRUE(shown.back().ends_with("finis")) << shown.back();
+  EXPECT_FALSE(text->leavesTextOut());
+
+  GmailFullMessage html = fixture();
+  html.bodyHTML = "<p>" + paragraph + "</p>";
+  open(html);
+  platform::WebView* web = reader->webView;
+  ASSERT_NE(web, nullptr);
+  driver.runUntilIdle();  // the page is read off the main thread
+  (void)web->pageLayout();
+  driver.runUntilIdle();  // and laid out there
+  const platform::HtmlPageLayout& page = web->pageLayout();
+  EXPECT_FALSE(page.cut);
+  ASSERT_FALSE(page.runs.empty());
+  const platform::HtmlTextRun& last = page.runs.back();
+  EXPECT_TRUE(last.text.ends_with("finis")) << last.text;
+  EXPECT_GT(last.frame().minY(), 100000);
+  flickToTheEnd(driver, *web);
+  EXPECT_GE(last.frame().minY(), web->scrollOffset());
+  EXPECT_LE(last.frame().maxY(), web->scrollOffset() + web->frame().height());
+}
+
+TEST_F(GmailReadViewTest, APlainBodyTooLongToShowSaysTheRestWasLeftOut) {
+  GmailFullMessage plain = fixture();
+  plain.bodyHTML.reset();
+  plain.bodyText = paragraphOf(ReaderTextView::kMaxShownBytes + 64 * 1024);
+  open(plain);
+  auto* text = dynamic_cast<ReaderTextView*>(reader->bodyView);
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->leavesTextOut());
+  EXPECT_EQ(text->text(), *plain.bodyText);
+  (void)text->visibleLines();
+  driver.runUntilIdle();
+  flickToTheEnd(driver, *text);
+  std::string end;
+  for (const std::string& line : text->visibleLines()) end += (end.empty() || line.empty() ? "" : " ") + line;
+  EXPECT_TRUE(end.ends_with(ReaderTextView::kLeftOutNote)) << end.substr(end.size() > 200 ? end.size() - 200 : 0);
+  EXPECT_EQ(end.find("finis"), std::string::npos);
 }
 
 }  // namespace
