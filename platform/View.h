@@ -98,7 +98,7 @@ struct LayerStyle {
 
 // A retained view: a frame in its parent's space, bounds of its own, owned subviews, and
 // drawing through a Canvas. Like an AppKit view, a view's own space has y up unless it is
-// flipped; the canvas it draws on is always top-left with y down, and `canvasRect` converts.
+// flipped, and its `draw` gets a canvas in that space (text and pictures upright).
 // Frames are set by whoever lays the view out; there is no constraint solver. Main thread only.
 class View {
  public:
@@ -178,9 +178,6 @@ class View {
   // The part of the bounds not cut off by an ancestor (a scroll view's clip); empty when none.
   Rect visibleRect() const;
 
-  // Converts a rectangle in this view's bounds to the canvas it draws on.
-  Rect canvasRect(const Rect& inBounds) const;
-
   // Sizes from content. `intrinsicContentSize` has kNoIntrinsicMetric along an axis without
   // one; `fittingSize` is what a layout gives the view: the fixed size where one is set, else
   // the intrinsic size, else the frame's.
@@ -247,7 +244,8 @@ class View {
   // pixels per point; empty when the view has no area. A hidden view still draws itself
   // here; only hidden subviews are left out.
   ImageRef renderToImage(double scale);
-  // Draws the view and its visible subviews with the canvas's origin at its top-left.
+  // Draws the view and its visible subviews with the canvas's origin at its top-left, y down;
+  // the view's own `draw` gets its own space.
   void drawTree(Canvas& canvas);
 
   // One line about the view for a tree dump: its kind, frame and what it shows. Secure
@@ -278,7 +276,8 @@ class View {
   void noteMovedToWindow();
 
  protected:
-  // Draws this view's own content; subviews are drawn afterwards, on top.
+  // Draws this view's own content in its bounds' space (y up unless flipped); subviews are
+  // drawn afterwards, on top.
   virtual void draw(Canvas& canvas);
   // Views that only style their layer answer true and do it in `updateLayer`.
   virtual bool wantsUpdateLayer() const { return false; }
@@ -296,6 +295,8 @@ class View {
  private:
   friend class Window;
   void dumpInto(std::string& out, int depth) const;
+  // A rectangle of the bounds in the top-left, y-down space the tree is drawn in.
+  Rect treeRect(const Rect& inBounds) const;
 
   Rect frame_;
   Point boundsOrigin_;

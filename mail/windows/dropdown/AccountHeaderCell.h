@@ -26,7 +26,6 @@ class AccountHeaderCell : public platform::View {
   void draw(platform::Canvas& canvas) override;
   void mouseEntered(const platform::Event&) override;
   void mouseExited(const platform::Event&) override;
-  bool isFlipped() const override { return true; }
 
  private:
   std::string label_;

@@ -24,6 +24,8 @@ class ReaderTextView : public platform::View {
   };
 
   explicit ReaderTextView(std::string text);
+  // Lines run from the top, as in the system's text views.
+  bool isFlipped() const override { return true; }
 
   const std::string& text() const { return text_; }
   const std::vector<Link>& links() const { return links_; }
