@@ -255,6 +255,8 @@ void View::removeToolTip(int tag) {
 
 void View::removeAllToolTips() { toolTipRects_.clear(); }
 
+void View::addCursorRect(const Rect& rect, Cursor cursor) { cursorRects_.push_back(CursorRect{rect, cursor}); }
+
 std::string View::toolTipAt(Point inBounds) const {
   for (auto tip = toolTipRects_.rbegin(); tip != toolTipRects_.rend(); ++tip) {
     if (!tip->rect.contains(inBounds)) continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Appearance.h"
+#include "platform/Cursor.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/WeakRef.h"
@@ -60,6 +61,12 @@ struct ToolTipRect {
   int tag = 0;
   Rect rect;
   std::weak_ptr<const ToolTipOwner> owner;
+};
+
+// A rectangle of a view (in its bounds) over which the pointer takes a cursor.
+struct CursorRect {
+  Rect rect;
+  Cursor cursor = Cursor::arrow;
 };
 
 enum class Orientation { horizontal, vertical };
@@ -219,6 +226,14 @@ class View {
   // holds it (empty when that owner is gone), else the view's own tool tip.
   std::string toolTipAt(Point inBounds) const;
 
+  // Cursor rectangles. Before the window looks for the cursor under the pointer it discards a
+  // view's rectangles and asks again through `resetCursorRects`, so they follow its frame; a
+  // rectangle counts only where the view shows, and the front view's wins. The arrow elsewhere.
+  virtual void resetCursorRects() {}
+  void addCursorRect(const Rect& rect, Cursor cursor);
+  void discardCursorRects() { cursorRects_.clear(); }
+  const std::vector<CursorRect>& cursorRects() const { return cursorRects_; }
+
   // Keyboard focus.
   virtual bool acceptsFirstResponder() const { return false; }
   // Whether a click here takes the keyboard: click-only controls (buttons) leave it where it was.
@@ -321,6 +336,7 @@ class View {
   std::vector<std::unique_ptr<View>> subviews_;
   Lifetime lifetime_;
   std::vector<ToolTipRect> toolTipRects_;
+  std::vector<CursorRect> cursorRects_;
   int nextToolTipTag_ = 1;
   // Shared so that the header needs no complete Menu, and a menu outlives a view that its own
   // choice took away.

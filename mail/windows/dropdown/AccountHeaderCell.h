@@ -26,6 +26,7 @@ class AccountHeaderCell : public platform::View {
   void draw(platform::Canvas& canvas) override;
   void mouseEntered(const platform::Event&) override;
   void mouseExited(const platform::Event&) override;
+  void resetCursorRects() override { addCursorRect(bounds(), platform::Cursor::pointingHand); }
 
  private:
   std::string label_;

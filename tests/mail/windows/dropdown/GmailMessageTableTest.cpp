@@ -272,6 +272,35 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
 }
 
+// The paper clip of a message row and an account header each ask for the pointing hand over
+// their whole bounds; the rest of a row keeps the arrow.
+TEST_F(GmailMessageTableTest, PointerOverThePaperClipOrAnAccountHeaderShowsThePointingHand) {
+  platform::Panel panel(platform::Rect::make(100, 300, 440, 80), platform::WindowStyle::borderless);
+  auto& cell = panel.contentView()->addSubview(std::make_unique<MessageRowCell>());
+  cell.setFrame(platform::Rect::make(0, 0, 440, 50));
+  auto e = envelope("m1");
+  e.hasAttachments = true;
+  cell.configure(e, false, {}, {});
+  cell.layoutSubtreeIfNeeded();
+  auto& header = panel.contentView()->addSubview(std::make_unique<AccountHeaderCell>());
+  header.setFrame(platform::Rect::make(0, 50, 440, 30));
+  header.configure("ann@example.com", 3, true);
+  panel.orderFront();
+  const double primary = driver.desktop().displays().front().frame.height();
+  const auto moveOver = [&](const platform::View& view, platform::Point inBounds) {
+    const platform::Rect onScreen = view.convertToScreen(platform::Rect::make(inBounds.x, inBounds.y, 0, 0));
+    driver.postMouseMove(platform::Point{onScreen.minX(), primary - onScreen.minY()});
+  };
+  const platform::Rect clip = cell.clipButton().bounds();
+  ASSERT_FALSE(clip.isEmpty());
+  moveOver(cell.clipButton(), {clip.midX(), clip.midY()});
+  EXPECT_EQ(driver.cursor(), platform::Cursor::pointingHand);
+  moveOver(cell, {40, 25});
+  EXPECT_EQ(driver.cursor(), platform::Cursor::arrow);
+  moveOver(header, {200, 15});
+  EXPECT_EQ(driver.cursor(), platform::Cursor::pointingHand);
+}
+
 TEST_F(GmailMessageTableTest, RowDatesAreWrittenInTheUsersLocale) {
   // Saturday 2001-01-20 at noon; the messages are 3, 10 and 400 days old.
   driver.advance(19.5 * 86400);
