@@ -149,7 +149,7 @@ void Canvas::fillOval(const Rect& rect, Color color) {
 }
 
 void Canvas::strokeArc(Point center, double radius, double startRadians, double endRadians, Color color,
-                       double lineWidth, bool roundCaps) {
+                       double lineWidth, bool roundCaps, bool clockwise) {
   if (!isDrawing() || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(radius) || radius <= 0 ||
       !std::isfinite(startRadians) || !std::isfinite(endRadians) || !std::isfinite(lineWidth) || lineWidth <= 0) {
     return;
@@ -159,7 +159,11 @@ void Canvas::strokeArc(Point center, double radius, double startRadians, double 
   cairo_set_line_width(cr_, lineWidth);
   cairo_set_line_cap(cr_, roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
   cairo_new_path(cr_);
-  cairo_arc(cr_, center.x, center.y, radius, startRadians, endRadians);
+  if (clockwise) {
+    cairo_arc_negative(cr_, center.x, center.y, radius, startRadians, endRadians);
+  } else {
+    cairo_arc(cr_, center.x, center.y, radius, startRadians, endRadians);
+  }
   cairo_stroke(cr_);
   cairo_restore(cr_);
 }

@@ -79,11 +79,11 @@ class Canvas {
   void fillTriangle(Point a, Point b, Point c, Color color);
   void strokeRoundedRect(const Rect& rect, double radius, Color color, double lineWidth = 1);
   void fillOval(const Rect& rect, Color color);
-  // An arc of the circle from `startRadians` to `endRadians` with the angle growing, measured
-  // in the current space from its x axis towards its y axis: counterclockwise as seen where y
-  // runs up, clockwise where it runs down.
+  // An arc of the circle from `startRadians` to `endRadians`, angles measured in the current
+  // space from its x axis towards its y axis. The angle grows along the arc, or falls with
+  // `clockwise`, as the system's arcs go: counterclockwise as seen where y runs up.
   void strokeArc(Point center, double radius, double startRadians, double endRadians, Color color, double lineWidth,
-                 bool roundCaps);
+                 bool roundCaps, bool clockwise = false);
   // Scales the whole picture into `dest`, upright: its top row along the top edge of `dest`
   // in either space.
   void drawImage(const Image& image, const Rect& dest, double alpha = 1);

@@ -105,10 +105,10 @@ void WelcomeIllustrationView::drawGauge(platform::Canvas& canvas) const {
                    kRingWidth, false);
   const double fraction = std::min(gaugeFraction, 1.0);
   if (fraction > 0) {
-    // From 90 degrees clockwise: drawn from its far end back up to 90 degrees.
+    // From 90 degrees clockwise.
     const double top = std::numbers::pi / 2;
-    canvas.strokeArc(centre, kRingRadius, top - 2 * std::numbers::pi * fraction, top,
-                     colour(platform::NamedColor::controlAccent), kRingWidth, true);
+    canvas.strokeArc(centre, kRingRadius, top, top - 2 * std::numbers::pi * fraction,
+                     colour(platform::NamedColor::controlAccent), kRingWidth, true, true);
   }
 
   const platform::Font centreFont = platform::TextLayout::systemFont(28, platform::FontWeight::bold);

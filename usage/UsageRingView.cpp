@@ -39,10 +39,8 @@ void UsageRingView::draw(platform::Canvas& canvas) {
   canvas.strokeArc(center, drawn->radius, 0, 2 * std::numbers::pi, track, drawn->lineWidth, false);
   const platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
   for (const Segment& segment : drawn->segments) {
-    // The arc grows counter-clockwise: a clockwise segment is drawn from its end back to its start.
-    canvas.strokeArc(center, drawn->radius, radians(segment.endDegrees), radians(segment.startDegrees),
-                     accent.withAlphaComponent(segment.alpha),
-                     drawn->lineWidth, false);
+    canvas.strokeArc(center, drawn->radius, radians(segment.startDegrees), radians(segment.endDegrees),
+                     accent.withAlphaComponent(segment.alpha), drawn->lineWidth, false, true);
   }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/View.h"
 
 #include <functional>
+#include <numbers>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -139,6 +140,29 @@ TEST(ViewDrawingSpaceTest, PicturesAndTextStandUprightInEitherSpace) {
   }
   for (int y = 0; y < drawn[0]->height(); ++y) {
     for (int x = 0; x < drawn[0]->width(); ++x) ASSERT_EQ(drawn[0]->pixel(x, y), drawn[1]->pixel(x, y)) << x << "," << y;
+  }
+}
+
+// Angles count from the x axis towards the y axis of the view's own space, and an arc runs with
+// the angle growing unless it is clockwise: in an unflipped view a quarter from 0 to 90 degrees
+// passes the upper right of the centre, clockwise the lower right; a flipped view shows it mirrored.
+TEST(ViewDrawingSpaceTest, ArcsTurnInTheViewsOwnSpace) {
+  struct Case {
+    bool flipped;
+    bool clockwise;
+    bool upperRight;  // as seen; otherwise the lower right
+  };
+  for (const Case test : {Case{false, false, true}, Case{false, true, false}, Case{true, false, false}, Case{true, true, true}}) {
+    Sketch view(Rect::make(0, 0, 40, 40), test.flipped, [&](Canvas& c) {
+      c.strokeArc({20, 20}, 15, 0, std::numbers::pi / 2, kRed, 3, false, test.clockwise);
+    });
+    const ImageRef image = view.renderToImage(1);
+    ASSERT_TRUE(image);
+    // 45 degrees above and below the centre on the right, 15 pt out: about (30.6, 9.4) and (30.6, 30.6) as seen.
+    const bool upperInked = image->pixel(30, 9).a > 128;
+    const bool lowerInked = image->pixel(30, 30).a > 128;
+    EXPECT_EQ(upperInked, test.upperRight) << test.flipped << test.clockwise;
+    EXPECT_EQ(lowerInked, !test.upperRight) << test.flipped << test.clockwise;
   }
 }
 
