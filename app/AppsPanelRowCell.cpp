@@ -66,14 +66,12 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
   const double height = frame().height();
   if (isHeader) {
     const double line = platform::TextLayout::lineHeight(kHeaderFont);
-    canvas.drawText(TextCase::upper(title), platform::Point{kTitleX, (height - line) / 2 + platform::TextLayout::ascent(kHeaderFont)},
-                    kHeaderFont, platform::Appearance::resolve(NamedColor::secondaryLabel, appearance));
+    canvas.drawTextAt(TextCase::upper(title), platform::Point{kTitleX, (height - line) / 2}, kHeaderFont, platform::Appearance::resolve(NamedColor::secondaryLabel, appearance));
     return;
   }
   if (isSeparator) {
-    // A 1-pt line at round(midY) + 0.5 measured up from the bottom edge; the canvas runs top-down.
-    const double lineTop = height - (std::round(height / 2) + 1);
-    canvas.fillRect(platform::Rect::make(kIconX, lineTop, width - 2 * kIconX, 1),
+    // A 1-pt line at round(midY) + 0.5.
+    canvas.fillRect(platform::Rect::make(kIconX, std::round(height / 2), width - 2 * kIconX, 1),
                     platform::Appearance::resolve(NamedColor::separator, appearance));
     return;
   }
@@ -85,7 +83,6 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
       selected ? NamedColor::alternateSelectedControlText : NamedColor::secondaryLabel, appearance);
 
   if (isRunning) {
-    // The canvas is top-down: the dot's rectangle (5.5, midY − 2.5, 5, 5) is symmetric about the middle.
     canvas.fillOval(platform::Rect::make(5.5, height / 2 - 2.5, 5, 5),
                     selected ? platform::Appearance::resolve(NamedColor::alternateSelectedControlText, appearance)
                              : platform::Appearance::accentColor());
@@ -105,40 +102,35 @@ void AppsPanelRowCell::draw(platform::Canvas& canvas) {
   double right = width - kRightInset;
   const auto trailing = [&](const char* mark, const platform::Font& font, platform::Color color) {
     const double markWidth = platform::TextLayout::width(mark, font);
-    const double baseline = (height - platform::TextLayout::lineHeight(font)) / 2 + platform::TextLayout::ascent(font);
-    canvas.drawText(mark, platform::Point{right - markWidth, baseline}, font, color);
+    canvas.drawTextAt(mark, platform::Point{right - markWidth, (height - platform::TextLayout::lineHeight(font)) / 2}, font, color);
     right -= markWidth + kMarkGap;
   };
   if (isChecked) trailing(kCheck, kCheckFont, selected ? text : platform::Appearance::accentColor());
   if (shortcut) {
     const std::string number = shortcutText();
     const double markWidth = platform::TextLayout::width(number, kShortcutFont);
-    const double baseline =
-        (height - platform::TextLayout::lineHeight(kShortcutFont)) / 2 + platform::TextLayout::ascent(kShortcutFont);
-    canvas.drawText(number, platform::Point{right - markWidth, baseline}, kShortcutFont, secondary);
+    canvas.drawTextAt(number, platform::Point{right - markWidth, (height - platform::TextLayout::lineHeight(kShortcutFont)) / 2},
+                      kShortcutFont, secondary);
     right -= markWidth + kShortcutGap;
   }
   if (showsChevron || isFolder) trailing(kChevron, kChevronFont, secondary);
 
   const std::string shown = shownTitle();
   const double titleLine = platform::TextLayout::lineHeight(kTitleFont);
-  const double titleAscent = platform::TextLayout::ascent(kTitleFont);
   const bool hasSubtitle = subtitle && !subtitle->empty();
   if (!hasSubtitle) {
-    canvas.drawText(shown, platform::Point{kTitleX, (height - titleLine) / 2 + titleAscent}, isBack ? kBackTitleFont : kTitleFont,
-                    isBack ? secondary : text);
+    canvas.drawTextAt(shown, platform::Point{kTitleX, (height - titleLine) / 2}, isBack ? kBackTitleFont : kTitleFont,
+                      isBack ? secondary : text);
     return;
   }
-  // Measured up from the bottom edge, the title's box starts 1 pt above the middle and the subtitle's
-  // box ends 1 pt below it; on the top-down canvas the title ends at midY − 1 and the subtitle starts
-  // at midY + 1.
-  canvas.drawText(shown, platform::Point{kTitleX, height / 2 - 1 - titleLine + titleAscent}, kTitleFont, text);
+  // The title's box starts 1 pt above the middle and the subtitle's box ends 1 pt below it.
+  canvas.drawTextAt(shown, platform::Point{kTitleX, height / 2 + 1}, kTitleFont, text);
   const platform::Color subtitleColor = brightSubtitle && !selected
                                             ? platform::Appearance::resolve(NamedColor::label, appearance).withAlphaComponent(0.75)
                                             : secondary;
   const std::string shownSubtitle = truncate(*subtitle, kSubtitleFont, right - kTitleTrail - kTitleX);
-  canvas.drawText(shownSubtitle, platform::Point{kTitleX, height / 2 + 1 + platform::TextLayout::ascent(kSubtitleFont)},
-                  kSubtitleFont, subtitleColor);
+  canvas.drawTextAt(shownSubtitle, platform::Point{kTitleX, height / 2 - 1 - platform::TextLayout::lineHeight(kSubtitleFont)},
+                    kSubtitleFont, subtitleColor);
 }
 
 std::string AppsPanelRowCell::describe() const {

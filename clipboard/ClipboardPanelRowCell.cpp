@@ -83,10 +83,10 @@ void ClipboardPanelRowCell::draw(platform::Canvas& canvas) {
 
   double right = frame().width() - L::kRightPad;
   const double hintHeight = platform::TextLayout::lineHeight(kHintFont);
-  const double hintBaseline = midY - hintHeight / 2 + platform::TextLayout::ascent(kHintFont);
+  const double hintBottom = midY - hintHeight / 2;
   const auto hint = [&](const std::string& text) {
     const double width = textWidth(text, kHintFont);
-    canvas.drawText(text, platform::Point{right - width, hintBaseline}, kHintFont, secondary);
+    canvas.drawTextAt(text, platform::Point{right - width, hintBottom}, kHintFont, secondary);
     right -= width + kHintGap;
   };
   if (shortcut) hint("\u2318" + std::to_string(*shortcut));
@@ -100,8 +100,8 @@ void ClipboardPanelRowCell::draw(platform::Canvas& canvas) {
 
   const std::string text = drawnText();
   if (text.empty()) return;
-  const double baseline = midY - platform::TextLayout::lineHeight(kTextFont) / 2 + platform::TextLayout::ascent(kTextFont);
-  canvas.drawText(text, platform::Point{drawnTextStart(), baseline}, kTextFont, primary);
+  canvas.drawTextAt(text, platform::Point{drawnTextStart(), midY - platform::TextLayout::lineHeight(kTextFont) / 2}, kTextFont,
+                    primary);
 }
 
 std::string ClipboardPanelRowCell::describe() const {

@@ -75,17 +75,17 @@ void AppRowView::draw(platform::Canvas& canvas) {
   platform::Color ink = platform::Appearance::resolve(platform::NamedColor::label, appearance);
   platform::Color dot = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
   if (lit) {
-    canvas.fillRect(canvasRect(whole), platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance));
+    canvas.fillRect(whole, platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance));
     ink = platform::Appearance::resolve(platform::NamedColor::alternateSelectedControlText, appearance);
     dot = ink;
   }
   const double midY = whole.midY();
-  if (isRunning_) canvas.fillOval(canvasRect(platform::Rect::make(4.5, midY - 2.5, 5, 5)), dot);
-  if (icon_) canvas.drawImage(*icon_, canvasRect(platform::Rect::make(kLeftPad, midY - kIconSize / 2, kIconSize, kIconSize)));
+  if (isRunning_) canvas.fillOval(platform::Rect::make(4.5, midY - 2.5, 5, 5), dot);
+  if (icon_) canvas.drawImage(*icon_, platform::Rect::make(kLeftPad, midY - kIconSize / 2, kIconSize, kIconSize));
   const platform::Font font = platform::TextLayout::menuFont();
   const platform::TextMetrics metrics = platform::Canvas::measureText(titleText_, font);
-  const platform::Rect box = canvasRect(platform::Rect::make(kTextX, midY - metrics.height() / 2,
-                                                             std::max(0.0, whole.width() - kTextX - kRightPad), metrics.height()));
+  const platform::Rect box = platform::Rect::make(kTextX, midY - metrics.height() / 2,
+                                                  std::max(0.0, whole.width() - kTextX - kRightPad), metrics.height());
   canvas.clip(box);
-  canvas.drawText(shownTitle(), platform::Point{box.minX(), box.minY() + metrics.ascent}, font, ink);
+  canvas.drawTextAt(shownTitle(), box.origin, font, ink);
 }

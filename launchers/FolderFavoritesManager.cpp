@@ -92,7 +92,7 @@ void FolderFavoritesManagerView::layout() {
 }
 
 void FolderFavoritesManagerView::draw(platform::Canvas& canvas) {
-  SettingsCard::drawSurface(canvas, canvasRect(bounds()));
+  SettingsCard::drawSurface(canvas, bounds());
 }
 
 int FolderFavoritesManagerView::numberOfRows(platform::TableView&) { return static_cast<int>(favorites_.size()); }

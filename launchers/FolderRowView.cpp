@@ -66,22 +66,21 @@ void FolderRowView::draw(platform::Canvas& canvas) {
   const platform::AppearanceName appearance = effectiveAppearance();
   platform::Color ink = platform::Appearance::resolve(platform::NamedColor::label, appearance);
   if (hovered_ || keyHighlighted_) {
-    canvas.fillRect(canvasRect(whole), platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance));
+    canvas.fillRect(whole, platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance));
     ink = platform::Appearance::resolve(platform::NamedColor::alternateSelectedControlText, appearance);
   }
   const platform::Font font = platform::TextLayout::menuFont();
   const double midY = whole.midY();
   const auto drawText = [&](const std::string& text, double x) {
     const platform::TextMetrics metrics = platform::Canvas::measureText(text, font);
-    const platform::Rect box = canvasRect(platform::Rect::make(x, midY - metrics.height() / 2, metrics.width, metrics.height()));
-    canvas.drawText(text, platform::Point{box.minX(), box.minY() + metrics.ascent}, font, ink);
+    canvas.drawTextAt(text, platform::Point{x, midY - metrics.height() / 2}, font, ink);
   };
   double titleX = kLeftPad;
   if (accessory_ == Accessory::back) {
     drawText("‹", kBackX);
     titleX = kTextXWithIcon;
   } else if (icon_) {
-    canvas.drawImage(*icon_, canvasRect(platform::Rect::make(kLeftPad, midY - kIconSize / 2, kIconSize, kIconSize)));
+    canvas.drawImage(*icon_, platform::Rect::make(kLeftPad, midY - kIconSize / 2, kIconSize, kIconSize));
     titleX = kTextXWithIcon;
   }
   drawText(titleText_, titleX);

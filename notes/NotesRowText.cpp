@@ -32,28 +32,24 @@ std::string truncate(std::string_view text, const platform::Font& font, double m
 
 void drawTitleAndPreview(platform::Canvas& canvas, const std::string& title, const std::string& preview, double left,
                          double textWidth, double height, platform::Color primary, platform::Color secondary) {
-  using platform::TextLayout::ascent;
   using platform::TextLayout::lineHeight;
   const double middle = height / 2;
   const std::string shownTitle = truncate(title, kTitleFont, textWidth);
   if (preview.empty()) {
-    canvas.drawText(shownTitle, platform::Point{left, middle - lineHeight(kTitleFont) / 2 + ascent(kTitleFont)},
-                    kTitleFont, primary);
+    canvas.drawTextAt(shownTitle, platform::Point{left, middle - lineHeight(kTitleFont) / 2}, kTitleFont, primary);
     return;
   }
   const std::string shownPreview = truncate(preview, kPreviewFont, textWidth);
-  // The canvas runs top-down: the title ends 1 pt above the middle, the preview starts 1 pt below.
-  canvas.drawText(shownTitle, platform::Point{left, middle - 1 - lineHeight(kTitleFont) + ascent(kTitleFont)},
-                  kTitleFont, primary);
-  canvas.drawText(shownPreview, platform::Point{left, middle + 1 + ascent(kPreviewFont)}, kPreviewFont, secondary);
+  // The title starts 1 pt above the middle, the preview ends 1 pt below it.
+  canvas.drawTextAt(shownTitle, platform::Point{left, middle + 1}, kTitleFont, primary);
+  canvas.drawTextAt(shownPreview, platform::Point{left, middle - 1 - lineHeight(kPreviewFont)}, kPreviewFont, secondary);
 }
 
 double drawShortcut(platform::Canvas& canvas, int shortcut, double right, double height, platform::Color color) {
   const std::string text = "\u2318" + std::to_string(shortcut);
   const double width = platform::TextLayout::width(text, kShortcutFont);
-  const double baseline =
-      height / 2 - platform::TextLayout::lineHeight(kShortcutFont) / 2 + platform::TextLayout::ascent(kShortcutFont);
-  canvas.drawText(text, platform::Point{right - width, baseline}, kShortcutFont, color);
+  canvas.drawTextAt(text, platform::Point{right - width, height / 2 - platform::TextLayout::lineHeight(kShortcutFont) / 2},
+                    kShortcutFont, color);
   return width;
 }
 

@@ -125,6 +125,8 @@ bool Button::performKeyEquivalent(const Event& event) {
 }
 
 void Button::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
   const bool isDefault = keyEquivalent_ == "\r";

@@ -37,6 +37,16 @@ void roundedPath(cairo_t* cr, const Rect& rect, double radius) {
   cairo_close_path(cr);
 }
 
+// Maps a picture's own space (w x h units, rows top-first) onto `dest` so that it stands
+// upright whichever way y runs in the current space.
+void placeUpright(cairo_t* cr, const Rect& dest, double width, double height) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  const bool yUp = matrix.yy < 0;
+  cairo_translate(cr, dest.minX(), yUp ? dest.maxY() : dest.minY());
+  cairo_scale(cr, dest.width() / width, (yUp ? -dest.height() : dest.height()) / height);
+}
+
 }  // namespace
 
 Canvas::SavedState::SavedState(Canvas& canvas) : canvas_(canvas) {
@@ -139,7 +149,7 @@ void Canvas::fillOval(const Rect& rect, Color color) {
 }
 
 void Canvas::strokeArc(Point center, double radius, double startRadians, double endRadians, Color color,
-                       double lineWidth, bool roundCaps) {
+                       double lineWidth, bool roundCaps, bool clockwise) {
   if (!isDrawing() || !std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(radius) || radius <= 0 ||
       !std::isfinite(startRadians) || !std::isfinite(endRadians) || !std::isfinite(lineWidth) || lineWidth <= 0) {
     return;
@@ -149,7 +159,11 @@ void Canvas::strokeArc(Point center, double radius, double startRadians, double 
   cairo_set_line_width(cr_, lineWidth);
   cairo_set_line_cap(cr_, roundCaps ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
   cairo_new_path(cr_);
-  cairo_arc(cr_, center.x, center.y, radius, startRadians, endRadians);
+  if (clockwise) {
+    cairo_arc_negative(cr_, center.x, center.y, radius, startRadians, endRadians);
+  } else {
+    cairo_arc(cr_, center.x, center.y, radius, startRadians, endRadians);
+  }
   cairo_stroke(cr_);
   cairo_restore(cr_);
 }
@@ -162,8 +176,7 @@ void Canvas::drawImageTinted(const Image& image, const Rect& dest, Color color) 
   cairo_save(cr_);
   cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.width(), dest.height());
   cairo_clip(cr_);
-  cairo_translate(cr_, dest.minX(), dest.minY());
-  cairo_scale(cr_, dest.width() / image.width(), dest.height() / image.height());
+  placeUpright(cr_, dest, image.width(), image.height());
   setColor(cr_, color);
   cairo_mask_surface(cr_, mask, 0, 0);
   cairo_restore(cr_);
@@ -188,8 +201,7 @@ void Canvas::drawImage(const Image& image, const Rect& sourcePixels, const Rect&
   cairo_save(cr_);
   cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.width(), dest.height());
   cairo_clip(cr_);
-  cairo_translate(cr_, dest.minX(), dest.minY());
-  cairo_scale(cr_, dest.width() / source.width(), dest.height() / source.height());
+  placeUpright(cr_, dest, source.width(), source.height());
   cairo_set_source_surface(cr_, part, 0, 0);
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
@@ -279,9 +291,18 @@ void Canvas::drawText(std::string_view text, Point baseline, const Font& font, C
   if (!line) return;
   cairo_save(cr_);
   setColor(cr_, color);
-  cairo_move_to(cr_, baseline.x, baseline.y);
+  cairo_translate(cr_, baseline.x, baseline.y);
+  // Glyphs rise above the baseline whichever way y runs.
+  if (!isFlipped()) cairo_scale(cr_, 1, -1);
+  cairo_move_to(cr_, 0, 0);
   pango_cairo_show_layout_line(cr_, line);
   cairo_restore(cr_);
+}
+
+void Canvas::drawTextAt(std::string_view text, Point origin, const Font& font, Color color) {
+  if (!isDrawing() || text.empty()) return;
+  const TextMetrics metrics = measureText(text, font);
+  drawText(text, Point{origin.x, origin.y + (isFlipped() ? metrics.ascent : metrics.descent)}, font, color);
 }
 
 TextMetrics Canvas::measureText(std::string_view text, const Font& font) {
@@ -360,8 +381,7 @@ void Canvas::endLayerMasked(const Image& mask, const Rect& dest, Sampling sampli
   // The clip keeps the padded edge of the mask from reaching past `dest`.
   cairo_rectangle(cr_, dest.minX(), dest.minY(), dest.width(), dest.height());
   cairo_clip(cr_);
-  cairo_translate(cr_, dest.minX(), dest.minY());
-  cairo_scale(cr_, dest.width() / mask.width(), dest.height() / mask.height());
+  placeUpright(cr_, dest, mask.width(), mask.height());
   cairo_pattern_t* maskPattern = cairo_pattern_create_for_surface(alpha);
   cairo_pattern_set_extend(maskPattern, CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(maskPattern, sampling == Sampling::nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
@@ -375,6 +395,20 @@ void Canvas::endLayerMasked(const Image& mask, const Rect& dest, Sampling sampli
 void Canvas::translate(double dx, double dy) {
   if (!isDrawing() || !std::isfinite(dx) || !std::isfinite(dy)) return;
   cairo_translate(cr_, dx, dy);
+}
+
+void Canvas::flip(double height) {
+  if (!isDrawing() || !std::isfinite(height)) return;
+  cairo_translate(cr_, 0, height);
+  cairo_scale(cr_, 1, -1);
+}
+
+bool Canvas::isFlipped() const {
+  if (!isDrawing()) return true;
+  // The device space runs down; a space whose y axis maps upward is the unflipped one.
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr_, &matrix);
+  return matrix.yy >= 0;
 }
 
 ImageRef Canvas::finish() {

@@ -39,9 +39,11 @@ struct TextMetrics {
 // How a picture is sampled when it is scaled: blended, or the nearest pixel.
 enum class Sampling { smooth, nearest };
 
-// Drawing into a picture, backed by cairo. Coordinates are points, top-left, y down; the
-// canvas maps them to pixels by its scale. Clips and translations stack until the
-// matching SavedState goes away.
+// Drawing into a picture, backed by cairo. Coordinates are points; a new canvas is top-left,
+// y down, and maps them to pixels by its scale. A view draws in its own space, as the system's
+// graphics context does: y up from the bottom edge unless the view is flipped. Paths, fills,
+// clips and translations follow the space; text and pictures are always drawn upright. Clips,
+// translations and flips stack until the matching SavedState goes away.
 class Canvas {
  public:
   // Restores the clip and translation taken when it was made.
@@ -77,20 +79,26 @@ class Canvas {
   void fillTriangle(Point a, Point b, Point c, Color color);
   void strokeRoundedRect(const Rect& rect, double radius, Color color, double lineWidth = 1);
   void fillOval(const Rect& rect, Color color);
-  // An arc of the circle, from `startRadians` clockwise as seen (y down) to `endRadians`;
-  // angle 0 points right and -pi/2 up.
+  // An arc of the circle from `startRadians` to `endRadians`, angles measured in the current
+  // space from its x axis towards its y axis. The angle grows along the arc, or falls with
+  // `clockwise`, as the system's arcs go: counterclockwise as seen where y runs up.
   void strokeArc(Point center, double radius, double startRadians, double endRadians, Color color, double lineWidth,
-                 bool roundCaps);
-  // Scales the whole picture into `dest`, source-over at opacity `alpha`: the picture's own
-  // pixels, whether or not a control would show it as a template.
+                 bool roundCaps, bool clockwise = false);
+  // Scales the whole picture into `dest`, upright (its top row along the top edge of `dest` in
+  // either space), source-over at opacity `alpha`: the picture's own pixels, whether or not a
+  // control would show it as a template.
   void drawImage(const Image& image, const Rect& dest, double alpha = 1);
   // Scales the part of the picture at `sourcePixels` (in the picture's pixels) into `dest`.
   void drawImage(const Image& image, const Rect& sourcePixels, const Rect& dest, double alpha = 1);
   // Paints `color` through the picture's alpha: how template images take a tint.
   void drawImageTinted(const Image& image, const Rect& dest, Color color);
-  // Draws UTF-8 text on one line with its baseline starting at `baseline`; broken UTF-8 shows
-  // U+FFFD.
+  // Draws UTF-8 text upright on one line with its baseline starting at `baseline`; broken
+  // UTF-8 shows U+FFFD.
   void drawText(std::string_view text, Point baseline, const Font& font, Color color);
+  // Draws the text with its line box (ascent plus descent) starting at `origin`, as the
+  // system's string drawing at a point does: the box's bottom-left where y runs up, its
+  // top-left where it runs down.
+  void drawTextAt(std::string_view text, Point origin, const Font& font, Color color);
   // The advance of the text as `drawText` draws it, and the ascent and descent of the font.
   static TextMetrics measureText(std::string_view text, const Font& font);
 
@@ -109,6 +117,16 @@ class Canvas {
   // stretched onto `dest`; nothing of it shows outside `dest`.
   void endLayerMasked(const Image& mask, const Rect& dest, Sampling sampling);
   void translate(double dx, double dy);
+  // Turns the space over within a band `height` tall: y now runs the other way, from the
+  // band's other edge.
+  void flip(double height);
+  // Whether y runs down in the current space, as in a flipped view.
+  bool isFlipped() const;
+  // Makes y run down from the top of a band `height` tall unless it already does: the
+  // system's own controls lay their parts out from the top edge.
+  void runDown(double height) {
+    if (!isFlipped()) flip(height);
+  }
   SavedState save() { return SavedState(*this); }
 
   // Ends drawing and hands out the picture; drawing afterwards is ignored.

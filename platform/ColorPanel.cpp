@@ -70,12 +70,12 @@ class ColorPanel::SwatchView final : public View {
 
  protected:
   void draw(Canvas& canvas) override {
-    canvas.fillRect(canvasRect(bounds()), Color::rgb(236, 236, 236));
+    canvas.fillRect(bounds(), Color::rgb(236, 236, 236));
     const double step = kSwatchSide + kGap;
     for (std::size_t i = 0; i < swatches().size(); ++i) {
       const int column = static_cast<int>(i) % kColumns;
       const int row = static_cast<int>(i) / kColumns;
-      const Rect box = canvasRect(Rect::make(kGap + column * step, kGap + row * step, kSwatchSide, kSwatchSide));
+      const Rect box = Rect::make(kGap + column * step, kGap + row * step, kSwatchSide, kSwatchSide);
       canvas.fillRoundedRect(box, 4, swatches()[i]);
       canvas.strokeRoundedRect(box, 4, Color::black(0.15));
     }

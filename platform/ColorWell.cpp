@@ -40,7 +40,7 @@ std::string ColorWell::describe() const {
 }
 
 void ColorWell::draw(Canvas& canvas) {
-  const Rect box = canvasRect(bounds());
+  const Rect box = bounds();
   const AppearanceName appearance = effectiveAppearance();
   canvas.fillRoundedRect(box, 5, Appearance::resolve(NamedColor::control, appearance));
   // The active well wears the accent ring, as the system draws it.

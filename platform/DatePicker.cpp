@@ -256,6 +256,8 @@ std::string DatePicker::describe() const {
 }
 
 void DatePicker::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const double w = frame().width();
   const double h = frame().height();

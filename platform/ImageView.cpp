@@ -14,6 +14,8 @@ Size ImageView::intrinsicContentSize() const {
 }
 
 void ImageView::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   if (!image_ || !image_->image || image_->image->isEmpty()) return;
   const Size natural = image_->size();
   const Size box = frame().size;

@@ -56,6 +56,8 @@ void PopUpButton::mouseDown(const Event&) {
 }
 
 void PopUpButton::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const Rect body = Rect::make(0.5, (frame().height() - kHeight) / 2 + 0.5, frame().width() - 1, kHeight - 1);
   canvas.fillRoundedRect(body, 5, Appearance::resolve(NamedColor::control, appearance));

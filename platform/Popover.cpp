@@ -43,6 +43,8 @@ class ArrowView : public View {
 
  protected:
   void draw(Canvas& canvas) override {
+    auto fromTop = canvas.save();
+    canvas.runDown(frame().height());
     const auto* frameView = dynamic_cast<const FrameView*>(superview());
     if (!frameView) return;
     const double a = Popover::kArrowHeight;

@@ -75,6 +75,8 @@ std::string ProgressIndicator::describe() const {
 }
 
 void ProgressIndicator::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const double w = frame().width();
   const double h = frame().height();
   if (!(w > 0) || !(h > 0)) return;

@@ -51,6 +51,8 @@ class QuickLookPanel::ItemView final : public View {
 
  protected:
   void draw(Canvas& canvas) override {
+    auto fromTop = canvas.save();
+    canvas.runDown(frame().height());
     canvas.fillRect(bounds(), Color::rgb(236, 236, 236));
     const auto& path = owner_.currentItem();
     if (!path) return;

@@ -19,6 +19,8 @@ void QuickLookPreviewView::refreshPreviewItem() {
 std::string QuickLookPreviewView::describe() const { return View::describe() + " preview \"" + item_ + "\""; }
 
 void QuickLookPreviewView::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const double w = frame().width();
   const double h = frame().height();
   if (!(w > 0) || !(h > 0)) return;

@@ -25,6 +25,8 @@ class ScrollerOverlay : public View {
 
  protected:
   void draw(Canvas& canvas) override {
+    auto fromTop = canvas.save();
+    canvas.runDown(frame().height());
     if (!owner_.showsVerticalScroller()) return;
     const View* document = owner_.documentView();
     const double visible = frame().height();

@@ -106,6 +106,8 @@ void SearchField::mouseUp(const Event& event) {
 }
 
 void SearchField::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   TextField::draw(canvas);
   const Color tint = Appearance::resolve(NamedColor::secondaryLabel, effectiveAppearance());
   if (auto icon = SymbolCatalogue::symbol("magnifyingglass", kSymbolSize, FontWeight::regular, canvas.scale())) {

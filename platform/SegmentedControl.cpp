@@ -99,6 +99,8 @@ std::string SegmentedControl::describe() const {
 }
 
 void SegmentedControl::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
   if (whole.isEmpty()) return;

@@ -5,6 +5,8 @@
 namespace platform {
 
 void SeparatorBox::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const double w = frame().width();
   const double h = frame().height();
   if (!(w > 0) || !(h > 0)) return;

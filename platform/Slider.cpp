@@ -48,6 +48,8 @@ double Slider::closestTickMarkValue(double value) const {
 }
 
 void Slider::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const double mid = frame().height() / 2;
   const double usable = std::max(0.0, frame().width() - kKnob);

@@ -101,6 +101,8 @@ std::string StatusButton::describe() const {
 }
 
 void StatusButton::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const Size size = bounds().size;
   double x = std::floor((size.width - contentWidth()) / 2);
   if (image_ && image_->image) {

@@ -18,6 +18,8 @@ void Switch::performClick() {
 void Switch::mouseDown(const Event&) { performClick(); }
 
 void Switch::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const bool dark = Appearance::isDark(appearance);
   const Size size = intrinsicContentSize();

@@ -390,6 +390,8 @@ void TextField::drawFocusRing(Canvas& canvas) const {
 }
 
 void TextField::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
   if (drawsBackground_) canvas.fillRect(whole, backgroundColor_.resolve(appearance));

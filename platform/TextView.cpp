@@ -152,6 +152,8 @@ bool TextView::performKeyEquivalent(const Event& event) {
 }
 
 void TextView::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const std::string& text = storage_.string();
   double x = inset_.width;

@@ -71,6 +71,8 @@ class TokenField::CompletionWindow : public Panel {
   class ShadowView : public View {
    protected:
     void draw(Canvas& canvas) override {
+      auto fromTop = canvas.save();
+      canvas.runDown(frame().height());
       constexpr int kRings = 10;
       const Rect list = Rect::make(kShadowReach, kShadowReach - kShadowDrop, frame().width() - 2 * kShadowReach,
                                    frame().height() - 2 * kShadowReach);
@@ -367,6 +369,8 @@ Size TokenField::intrinsicContentSize() const {
 }
 
 void TokenField::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
   if (drawsBackground()) canvas.fillRect(whole, backgroundColor().resolve(appearance));

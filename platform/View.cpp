@@ -197,7 +197,7 @@ Rect View::visibleRect() const {
   return Rect::make(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
 }
 
-Rect View::canvasRect(const Rect& inBounds) const {
+Rect View::treeRect(const Rect& inBounds) const {
   const double x = inBounds.minX() - boundsOrigin_.x;
   if (isFlipped()) return Rect::make(x, inBounds.minY() - boundsOrigin_.y, inBounds.width(), inBounds.height());
   const double top = frame_.height() - (inBounds.maxY() - boundsOrigin_.y);
@@ -255,6 +255,8 @@ void View::removeToolTip(int tag) {
 
 void View::removeAllToolTips() { toolTipRects_.clear(); }
 
+void View::addCursorRect(const Rect& rect, Cursor cursor) { cursorRects_.push_back(CursorRect{rect, cursor}); }
+
 std::string View::toolTipAt(Point inBounds) const {
   for (auto tip = toolTipRects_.rbegin(); tip != toolTipRects_.rend(); ++tip) {
     if (!tip->rect.contains(inBounds)) continue;
@@ -311,11 +313,17 @@ void View::drawTree(Canvas& canvas) {
     const Image& picture = *layer_.contents;
     canvas.drawImage(picture, contentsPlace(layer_.contentsGravity, picture, layer_.contentsScale, whole));
   }
-  if (!wantsUpdateLayer()) draw(canvas);
+  if (!wantsUpdateLayer()) {
+    auto own = canvas.save();
+    // Into the bounds' own space: y up from the bottom edge unless flipped.
+    canvas.translate(-boundsOrigin_.x, isFlipped() ? -boundsOrigin_.y : boundsOrigin_.y);
+    if (!isFlipped()) canvas.flip(frame_.height());
+    draw(canvas);
+  }
   needsDisplay_ = false;
   for (const auto& child : subviews_) {
     if (child->isHidden()) continue;
-    const Rect place = canvasRect(child->frame());
+    const Rect place = treeRect(child->frame());
     auto childSaved = canvas.save();
     canvas.translate(place.minX(), place.minY());
     child->drawTree(canvas);
@@ -327,7 +335,7 @@ void View::drawTree(Canvas& canvas) {
       canvas.endLayer(0);
     } else {
       const Image& picture = *maskLayer->contents;
-      const Rect box = canvasRect(maskLayer->frame);
+      const Rect box = treeRect(maskLayer->frame);
       const Sampling sampling =
           maskLayer->magnificationFilter == MagnificationFilter::nearest ? Sampling::nearest : Sampling::smooth;
       canvas.endLayerMasked(picture, contentsPlace(maskLayer->contentsGravity, picture, maskLayer->contentsScale, box),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Appearance.h"
+#include "platform/Cursor.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
 #include "platform/WeakRef.h"
@@ -62,6 +63,12 @@ struct ToolTipRect {
   std::weak_ptr<const ToolTipOwner> owner;
 };
 
+// A rectangle of a view (in its bounds) over which the pointer takes a cursor.
+struct CursorRect {
+  Rect rect;
+  Cursor cursor = Cursor::arrow;
+};
+
 enum class Orientation { horizontal, vertical };
 
 // Where a layer puts its contents picture.
@@ -98,7 +105,7 @@ struct LayerStyle {
 
 // A retained view: a frame in its parent's space, bounds of its own, owned subviews, and
 // drawing through a Canvas. Like an AppKit view, a view's own space has y up unless it is
-// flipped; the canvas it draws on is always top-left with y down, and `canvasRect` converts.
+// flipped, and its `draw` gets a canvas in that space (text and pictures upright).
 // Frames are set by whoever lays the view out; there is no constraint solver. Main thread only.
 class View {
  public:
@@ -178,9 +185,6 @@ class View {
   // The part of the bounds not cut off by an ancestor (a scroll view's clip); empty when none.
   Rect visibleRect() const;
 
-  // Converts a rectangle in this view's bounds to the canvas it draws on.
-  Rect canvasRect(const Rect& inBounds) const;
-
   // Sizes from content. `intrinsicContentSize` has kNoIntrinsicMetric along an axis without
   // one; `fittingSize` is what a layout gives the view: the fixed size where one is set, else
   // the intrinsic size, else the frame's.
@@ -222,6 +226,14 @@ class View {
   // holds it (empty when that owner is gone), else the view's own tool tip.
   std::string toolTipAt(Point inBounds) const;
 
+  // Cursor rectangles. Before the window looks for the cursor under the pointer it discards a
+  // view's rectangles and asks again through `resetCursorRects`, so they follow its frame; a
+  // rectangle counts only where the view shows, and the front view's wins. The arrow elsewhere.
+  virtual void resetCursorRects() {}
+  void addCursorRect(const Rect& rect, Cursor cursor);
+  void discardCursorRects() { cursorRects_.clear(); }
+  const std::vector<CursorRect>& cursorRects() const { return cursorRects_; }
+
   // Keyboard focus.
   virtual bool acceptsFirstResponder() const { return false; }
   // Whether a click here takes the keyboard: click-only controls (buttons) leave it where it was.
@@ -247,7 +259,8 @@ class View {
   // pixels per point; empty when the view has no area. A hidden view still draws itself
   // here; only hidden subviews are left out.
   ImageRef renderToImage(double scale);
-  // Draws the view and its visible subviews with the canvas's origin at its top-left.
+  // Draws the view and its visible subviews with the canvas's origin at its top-left, y down;
+  // the view's own `draw` gets its own space.
   void drawTree(Canvas& canvas);
 
   // One line about the view for a tree dump: its kind, frame and what it shows. Secure
@@ -278,7 +291,8 @@ class View {
   void noteMovedToWindow();
 
  protected:
-  // Draws this view's own content; subviews are drawn afterwards, on top.
+  // Draws this view's own content in its bounds' space (y up unless flipped); subviews are
+  // drawn afterwards, on top.
   virtual void draw(Canvas& canvas);
   // Views that only style their layer answer true and do it in `updateLayer`.
   virtual bool wantsUpdateLayer() const { return false; }
@@ -296,6 +310,8 @@ class View {
  private:
   friend class Window;
   void dumpInto(std::string& out, int depth) const;
+  // A rectangle of the bounds in the top-left, y-down space the tree is drawn in.
+  Rect treeRect(const Rect& inBounds) const;
 
   Rect frame_;
   Point boundsOrigin_;
@@ -320,6 +336,7 @@ class View {
   std::vector<std::unique_ptr<View>> subviews_;
   Lifetime lifetime_;
   std::vector<ToolTipRect> toolTipRects_;
+  std::vector<CursorRect> cursorRects_;
   int nextToolTipTag_ = 1;
   // Shared so that the header needs no complete Menu, and a menu outlives a view that its own
   // choice took away.

@@ -30,6 +30,8 @@ double VisualEffectView::maskCornerRadius() const {
 }
 
 void VisualEffectView::draw(Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const bool dark = Appearance::isDark(effectiveAppearance());
   const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
   const double radius = std::max(maskCornerRadius(), wantsLayer() ? layer().cornerRadius : 0.0);

@@ -505,7 +505,32 @@ bool Window::performKeyEquivalent(const Event& event) {
   return contentView_ && contentView_->performKeyEquivalent(event);
 }
 
+namespace {
+
+// The cursor of the frontmost shown view whose rectangle holds the point, each view's
+// rectangles asked for afresh.
+std::optional<Cursor> cursorAt(View& view, Point inWindow) {
+  if (view.isHidden()) return std::nullopt;
+  for (auto child = view.subviews().rbegin(); child != view.subviews().rend(); ++child) {
+    if (const auto found = cursorAt(**child, inWindow)) return found;
+  }
+  view.discardCursorRects();
+  view.resetCursorRects();
+  const Rect visible = view.visibleRect();
+  const Point point = view.convertFromWindow(inWindow);
+  if (!visible.contains(point)) return std::nullopt;
+  const auto& rects = view.cursorRects();
+  for (auto rect = rects.rbegin(); rect != rects.rend(); ++rect) {
+    if (rect->rect.contains(point)) return rect->cursor;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 void Window::trackPointer(std::optional<Point> inWindow, const Event& event) {
+  cursorUnderPointer_ = inWindow && visible_ && contentView_ ? cursorAt(*contentView_, *inWindow).value_or(Cursor::arrow)
+                                                           : Cursor::arrow;
   std::vector<Inside> nowInside;
   const bool appActive = SharedApplication::isActive();
   // Every visible view with tracking areas, front views last so they hear the pointer last.

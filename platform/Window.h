@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Color.h"
+#include "platform/Cursor.h"
 #include "platform/Event.h"
 #include "platform/Geometry.h"
 #include "platform/Image.h"
@@ -231,6 +232,8 @@ class Window {
   virtual void cancelOperation() {}
   // The pointer moved to `inWindow` (window space), or left the window when empty.
   void trackPointer(std::optional<Point> inWindow, const Event& event);
+  // The cursor the views ask for where the pointer was last tracked; the arrow once it left.
+  Cursor cursorUnderPointer() const { return cursorUnderPointer_; }
 
   // The window's picture: background, title bar and content.
   ImageRef render(double scale);
@@ -282,6 +285,7 @@ class Window {
   std::optional<TitleButton> pressedTitleButton_;
   std::optional<Rect> unzoomedFrame_;
   std::vector<Inside> insideAreas_;
+  Cursor cursorUnderPointer_ = Cursor::arrow;
   std::uint32_t number_ = 0;
   WeakRef<Window> parent_;
   std::vector<Window*> children_;

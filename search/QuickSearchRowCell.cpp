@@ -18,7 +18,7 @@ constexpr double kTitleSlack = 6;
 double measure(const std::string& text, const platform::Font& font) { return platform::TextLayout::width(text, font); }
 
 // A text's top y (y down) that centres its line on `midY`.
-double centredTop(double midY, const platform::Font& font) { return midY - platform::TextLayout::lineHeight(font) / 2; }
+double centredBottom(double midY, const platform::Font& font) { return midY - platform::TextLayout::lineHeight(font) / 2; }
 
 }  // namespace
 
@@ -64,7 +64,7 @@ QuickSearchRowCell::Placement QuickSearchRowCell::placement(bool emphasized) con
   const double secondaryHeight = platform::TextLayout::lineHeight(kSecondaryFont);
   const auto placeRight = [&](const std::string& text) {
     const double width = measure(text, kSecondaryFont);
-    const platform::Rect rect = platform::Rect::make(right - width, centredTop(midY, kSecondaryFont), width, secondaryHeight);
+    const platform::Rect rect = platform::Rect::make(right - width, centredBottom(midY, kSecondaryFont), width, secondaryHeight);
     right -= width + rightPad;
     return rect;
   };
@@ -74,7 +74,7 @@ QuickSearchRowCell::Placement QuickSearchRowCell::placement(bool emphasized) con
   const double available = right - kTitleX - kTitleSlack;
   const auto titleWidth = [](const std::string& text) { return measure(text, kTitleFont); };
   out.drawnTitle = titleWidth(title) > available ? truncate(title, available, titleWidth) : title;
-  out.titleRect = platform::Rect::make(kTitleX, centredTop(midY, kTitleFont), titleWidth(out.drawnTitle),
+  out.titleRect = platform::Rect::make(kTitleX, centredBottom(midY, kTitleFont), titleWidth(out.drawnTitle),
                                        platform::TextLayout::lineHeight(kTitleFont));
   return out;
 }
@@ -91,20 +91,9 @@ void QuickSearchRowCell::draw(platform::Canvas& canvas) {
 
   // The icon keeps its own colours on the selection too; only its opacity follows it.
   if (icon && placed.icon) canvas.drawImage(*icon, *placed.icon, placed.iconOpacity);
-  const double secondaryAscent = platform::TextLayout::ascent(kSecondaryFont);
-  if (placed.hint) {
-    canvas.drawText("\u2318" + std::to_string(*shortcut), platform::Point{placed.hint->minX(), placed.hint->minY() + secondaryAscent},
-                    kSecondaryFont, secondary);
-  }
-  if (placed.subtitle) {
-    canvas.drawText(*subtitle, platform::Point{placed.subtitle->minX(), placed.subtitle->minY() + secondaryAscent},
-                    kSecondaryFont, secondary);
-  }
-  if (!placed.drawnTitle.empty()) {
-    canvas.drawText(placed.drawnTitle,
-                    platform::Point{placed.titleRect.minX(), placed.titleRect.minY() + platform::TextLayout::ascent(kTitleFont)},
-                    kTitleFont, titleColor);
-  }
+  if (placed.hint) canvas.drawTextAt("\u2318" + std::to_string(*shortcut), placed.hint->origin, kSecondaryFont, secondary);
+  if (placed.subtitle) canvas.drawTextAt(*subtitle, placed.subtitle->origin, kSecondaryFont, secondary);
+  if (!placed.drawnTitle.empty()) canvas.drawTextAt(placed.drawnTitle, placed.titleRect.origin, kTitleFont, titleColor);
 }
 
 std::string QuickSearchRowCell::describe() const {

@@ -31,7 +31,7 @@ class QuickSearchRowCell : public platform::View {
   struct Placement {
     std::optional<platform::Rect> icon;
     double iconOpacity = 1;
-    std::optional<platform::Rect> hint;      // left x, top y (y down), measured size
+    std::optional<platform::Rect> hint;      // the text's line box, in the cell's own space
     std::optional<platform::Rect> subtitle;
     std::string drawnTitle;
     platform::Rect titleRect;

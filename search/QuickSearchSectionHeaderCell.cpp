@@ -14,9 +14,8 @@ std::string QuickSearchSectionHeaderCell::drawnText() const { return TextCase::u
 
 void QuickSearchSectionHeaderCell::draw(platform::Canvas& canvas) {
   // The text's line box sits 4 pt above the cell's bottom edge.
-  const double top = frame().height() - kBottomInset - platform::TextLayout::lineHeight(kHeaderFont);
-  canvas.drawText(drawnText(), platform::Point{leftPad, top + platform::TextLayout::ascent(kHeaderFont)}, kHeaderFont,
-                  platform::Appearance::resolve(platform::NamedColor::secondaryLabel, effectiveAppearance()));
+  canvas.drawTextAt(drawnText(), platform::Point{leftPad, kBottomInset}, kHeaderFont,
+                    platform::Appearance::resolve(platform::NamedColor::secondaryLabel, effectiveAppearance()));
 }
 
 std::string QuickSearchSectionHeaderCell::describe() const { return "QuickSearchHeader \"" + drawnText() + "\""; }

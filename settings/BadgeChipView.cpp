@@ -22,12 +22,12 @@ platform::Size BadgeChipView::intrinsicContentSize() const {
 }
 
 void BadgeChipView::draw(platform::Canvas& canvas) {
-  const platform::Rect box = canvasRect(bounds());
+  const platform::Rect box = bounds();
   canvas.fillRoundedRect(
       platform::Rect::make(box.origin.x + 0.5, box.origin.y + 0.5, box.size.width - 1, box.size.height - 1), 6,
       platform::Appearance::accentColor());
   const platform::TextMetrics metrics = platform::Canvas::measureText(token_, chipFont());
   const double x = box.origin.x + (box.size.width - metrics.width) * 0.5;
-  const double top = box.origin.y + (box.size.height - metrics.height()) * 0.5;
-  canvas.drawText(token_, {x, top + metrics.ascent}, chipFont(), platform::Color::white());
+  const double y = box.origin.y + (box.size.height - metrics.height()) * 0.5;
+  canvas.drawTextAt(token_, {x, y}, chipFont(), platform::Color::white());
 }

@@ -82,16 +82,14 @@ void SettingsCard::drawSurface(platform::Canvas& canvas, const platform::Rect& r
 
 void SettingsCard::draw(platform::Canvas& canvas) {
   // The surface follows the card's own appearance, like its rows' text and its hairlines.
-  drawSurface(canvas, canvasRect(bounds()), effectiveAppearance());
+  drawSurface(canvas, bounds(), effectiveAppearance());
   const auto& rows = rowStack_->arrangedSubviews();
   if (rows.size() < 2) return;
   std::vector<double> maxYs;
   for (const platform::View* row : rows) maxYs.push_back(rowStack_->frame().origin.y + row->frame().maxY());
   const platform::Color separator =
       platform::Appearance::resolve(platform::NamedColor::separator, effectiveAppearance());
-  const platform::Rect origin = canvasRect(bounds());
   for (const Hairline& line : hairlines(maxYs, frame().size.width)) {
-    canvas.strokeLine({origin.origin.x + line.from.x, origin.origin.y + line.from.y},
-                      {origin.origin.x + line.to.x, origin.origin.y + line.to.y}, separator, kHairlineWidth);
+    canvas.strokeLine(line.from, line.to, separator, kHairlineWidth);
   }
 }

@@ -33,7 +33,7 @@ platform::Rect wellTextRect(const platform::TextField& field, const platform::Re
 void drawSettingsInputWell(platform::Canvas& canvas, const platform::View& field, bool editing) {
   const bool dark = platform::Appearance::isDark(field.effectiveAppearance());
   const SettingsCardMath::WellLook look = SettingsCardMath::wellLook(dark, editing);
-  platform::Rect well = field.canvasRect(field.bounds());
+  platform::Rect well = field.bounds();
   well = platform::Rect::make(well.origin.x + 0.5, well.origin.y + 0.5, well.size.width - 1, well.size.height - 1);
   const platform::Color fill =
       look.fillsWithTextBackground

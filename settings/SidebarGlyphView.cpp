@@ -53,7 +53,7 @@ platform::Color SidebarGlyphView::fillColor() const {
 }
 
 void SidebarGlyphView::draw(platform::Canvas& canvas) {
-  const platform::Rect box = canvasRect(bounds());
+  const platform::Rect box = bounds();
   const double side = std::min(box.size.width, box.size.height);
   const platform::Rect tile = platform::Rect::make(box.origin.x + (box.size.width - side) / 2,
                                                    box.origin.y + (box.size.height - side) / 2, side, side);

@@ -61,11 +61,8 @@ void WelcomeIllustrationView::drawMoat(platform::Canvas& canvas) const {
   const platform::AppearanceName appearance = effectiveAppearance();
   const auto colour = [appearance](platform::NamedColor name) { return platform::Appearance::resolve(name, appearance); };
   const platform::Rect box = bounds();
-  const double height = box.height();
   const double x0 = (box.width() - kBarWidth) / 2;
-  const double middle = height / 2;
-  // y-up rectangle to the canvas's y-down one.
-  const auto rect = [height](double x, double y, double w, double h) { return platform::Rect::make(x, height - y - h, w, h); };
+  const double middle = box.height() / 2;
   const platform::Font captionFont = platform::TextLayout::systemFont(10, platform::FontWeight::semibold);
   // Blue, green, orange, purple, pink and teal as the system draws them in this appearance.
   std::array<platform::Color, 6> squares;
@@ -77,64 +74,55 @@ void WelcomeIllustrationView::drawMoat(platform::Canvas& canvas) const {
   const platform::Color bar = colour(platform::NamedColor::quaternaryLabel).withAlphaComponent(0.35);
 
   const auto caption = [&](const char* text, double originY) {
-    const platform::TextMetrics metrics = platform::Canvas::measureText(text, captionFont);
-    // The origin is the text's bottom-left corner, y up.
-    canvas.drawText(text, platform::Point{x0, height - originY - metrics.height() + metrics.ascent}, captionFont,
-                    colour(platform::NamedColor::tertiaryLabel));
+    canvas.drawTextAt(text, platform::Point{x0, originY}, captionFont, colour(platform::NamedColor::tertiaryLabel));
   };
   caption("BEFORE", middle + 64);
-  canvas.fillRoundedRect(rect(x0, middle + 20, kBarWidth, 40), 9, bar);
+  canvas.fillRoundedRect(platform::Rect::make(x0, middle + 20, kBarWidth, 40), 9, bar);
   for (std::size_t i = 0; i < squares.size(); ++i) {
-    canvas.fillRoundedRect(rect(x0 + 269 - 28.0 * static_cast<double>(i), middle + 29, 22, 22), 5, squares[i]);
+    canvas.fillRoundedRect(platform::Rect::make(x0 + 269 - 28.0 * static_cast<double>(i), middle + 29, 22, 22), 5, squares[i]);
   }
 
   caption("AFTER", middle - 16);
-  canvas.fillRoundedRect(rect(x0, middle - 60, kBarWidth, 40), 9, bar);
+  canvas.fillRoundedRect(platform::Rect::make(x0, middle - 60, kBarWidth, 40), 9, bar);
   if (const auto chevron = platform::SymbolCatalogue::symbol("chevron.left", 20, platform::FontWeight::bold);
       chevron && chevron->image) {
     const platform::Size size = chevron->size();
     canvas.drawImageTinted(*chevron->image,
-                           rect(x0 + 225 - size.width / 2, middle - 40 - size.height / 2, size.width, size.height),
+                           platform::Rect::make(x0 + 225 - size.width / 2, middle - 40 - size.height / 2, size.width, size.height),
                            colour(platform::NamedColor::controlAccent));
   }
-  canvas.fillRoundedRect(rect(x0 + 269, middle - 51, 22, 22), 5, squares[0]);
-  canvas.fillRoundedRect(rect(x0 + 241, middle - 51, 22, 22), 5, squares[1]);
+  canvas.fillRoundedRect(platform::Rect::make(x0 + 269, middle - 51, 22, 22), 5, squares[0]);
+  canvas.fillRoundedRect(platform::Rect::make(x0 + 241, middle - 51, 22, 22), 5, squares[1]);
 }
 
 void WelcomeIllustrationView::drawGauge(platform::Canvas& canvas) const {
   const platform::AppearanceName appearance = effectiveAppearance();
   const auto colour = [appearance](platform::NamedColor name) { return platform::Appearance::resolve(name, appearance); };
   const platform::Rect box = bounds();
-  const double height = box.height();
-  // C = (midX, midY + 16) with y up.
-  const platform::Point centreUp{box.midX(), height / 2 + 16};
-  const platform::Point centre{centreUp.x, height - centreUp.y};
+  const platform::Point centre{box.midX(), box.midY() + 16};
 
   canvas.strokeArc(centre, kRingRadius, 0, 2 * std::numbers::pi, colour(platform::NamedColor::quaternaryLabel),
                    kRingWidth, false);
   const double fraction = std::min(gaugeFraction, 1.0);
   if (fraction > 0) {
-    // From 12 o'clock, clockwise as seen.
-    const double start = -std::numbers::pi / 2;
-    canvas.strokeArc(centre, kRingRadius, start, start + 2 * std::numbers::pi * fraction,
-                     colour(platform::NamedColor::controlAccent), kRingWidth, true);
+    // From 90 degrees clockwise.
+    const double top = std::numbers::pi / 2;
+    canvas.strokeArc(centre, kRingRadius, top, top - 2 * std::numbers::pi * fraction,
+                     colour(platform::NamedColor::controlAccent), kRingWidth, true, true);
   }
 
   const platform::Font centreFont = platform::TextLayout::systemFont(28, platform::FontWeight::bold);
   const platform::TextMetrics centreSize = platform::Canvas::measureText(centerText, centreFont);
-  canvas.drawText(centerText,
-                  platform::Point{centre.x - centreSize.width / 2, centre.y - centreSize.height() / 2 + centreSize.ascent},
-                  centreFont, colour(fraction > 0 ? platform::NamedColor::label : platform::NamedColor::tertiaryLabel));
+  canvas.drawTextAt(centerText, platform::Point{centre.x - centreSize.width / 2, centre.y - centreSize.height() / 2},
+                    centreFont, colour(fraction > 0 ? platform::NamedColor::label : platform::NamedColor::tertiaryLabel));
 
   if (pillText.empty()) return;
   const platform::Font pillFont = platform::TextLayout::systemFont(12, platform::FontWeight::semibold);
   const platform::TextMetrics pillSize = platform::Canvas::measureText(pillText, pillFont);
-  const platform::Rect up = pillRect(centreUp, {pillSize.width, pillSize.height()});
-  const platform::Rect pill = platform::Rect::make(up.minX(), height - up.maxY(), up.width(), up.height());
+  const platform::Rect pill = pillRect(centre, {pillSize.width, pillSize.height()});
   const platform::Color accent = colour(platform::NamedColor::controlAccent);
   canvas.fillRoundedRect(pill, pill.height() / 2, accent.withAlphaComponent(0.1));
   const platform::Rect inset = pill.insetBy(0.5, 0.5);
   canvas.strokeRoundedRect(inset, inset.height() / 2, accent.withAlphaComponent(0.3), 1);
-  canvas.drawText(pillText, platform::Point{pill.minX() + 12, pill.minY() + 5 + pillSize.ascent}, pillFont,
-                  colour(platform::NamedColor::label));
+  canvas.drawTextAt(pillText, platform::Point{pill.minX() + 12, pill.minY() + 5}, pillFont, colour(platform::NamedColor::label));
 }

@@ -25,9 +25,6 @@ class WelcomeIllustrationView : public platform::View {
   // The usage ring's pill (y up, in bounds) for a text of `textSize`.
   static platform::Rect pillRect(platform::Point ringCentre, platform::Size textSize);
 
-  // Drawn y-down; the coordinates below are converted from y-up.
-  bool isFlipped() const override { return true; }
-
  protected:
   void draw(platform::Canvas& canvas) override;
 

@@ -33,7 +33,7 @@ void SideAlignedButton::draw(platform::Canvas& canvas) {
     x += picture.width + gap;
   }
   const double lineHeight = platform::TextLayout::lineHeight(font());
-  canvas.drawText(title(), {x, (height - lineHeight) / 2 + platform::TextLayout::ascent(font())}, font(), tint);
+  canvas.drawTextAt(title(), {x, (height - lineHeight) / 2}, font(), tint);
 }
 
 }  // namespace usage

@@ -34,15 +34,13 @@ void UsageRingView::draw(platform::Canvas& canvas) {
   const platform::AppearanceName appearance = effectiveAppearance();
   const platform::Color track =
       platform::Appearance::resolve(platform::NamedColor::separator, appearance).withAlphaComponent(0.3);
-  // The canvas runs y down, so the view's counter-clockwise degrees turn negative there.
-  const auto radians = [](double degrees) { return -degrees * std::numbers::pi / 180; };
-  const platform::Point center{drawn->center.x, bounds().height() - drawn->center.y};
+  const auto radians = [](double degrees) { return degrees * std::numbers::pi / 180; };
+  const platform::Point center = drawn->center;
   canvas.strokeArc(center, drawn->radius, 0, 2 * std::numbers::pi, track, drawn->lineWidth, false);
   const platform::Color accent = platform::Appearance::resolve(platform::NamedColor::controlAccent, appearance);
   for (const Segment& segment : drawn->segments) {
     canvas.strokeArc(center, drawn->radius, radians(segment.startDegrees), radians(segment.endDegrees),
-                     accent.withAlphaComponent(segment.alpha),
-                     drawn->lineWidth, false);
+                     accent.withAlphaComponent(segment.alpha), drawn->lineWidth, false, true);
   }
 }
 

@@ -92,8 +92,8 @@ DodiRerRowView::BluetoothStroke DodiRerRowView::bluetoothStroke(const platform::
   return stroke;
 }
 
-void DodiRerRowView::drawBluetooth(platform::Canvas& canvas, const platform::Rect& canvasRect, platform::Color color) {
-  const BluetoothStroke stroke = bluetoothStroke(canvasRect, false);
+void DodiRerRowView::drawBluetooth(platform::Canvas& canvas, const platform::Rect& rect, platform::Color color) {
+  const BluetoothStroke stroke = bluetoothStroke(rect, !canvas.isFlipped());
   const double w = stroke.lineWidth;
   const platform::Color solid{color.red, color.green, color.blue, 1};
   // One layer, so the caps and joins where segments meet do not darken a translucent colour.
@@ -110,36 +110,33 @@ void DodiRerRowView::drawBluetooth(platform::Canvas& canvas, const platform::Rec
 void DodiRerRowView::draw(platform::Canvas& canvas) {
   auto saved = canvas.save();
   const platform::Rect whole = bounds();
-  canvas.clip(canvasRect(whole));
+  canvas.clip(whole);
   const platform::AppearanceName appearance = effectiveAppearance();
   platform::Color ink = platform::Appearance::resolve(platform::NamedColor::label, appearance);
   if (lit()) {
-    canvas.fillRect(canvasRect(whole),
-                    platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance));
+    canvas.fillRect(whole, platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance));
     ink = platform::Appearance::resolve(platform::NamedColor::alternateSelectedControlText, appearance);
   }
   const double midY = whole.midY();
   if (checked_ && *checked_) {
     if (const auto tick = tintedSymbolImage("checkmark", 13, ink)) {
-      canvas.drawImage(*tick, canvasRect(platform::Rect::make(leftPad_, midY - 6, 13, 13)));
+      canvas.drawImage(*tick, platform::Rect::make(leftPad_, midY - 6, 13, 13));
     }
   }
   const platform::Rect square = iconRect();
   switch (icon_.kind) {
     case BarRowIcon::Kind::app:
-      if (icon_.image) canvas.drawImage(*icon_.image, canvasRect(square));
+      if (icon_.image) canvas.drawImage(*icon_.image, square);
       break;
     case BarRowIcon::Kind::symbol:
       if (const auto symbol = tintedSymbolImage(icon_.symbolName, iconSize_, ink)) {
-        canvas.drawImage(*symbol, canvasRect(square));
+        canvas.drawImage(*symbol, square);
       }
       break;
-    case BarRowIcon::Kind::bluetooth: drawBluetooth(canvas, canvasRect(square), ink); break;
+    case BarRowIcon::Kind::bluetooth: drawBluetooth(canvas, square, ink); break;
   }
   const platform::TextMetrics metrics = platform::Canvas::measureText(name_, menuFont());
-  const platform::Rect textBox = canvasRect(
-      platform::Rect::make(labelX(), midY - metrics.height() / 2, std::max(metrics.width, 1.0), metrics.height()));
-  canvas.drawText(name_, platform::Point{textBox.minX(), textBox.minY() + metrics.ascent}, menuFont(), ink);
+  canvas.drawTextAt(name_, platform::Point{labelX(), midY - metrics.height() / 2}, menuFont(), ink);
 }
 
 std::string DodiRerRowView::describe() const {

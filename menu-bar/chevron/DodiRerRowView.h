@@ -48,11 +48,11 @@ class DodiRerRowView : public platform::View, public KeyHighlightableMenuRow {
     std::vector<platform::Point> points;
     double lineWidth = 0;
   };
-  // `yUp` tells whether the rectangle's space grows upwards (a view's) or downwards (a canvas's).
+  // `yUp` tells whether the rectangle's space grows upwards (an unflipped view's) or downwards.
   [[nodiscard]] static BluetoothStroke bluetoothStroke(const platform::Rect& rect, bool yUp);
-  // Strokes the glyph (round caps and joins, never filled) into `canvasRect`, a rectangle in
-  // the canvas's own top-left space.
-  static void drawBluetooth(platform::Canvas& canvas, const platform::Rect& canvasRect, platform::Color color);
+  // Strokes the glyph (round caps and joins, never filled) into `rect`, in the canvas's
+  // current space, upright whichever way it runs.
+  static void drawBluetooth(platform::Canvas& canvas, const platform::Rect& rect, platform::Color color);
 
   void mouseEntered(const platform::Event& event) override;
   void mouseExited(const platform::Event& event) override;

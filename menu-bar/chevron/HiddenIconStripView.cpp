@@ -126,28 +126,26 @@ void HiddenIconStripView::draw(platform::Canvas& canvas) {
       platform::Appearance::resolve(platform::NamedColor::selectedContentBackground, appearance).withAlphaComponent(0.9);
   for (std::size_t i = 0; i < cells_.size(); ++i) {
     const bool isHovered = hovered_ && static_cast<std::size_t>(*hovered_) == i;
-    if (isHovered) canvas.fillRoundedRect(canvasRect(highlightRect(i)), 6, highlight);
+    if (isHovered) canvas.fillRoundedRect(highlightRect(i), 6, highlight);
     const platform::Color ink = isHovered ? lit : label;
     const platform::Rect square = iconRect(i);
     const BarRowIcon& icon = cells_[i].icon;
     switch (icon.kind) {
       case BarRowIcon::Kind::app:
-        if (icon.image) canvas.drawImage(*icon.image, canvasRect(square));
+        if (icon.image) canvas.drawImage(*icon.image, square);
         break;
       case BarRowIcon::Kind::symbol:
         if (const auto symbol = tintedSymbolImage(icon.symbolName, square.height(), ink)) {
-          canvas.drawImage(*symbol, canvasRect(square));
+          canvas.drawImage(*symbol, square);
         }
         break;
-      case BarRowIcon::Kind::bluetooth: DodiRerRowView::drawBluetooth(canvas, canvasRect(square), ink); break;
+      case BarRowIcon::Kind::bluetooth: DodiRerRowView::drawBluetooth(canvas, square, ink); break;
     }
   }
   const auto caption = captionRect();
   if (!caption) return;
   const std::string& name = cells_[static_cast<std::size_t>(*hovered_)].name;
-  const platform::Rect box = canvasRect(*caption);
-  canvas.drawText(name, platform::Point{box.minX(), box.minY() + platform::TextLayout::ascent(captionFont())},
-                  captionFont(), label);
+  canvas.drawTextAt(name, caption->origin, captionFont(), label);
 }
 
 std::optional<platform::Rect> HiddenIconStripView::captionRect() const {

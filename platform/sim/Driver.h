@@ -215,6 +215,8 @@ class Driver {
   void produceClickState(std::optional<std::int64_t> clickState);
   // The cursor shows whatever hid it, as when another process shows it.
   void setCursorForcedVisible(bool on);
+  // The cursor showing at the pointer after the last move.
+  platform::Cursor cursor() const;
   // Every other way the replay's platform calls can fail.
   InputFaults& inputFaults() { return InputWorld::shared().faults(); }
   // Button events that reached a window or the bare desktop, oldest first.

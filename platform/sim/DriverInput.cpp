@@ -26,4 +26,6 @@ void Driver::produceClickState(std::optional<std::int64_t> clickState) {
 
 void Driver::setCursorForcedVisible(bool on) { InputWorld::shared().setCursorForcedVisible(on); }
 
+platform::Cursor Driver::cursor() const { return InputWorld::shared().cursorShown(); }
+
 }  // namespace sim

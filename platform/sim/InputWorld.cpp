@@ -50,6 +50,7 @@ void InputWorld::reset() {
   hideLevel_ = 0;
   forcedVisible_ = false;
   setsCursorInBackground_ = false;
+  cursorShown_ = platform::Cursor::arrow;
   lastInputAt_.clear();
   lastAnyInputAt_.reset();
   commandDragItem_.reset();
@@ -475,6 +476,16 @@ void InputWorld::setSetsCursorInBackground(bool on) {
 bool InputWorld::setsCursorInBackground() {
   std::lock_guard lock(mutex_);
   return setsCursorInBackground_;
+}
+
+void InputWorld::setCursorShown(platform::Cursor cursor) {
+  std::lock_guard lock(mutex_);
+  cursorShown_ = cursor;
+}
+
+platform::Cursor InputWorld::cursorShown() {
+  std::lock_guard lock(mutex_);
+  return cursorShown_;
 }
 
 }  // namespace sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Cursor.h"
 #include "platform/Event.h"
 #include "platform/Geometry.h"
 #include "platform/InputMonitoring.h"
@@ -128,6 +129,9 @@ class InputWorld {
   int cursorHideLevel();
   void setSetsCursorInBackground(bool on);
   bool setsCursorInBackground();
+  // Which cursor shows at the pointer: what the program's window under it asks for, else the arrow.
+  void setCursorShown(platform::Cursor cursor);
+  platform::Cursor cursorShown();
 
   // The front window under a global point that takes the mouse, if any. Off the main thread,
   // only under the desktop's lock.
@@ -194,6 +198,7 @@ class InputWorld {
   int hideLevel_ = 0;
   bool forcedVisible_ = false;
   bool setsCursorInBackground_ = false;
+  platform::Cursor cursorShown_ = platform::Cursor::arrow;
   std::map<std::uint32_t, double> lastInputAt_;
   std::optional<double> lastAnyInputAt_;
   std::optional<std::uint64_t> commandDragItem_;

@@ -205,7 +205,9 @@ void deliverMove(Desktop& desktop, const platform::SystemEvent& system) {
   } else {
     asCurrent(desktop, screenEvent, [&] { platform::EventMonitor::deliverGlobal(screenEvent); });
   }
-  // Every shown window of the program hears where the pointer is, for its tracking areas.
+  // Every shown window of the program hears where the pointer is, for its tracking areas; the
+  // one under it says which cursor shows.
+  platform::Cursor cursor = platform::Cursor::arrow;
   for (platform::Window* window : platform::Window::all()) {
     if (!window->isVisible()) continue;
     const platform::Rect frame = window->frame();
@@ -218,7 +220,9 @@ void deliverMove(Desktop& desktop, const platform::SystemEvent& system) {
     asCurrent(desktop, event, [&] {
       window->trackPointer(over ? std::optional<Point>(event.locationInWindow) : std::nullopt, event);
     });
+    if (over) cursor = window->cursorUnderPointer();
   }
+  InputWorld::shared().setCursorShown(cursor);
 }
 
 // A move with a button held: a tracker (a menu, a scroller's knob) takes it; else the

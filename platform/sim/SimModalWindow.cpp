@@ -22,6 +22,8 @@ platform::Rect modalDisplayFrame() {
 }  // namespace
 
 void ModalGround::draw(platform::Canvas& canvas) {
+  auto fromTop = canvas.save();
+  canvas.runDown(frame().height());
   const platform::Rect whole = platform::Rect::make(0, 0, frame().width(), frame().height());
   canvas.strokeRect(whole.insetBy(0.5, 0.5), platform::Color::black(0.25));
 }

@@ -2,6 +2,7 @@
 
 #include "tools/quorvel/AXDump.h"
 #include "tools/quorvel/ConsoleArguments.h"
+#include "tools/quorvel/CursorShot.h"
 
 #include "menu-bar/cover/WallpaperStore.h"
 #include "platform/Appearance.h"
@@ -182,10 +183,14 @@ const std::map<std::string, Console::Command>& Console::commands() {
                         happeningsShown_ = happenings.size();
                         done();
                       }};
-  commands_["shot"] = {"shot FILE.png [DISPLAY]", "write a picture of a display (the first by default)",
-                       [this](const auto& args, Done done) {
+  commands_["shot"] = {"shot FILE.png [DISPLAY] [cursor]",
+                       "write a picture of a display (the first by default); with \"cursor\", the cursor at the pointer too",
+                       [this](const auto& given, Done done) {
+                         std::vector<std::string> args(given.begin(), given.end());
+                         const bool withCursor = args.size() >= 3 && args.back() == "cursor";
+                         if (withCursor) args.pop_back();
                          if (args.size() != 2 && args.size() != 3) {
-                           say("usage: shot FILE.png [DISPLAY]");
+                           say("usage: shot FILE.png [DISPLAY] [cursor]");
                            done();
                            return;
                          }
@@ -200,7 +205,8 @@ const std::map<std::string, Console::Command>& Console::commands() {
                            done();
                            return;
                          }
-                         const auto written = sim::Driver().snapshotPng(static_cast<std::size_t>(*index), args[1]);
+                         const auto written = withCursor ? quorvel::writeShotWithCursor(static_cast<std::size_t>(*index), args[1])
+                                                         : sim::Driver().snapshotPng(static_cast<std::size_t>(*index), args[1]);
                          say(written ? "wrote " + args[1] : "could not write " + args[1] + ": " + written.error());
                          done();
                        }};

@@ -1,5 +1,6 @@
 #include "tools/quorvel/DisplayConsole.h"
 
+#include "platform/Cursor.h"
 #include "platform/Geometry.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
@@ -188,6 +189,11 @@ void addDisplayCommands(Console& console, Console::Output output) {
                          sim::Driver().postMouseMove(platform::Point{*x, *y});
                          output("pointer at " + args[1] + "," + args[2]);
                        }
+                       done();
+                     });
+  console.addCommand("cursor", "cursor", "the cursor showing at the pointer, as the view under it asks",
+                     [output](const std::vector<std::string>&, Console::Done done) {
+                       output(std::string("cursor ") + platform::cursorName(sim::Driver().cursor()));
                        done();
                      });
 }

@@ -19,6 +19,8 @@ class AttachDropTextView : public platform::View {
 
   std::function<void(const std::vector<std::string>& fileURLs)> onDropFiles;
 
+  // Lines run from the top, as in the system's text views.
+  bool isFlipped() const override { return true; }
   const std::string& string() const { return text_; }
   void setString(std::string text);
   bool isEditable() const { return editable_; }

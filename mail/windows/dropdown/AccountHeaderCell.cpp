@@ -38,7 +38,8 @@ void AccountHeaderCell::draw(platform::Canvas& canvas) {
   const double height = frame().height();
   const auto secondary = platform::Appearance::resolve(NamedColor::secondaryLabel, appearance);
   canvas.fillRect(platform::Rect::make(0, 0, width, height), secondary.withAlphaComponent(fillAlpha()));
-  canvas.fillRect(platform::Rect::make(0, 0, width, 1), platform::Appearance::resolve(NamedColor::separator, appearance));
+  // A hairline along the top edge.
+  canvas.strokeLine({0, height - 0.5}, {width, height - 0.5}, platform::Appearance::resolve(NamedColor::separator, appearance), 1);
   if (auto chevron = platform::SymbolCatalogue::symbol(expanded_ ? "chevron.down" : "chevron.right", 10,
                                                        platform::FontWeight::semibold, canvas.scale())) {
     canvas.drawImageTinted(*chevron->image,
@@ -52,12 +53,10 @@ void AccountHeaderCell::draw(platform::Canvas& canvas) {
     const double countHeight = platform::TextLayout::lineHeight(kCountFont);
     const auto pill = platform::Rect::make(countX - 6, (height - countHeight) / 2 - 2, countWidth + 12, countHeight + 4);
     canvas.fillRoundedRect(pill, pill.height() / 2, platform::Appearance::resolve(NamedColor::systemRed, appearance));
-    canvas.drawText(countText_, {countX, (height - countHeight) / 2 + platform::TextLayout::ascent(kCountFont)}, kCountFont,
-                    platform::Color{1, 1, 1, 1});
+    canvas.drawTextAt(countText_, {countX, (height - countHeight) / 2}, kCountFont, platform::Color{1, 1, 1, 1});
   }
-  const double baseline = (height - platform::TextLayout::lineHeight(kNameFont)) / 2 + platform::TextLayout::ascent(kNameFont);
-  canvas.drawText(MessageRowCell::truncate(label_, kNameFont, countX - kNameToCount - kNameX), {kNameX, baseline}, kNameFont,
-                  secondary);
+  canvas.drawTextAt(MessageRowCell::truncate(label_, kNameFont, countX - kNameToCount - kNameX),
+                    {kNameX, (height - platform::TextLayout::lineHeight(kNameFont)) / 2}, kNameFont, secondary);
 }
 
 void AccountHeaderCell::mouseEntered(const platform::Event&) {

@@ -26,7 +26,7 @@ class AccountHeaderCell : public platform::View {
   void draw(platform::Canvas& canvas) override;
   void mouseEntered(const platform::Event&) override;
   void mouseExited(const platform::Event&) override;
-  bool isFlipped() const override { return true; }
+  void resetCursorRects() override { addCursorRect(bounds(), platform::Cursor::pointingHand); }
 
  private:
   std::string label_;

@@ -118,9 +118,8 @@ void AccountFilterItemView::draw(platform::Canvas& canvas) {
     }
   }
   const platform::Font font{12, isSelected ? platform::FontWeight::semibold : platform::FontWeight::regular};
-  const double baseline = (frame().height() - 15) / 2 + platform::TextLayout::ascent(font);
   if (isSelected) symbol("checkmark", 11, platform::Rect::make(38, (frame().height() - 12) / 2, 13, 13), text);
-  canvas.drawText(item.title, {textX(), baseline}, font, text);
+  canvas.drawTextAt(item.title, {textX(), (frame().height() - 15) / 2}, font, text);
   if (onDelete) symbol("trash", 13, deleteRect(), quiet);
 }
 

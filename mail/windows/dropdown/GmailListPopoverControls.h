@@ -35,7 +35,7 @@ class AccentFillButton : public platform::Button {
 class ClipButton : public platform::Button {
  public:
   bool acceptsFirstMouse(const platform::Event&) const override { return true; }
-  static constexpr const char* kCursor = "pointingHand";
+  void resetCursorRects() override { addCursorRect(bounds(), platform::Cursor::pointingHand); }
 };
 
 class FirstMouseSearchField : public platform::SearchField {

@@ -37,11 +37,10 @@ void MenuRowButton::draw(platform::Canvas& canvas) {
   }
   const platform::Color color = textColor();
   const double line = platform::TextLayout::lineHeight(kFont);
-  const double baseline = (height - line) / 2 + platform::TextLayout::ascent(kFont);
-  canvas.drawText(title, {kTitleX, baseline}, kFont, color);
+  canvas.drawTextAt(title, {kTitleX, (height - line) / 2}, kFont, color);
   if (trailing) {
     const double trailingWidth = platform::Canvas::measureText(*trailing, kFont).width;
-    canvas.drawText(*trailing, {width - kTrailingInset - trailingWidth, baseline}, kFont, color);
+    canvas.drawTextAt(*trailing, {width - kTrailingInset - trailingWidth, (height - line) / 2}, kFont, color);
   }
 }
 

@@ -158,9 +158,8 @@ void MessageRowCell::refreshActiveState() {
 }
 
 void MessageRowCell::layout() {
-  // Top-down coordinates: y 5 from the bottom of a 50-pt row is 25 from its top.
   const double width = frame().width();
-  const double y = frame().height() - 5 - kButtonSize;
+  constexpr double y = 5;
   trashButton_->setFrame(platform::Rect::make(width - kRightPad - kButtonSize, y, kButtonSize, kButtonSize));
   archiveButton_->setFrame(platform::Rect::make(width - 55, y, kButtonSize, kButtonSize));
   markButton_->setFrame(platform::Rect::make(width - 78, y, kButtonSize, kButtonSize));
@@ -168,7 +167,7 @@ void MessageRowCell::layout() {
   const double dateWidth = platform::Canvas::measureText(RowDateFormat::string(envelope_->date), kSmallFont).width;
   const platform::Size clip = clipSize();
   // Its bottom edge 23 pt below the row's top, on the sender line.
-  clipButton_->setFrame(platform::Rect::make(width - kRightPad - dateWidth - kClipGap - clip.width, 23 - clip.height,
+  clipButton_->setFrame(platform::Rect::make(width - kRightPad - dateWidth - kClipGap - clip.width, frame().height() - 23,
                                              clip.width, clip.height));
 }
 
@@ -233,24 +232,20 @@ void MessageRowCell::draw(platform::Canvas& canvas) {
     canvas.fillRect(platform::Rect::make(0, 0, width, frame().height()),
                     platform::Appearance::resolve(NamedColor::selectedContentBackground, appearance));
   }
-  // Top-down coordinates. The first line's texts stand on a line 24 pt below the top (the
-  // date 1 pt higher), the second line's on one 9 pt above the bottom; each text's baseline
-  // lies its font's descent above the line it stands on.
-  const double height = frame().height();
-  constexpr double kFirstLine = 24;
-  const double secondLineY = height - 9;
-  if (const auto dot = dotColor()) canvas.fillOval(platform::Rect::make(14, kFirstLine - 3 - 9, 9, 9), *dot);
+  // The first line's texts stand 24 pt below the top (the date 1 pt higher), the second
+  // line's 9 pt above the bottom.
+  const double top = frame().height() - 24;
+  if (const auto dot = dotColor()) canvas.fillOval(platform::Rect::make(14, top + 3, 9, 9), *dot);
   const std::string date = RowDateFormat::string(envelope_->date);
   const auto dateMetrics = platform::Canvas::measureText(date, kSmallFont);
   const double dateWidth = dateMetrics.width;
   const double clipReserve = envelope_->hasAttachments ? clipSize().width + kClipGap : 0;
   const auto& senderFont = envelope_->isUnread ? kUnreadSenderFont : kSenderFont;
-  const double senderDescent = platform::Canvas::measureText("", senderFont).descent;
-  canvas.drawText(MessageRowCell::truncate(envelope_->from, senderFont, width - kTextX - 12 - dateWidth - clipReserve - 8),
-                  {kTextX, kFirstLine - senderDescent}, senderFont, primary);
-  canvas.drawText(date, {width - 12 - dateWidth, kFirstLine - 1 - dateMetrics.descent}, kSmallFont, secondary);
-  canvas.drawText(MessageRowCell::truncate(MessageRowCell::secondLine(*envelope_), kSmallFont, width - kTextX - 12 - 75),
-                  {kTextX, secondLineY - dateMetrics.descent}, kSmallFont, secondary);
+  canvas.drawTextAt(MessageRowCell::truncate(envelope_->from, senderFont, width - kTextX - 12 - dateWidth - clipReserve - 8),
+                    {kTextX, top}, senderFont, primary);
+  canvas.drawTextAt(date, {width - 12 - dateWidth, top + 1}, kSmallFont, secondary);
+  canvas.drawTextAt(MessageRowCell::truncate(MessageRowCell::secondLine(*envelope_), kSmallFont, width - kTextX - 12 - 75),
+                    {kTextX, 9}, kSmallFont, secondary);
 }
 
 void MessageRowCell::mouseEntered(const platform::Event&) {

@@ -74,7 +74,6 @@ class MessageRowCell : public platform::View {
   void draw(platform::Canvas& canvas) override;
   void mouseEntered(const platform::Event&) override;
   void mouseExited(const platform::Event&) override;
-  bool isFlipped() const override { return true; }
 
  private:
   std::optional<Envelope> envelope_;

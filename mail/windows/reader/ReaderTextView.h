@@ -34,6 +34,8 @@ class ReaderTextView : public platform::View {
   };
 
   explicit ReaderTextView(std::string text);
+  // Lines run from the top, as in the system's text views.
+  bool isFlipped() const override { return true; }
 
   const std::string& text() const { return *text_; }
   // Whether only the first `kMaxShownBytes` of the text are shown.

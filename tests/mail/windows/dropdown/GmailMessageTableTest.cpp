@@ -235,9 +235,10 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   auto e = envelope("m1");
   e.hasAttachments = true;
   cell.configure(e, false, [&](GmailRowAction a, const Envelope&) { actions.push_back(std::to_string(static_cast<int>(a))); }, {});
-  EXPECT_EQ(cell.trashButton().frame(), platform::Rect::make(408, 25, 20, 20));
-  EXPECT_EQ(cell.archiveButton().frame(), platform::Rect::make(385, 25, 20, 20));
-  EXPECT_EQ(cell.markButton().frame(), platform::Rect::make(362, 25, 20, 20));
+  // y = 5 from the bottom edge of the unflipped cell.
+  EXPECT_EQ(cell.trashButton().frame(), platform::Rect::make(408, 5, 20, 20));
+  EXPECT_EQ(cell.archiveButton().frame(), platform::Rect::make(385, 5, 20, 20));
+  EXPECT_EQ(cell.markButton().frame(), platform::Rect::make(362, 5, 20, 20));
   EXPECT_EQ(cell.markButton().toolTip(), "Mark As Read");
   EXPECT_FALSE(cell.clipButton().isHidden());
   EXPECT_EQ(cell.clipButton().accessibilityLabel(), "Has Attachment");
@@ -269,6 +270,35 @@ TEST_F(GmailMessageTableTest, RowCellButtonsMenuAndTexts) {
   EXPECT_EQ(MessageRowCell::truncate("Hello world, this is long", font, 1), "\u2026");
   const auto cut = MessageRowCell::truncate("Caf\u00e9 \u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", font, 40);
   EXPECT_TRUE(cut.ends_with("\u2026")) << cut;
+}
+
+// The paper clip of a message row and an account header each ask for the pointing hand over
+// their whole bounds; the rest of a row keeps the arrow.
+TEST_F(GmailMessageTableTest, PointerOverThePaperClipOrAnAccountHeaderShowsThePointingHand) {
+  platform::Panel panel(platform::Rect::make(100, 300, 440, 80), platform::WindowStyle::borderless);
+  auto& cell = panel.contentView()->addSubview(std::make_unique<MessageRowCell>());
+  cell.setFrame(platform::Rect::make(0, 0, 440, 50));
+  auto e = envelope("m1");
+  e.hasAttachments = true;
+  cell.configure(e, false, {}, {});
+  cell.layoutSubtreeIfNeeded();
+  auto& header = panel.contentView()->addSubview(std::make_unique<AccountHeaderCell>());
+  header.setFrame(platform::Rect::make(0, 50, 440, 30));
+  header.configure("ann@example.com", 3, true);
+  panel.orderFront();
+  const double primary = driver.desktop().displays().front().frame.height();
+  const auto moveOver = [&](const platform::View& view, platform::Point inBounds) {
+    const platform::Rect onScreen = view.convertToScreen(platform::Rect::make(inBounds.x, inBounds.y, 0, 0));
+    driver.postMouseMove(platform::Point{onScreen.minX(), primary - onScreen.minY()});
+  };
+  const platform::Rect clip = cell.clipButton().bounds();
+  ASSERT_FALSE(clip.isEmpty());
+  moveOver(cell.clipButton(), {clip.midX(), clip.midY()});
+  EXPECT_EQ(driver.cursor(), platform::Cursor::pointingHand);
+  moveOver(cell, {40, 25});
+  EXPECT_EQ(driver.cursor(), platform::Cursor::arrow);
+  moveOver(header, {200, 15});
+  EXPECT_EQ(driver.cursor(), platform::Cursor::pointingHand);
 }
 
 TEST_F(GmailMessageTableTest, RowDatesAreWrittenInTheUsersLocale) {
@@ -352,7 +382,7 @@ TEST(MessageRowCellTest, UnreadDotAndPaperClipStandWhereTheRowPutsThem) {
   EXPECT_EQ(MessageRowCell::clipSize(), clip);
   const double dateWidth = platform::Canvas::measureText(RowDateFormat::string(e.date), {11, platform::FontWeight::regular}).width;
   EXPECT_EQ(cell.clipButton().frame(),
-            platform::Rect::make(440 - 12 - dateWidth - 5 - clip.width, 23 - clip.height, clip.width, clip.height));
+            platform::Rect::make(440 - 12 - dateWidth - 5 - clip.width, 50 - 23, clip.width, clip.height));
 }
 
 TEST(MessageRowCellTest, AccountColoursAreTheSystemColoursInBothAppearances) {
@@ -421,6 +451,35 @@ TEST(AccountFilterItemViewTest, MarksAreSystemSymbolsAndAMissingOneLeavesItsPlac
   platform::SymbolCatalogue::hideForTesting("square");
   EXPECT_EQ(inkInRect(view.checkBoxRect()), 0) << "an unchecked box is the square symbol";
   platform::SymbolCatalogue::resetForTesting();
+}
+
+// The current filter's entry: its check mark goes into (38, (H - 12) / 2, 13, 13) and its title
+// at (55, (H - 15) / 2), both measured up from the bottom edge of the unflipped view. The picture
+// is drawn again apart from the view, on a plain top-down canvas, from those numbers.
+TEST(AccountFilterItemViewTest, CheckMarkAndTitleStandWhereTheirCoordinatesSayFromTheBottomEdge) {
+  const auto appearance = platform::AppearanceName::aqua;
+  AccountFilterItemView view(AccountFilterItem{std::nullopt, "All Accounts", "", 0, false}, true, false);
+  view.setAppearance(appearance);
+  const double h = AccountFilterItemView::kHeight;
+  const platform::ImageRef drawn = view.renderToImage(2);
+  ASSERT_TRUE(drawn);
+
+  const platform::Color ink = platform::Appearance::resolve(platform::NamedColor::label, appearance);
+  platform::Canvas expected(drawn->width(), drawn->height(), 2);
+  const auto tick = platform::SymbolCatalogue::symbol("checkmark", 11, platform::FontWeight::regular, 2);
+  ASSERT_TRUE(tick);
+  // Bottom edge at (h - 12) / 2 from the bottom: its top is h - (h - 12) / 2 - 13 from the top.
+  expected.drawImageTinted(*tick->image, platform::Rect::make(38, h - (h - 12) / 2 - 13, 13, 13), ink);
+  const platform::Font font{12, platform::FontWeight::semibold};
+  const platform::TextMetrics metrics = platform::Canvas::measureText("All Accounts", font);
+  // The line box's bottom at (h - 15) / 2 from the bottom; the baseline a descent above it.
+  expected.drawText("All Accounts", {55, h - (h - 15) / 2 - metrics.descent}, font, ink);
+  const platform::ImageRef wanted = expected.finish();
+  int differing = 0;
+  for (int y = 0; y < drawn->height(); ++y) {
+    for (int x = 0; x < drawn->width(); ++x) differing += drawn->pixel(x, y) == wanted->pixel(x, y) ? 0 : 1;
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
