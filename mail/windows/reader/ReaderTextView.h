@@ -34,8 +34,6 @@ class ReaderTextView : public platform::View {
   };
 
   explicit ReaderTextView(std::string text);
-  // Lines run from the top, as in the system's text views.
-  bool isFlipped() const override { return true; }
 
   const std::string& text() const { return *text_; }
   // Whether only the first `kMaxShownBytes` of the text are shown.
@@ -60,6 +58,7 @@ class ReaderTextView : public platform::View {
   std::vector<std::string> visibleLines();
 
   bool acceptsFirstResponder() const override { return true; }
+  // Lines run from the top, as in the system's text views.
   bool isFlipped() const override { return true; }
   void scrollWheel(const platform::Event& event) override;
   bool keyDown(const platform::Event& event) override;
