@@ -1,7 +1,9 @@
 #include "platform/Button.h"
 #include "platform/Event.h"
 #include "platform/ProcessInfo.h"
+#include "platform/ScrollView.h"
 #include "platform/SharedApplication.h"
+#include "platform/TableView.h"
 #include "platform/View.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
@@ -139,6 +141,36 @@ TEST_F(FirstClickTest, ANonActivatingPanelAsksOnlyWhileItIsNotKey) {
     driver.postClick(clickPointOf(button));
     EXPECT_EQ(pressed, c.pressesAfterFirstClick + 1) << c.what;
     panel->orderOut();
+  }
+}
+
+// A table takes its cells' clicks, so it answers a first click as the cell under the pointer does.
+TEST_F(FirstClickTest, ATableTakesTheFirstClickWhereItsCellAcceptsIt) {
+  class Rows : public TableViewDelegate {
+   public:
+    explicit Rows(bool accepting) : accepting_(accepting) {}
+    int numberOfRows(TableView&) override { return 3; }
+    std::unique_ptr<View> viewForRow(TableView&, int) override {
+      return std::make_unique<PressCounter>(Rect::make(0, 0, 10, 10), accepting_);
+    }
+
+   private:
+    bool accepting_;
+  };
+  for (const bool accepting : {true, false}) {
+    Rows rows(accepting);
+    Window window(Rect::make(100, 300, 200, 100), WindowStyle::titled);
+    auto scroll = std::make_unique<ScrollView>(Rect::make(0, 0, 200, 100));
+    auto& table = scroll->setDocumentView(std::make_unique<TableView>());
+    window.contentView()->addSubview(std::move(scroll));
+    table.setDelegate(&rows);
+    table.reloadData();
+    window.orderFront();
+    driver.activateApp(other());
+    const Rect row = table.convertToScreen(table.rectOfRow(1));
+    driver.postClick(Point{row.midX(), kScreenHeight - row.midY()});
+    EXPECT_EQ(table.selectedRow(), accepting ? 1 : -1) << accepting;
+    EXPECT_TRUE(window.isKeyWindow()) << accepting;
   }
 }
 
