@@ -454,7 +454,10 @@ void Window::sendEvent(const Event& event) {
       // view that accepts the first mouse; otherwise it only brings the window forward.
       const bool activates = clickActivatesApplication() && !SharedApplication::isActive();
       const bool firstMouse = event.type == EventType::leftMouseDown && (activates || becomesKey);
-      if (becomesKey) makeKey();
+      if (becomesKey) {
+        makeKey();
+        orderFront();
+      }
       mouseDownView_ = nullptr;
       if (firstMouse && !(hit && hit->acceptsFirstMouse(event))) return;
       if (hit && hit->takesFocusOnClick()) makeFirstResponder(hit);

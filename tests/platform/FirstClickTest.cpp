@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -94,6 +95,11 @@ TEST_F(FirstClickTest, AFirstClickOnAWindowThatIsNotKeyMakesItKeyAndASecondClick
   driver.postClick(clickPointOf(*behind.button));
   EXPECT_EQ(behind.pressed, 0);
   EXPECT_TRUE(behind.window.isKeyWindow());
+  const auto place = [&](const Window& window) {
+    const auto& list = driver.desktop().windows();
+    return std::ranges::find_if(list, [&](const auto& entry) { return entry.number == window.windowNumber(); }) - list.begin();
+  };
+  EXPECT_LT(place(behind.window), place(front.window)) << "and brought in front";
   driver.postClick(clickPointOf(*behind.button));
   EXPECT_EQ(behind.pressed, 1);
 
