@@ -1,6 +1,5 @@
 #include "launch/AppMenuActions.h"
 
-#include "platform/Event.h"
 #include "platform/MainMenu.h"
 #include "platform/SharedApplication.h"
 #include "platform/Window.h"
@@ -65,8 +64,7 @@ std::unique_ptr<platform::Menu> AppMenuActions::makeMainMenu() {
     return platform::MainMenu::firstResponderItem(title, command, key);
   };
   editMenu->addItem(edit("Undo", EditCommand::undo, "z"));
-  editMenu->addItem(edit("Redo", EditCommand::redo, "Z"))
-      .setKeyEquivalentModifierMask(platform::ModifierFlag::command | platform::ModifierFlag::shift);
+  editMenu->addItem(edit("Redo", EditCommand::redo, "Z"));
   editMenu->addItem(platform::MenuItem::separator());
   editMenu->addItem(edit("Cut", EditCommand::cut, "x"));
   editMenu->addItem(edit("Copy", EditCommand::copy, "c"));

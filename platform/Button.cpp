@@ -16,11 +16,12 @@ constexpr double kPushPadding = 13;  // each side of the title
 constexpr double kCheckBoxSide = 14;
 constexpr double kImageGap = 4;
 
-// What a key press types, for matching key equivalents: Return and Escape by key code too.
-std::string typedCharacters(const Event& event) {
+// What a key equivalent is matched against: the characters ignoring modifiers (Option-Command-Y
+// is "y", not the "¥" it types), Return and Escape by key code too.
+std::string keyEquivalentCharacters(const Event& event) {
   if (event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter) return "\r";
   if (event.keyCode == KeyCode::escape) return "\x1b";
-  return event.characters;
+  return event.charactersIgnoringModifiers;
 }
 
 Font runFont(const TextAttributes& attributes, const Font& fallback) {
@@ -119,7 +120,7 @@ bool Button::keyDown(const Event& event) {
 bool Button::performKeyEquivalent(const Event& event) {
   if (!enabled_ || isHidden() || keyEquivalent_.empty()) return false;
   if ((event.modifierFlags & ModifierFlag::shiftControlOptionCommand) != keyModifiers_) return false;
-  if (typedCharacters(event) != keyEquivalent_) return false;
+  if (keyEquivalentCharacters(event) != keyEquivalent_) return false;
   performClick();
   return true;
 }

@@ -41,7 +41,8 @@ class Button : public View {
   void setImage(std::optional<Icon> image) { image_ = std::move(image); }
   ImagePosition imagePosition() const { return imagePosition_; }
   void setImagePosition(ImagePosition position) { imagePosition_ = position; }
-  // Characters that press the button from the keyboard: "\r" is Return, "\x1b" Escape.
+  // Characters that press the button from the keyboard, matched against a key-down's characters
+  // ignoring modifiers with exactly the mask below: "\r" is Return, "\x1b" Escape.
   const std::string& keyEquivalent() const { return keyEquivalent_; }
   void setKeyEquivalent(std::string key) { keyEquivalent_ = std::move(key); }
   std::uint64_t keyEquivalentModifierMask() const { return keyModifiers_; }

@@ -112,6 +112,8 @@ const std::vector<Color>& ColorPanel::swatches() {
 ColorPanel::ColorPanel() : window_(std::make_unique<PanelWindow>(*this)) {
   window_->setTitle("Colors");
   window_->setFloatingPanel(true);
+  // Picking a colour leaves the keyboard with the window being edited.
+  window_->setBecomesKeyOnlyIfNeeded(true);
   window_->setHidesOnDeactivate(true);
   window_->setContentView(std::make_unique<SwatchView>(*this));
 }

@@ -494,8 +494,12 @@ MenuItem* Menu::itemForKeyEquivalent(const Event& event) {
     if (Menu* sub = item->submenu()) {
       if (MenuItem* found = sub->itemForKeyEquivalent(event)) return found;
     }
-    if (item->keyEquivalent().empty()) continue;
-    if (lowered(item->keyEquivalent()) != lowered(event.characters) || held != item->keyEquivalentModifierMask()) continue;
+    const std::string& key = item->keyEquivalent();
+    if (key.empty()) continue;
+    // An upper-case letter stands for the key with Shift.
+    const bool upper = key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z';
+    const std::uint64_t wanted = item->keyEquivalentModifierMask() | (upper ? ModifierFlag::shift : 0);
+    if (lowered(key) != lowered(event.charactersIgnoringModifiers) || held != wanted) continue;
     return item.get();
   }
   return nullptr;

@@ -37,7 +37,8 @@ class MenuItem {
   // The title's width in the menu font, with the bold occurrences measured in bold.
   double titleWidth() const;
   bool isSeparatorItem() const { return separator_; }
-  // Lower-case letters mean the key alone with the modifier mask (Command by default).
+  // Lower-case letters mean the key alone with the modifier mask (Command by default); an
+  // upper-case letter adds Shift.
   const std::string& keyEquivalent() const { return keyEquivalent_; }
   void setKeyEquivalent(std::string key) { keyEquivalent_ = std::move(key); }
   std::uint64_t keyEquivalentModifierMask() const { return keyModifiers_; }
@@ -155,7 +156,9 @@ class Menu {
   void highlight(MenuItem* item);
   // Runs the item's action (after ending any tracking); false for a disabled or missing item.
   bool performActionForItem(std::size_t index);
-  // Runs the item whose key equivalent the key event types, here or in a submenu.
+  // Runs the item whose key equivalent matches the key event, here or in a submenu: its
+  // characters ignoring modifiers (letters in either case) and exactly its modifier mask among
+  // Shift, Control, Option and Command.
   bool performKeyEquivalent(const Event& event);
   // That item without running it; null when none is enabled for the key.
   MenuItem* itemForKeyEquivalent(const Event& event);

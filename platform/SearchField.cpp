@@ -72,8 +72,14 @@ bool SearchField::keyDown(const Event& event) {
     return isEditable() && isEnabled();
   }
   if (plain && event.keyCode == KeyCode::escape) command = SearchFieldCommand::cancelOperation;
-  if (plain && event.keyCode == KeyCode::downArrow) command = SearchFieldCommand::moveDown;
-  if (plain && event.keyCode == KeyCode::upArrow) command = SearchFieldCommand::moveUp;
+  // Control-N and Control-P are the text system's down and up, as the arrows are.
+  const bool controlAlone = held == ModifierFlag::control;
+  if ((plain && event.keyCode == KeyCode::downArrow) || (controlAlone && event.charactersIgnoringModifiers == "n")) {
+    command = SearchFieldCommand::moveDown;
+  }
+  if ((plain && event.keyCode == KeyCode::upArrow) || (controlAlone && event.charactersIgnoringModifiers == "p")) {
+    command = SearchFieldCommand::moveUp;
+  }
   if (plain && (event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter)) {
     command = SearchFieldCommand::insertNewline;
   }

@@ -26,8 +26,8 @@ class SearchField : public TextField {
   SearchField();
   ~SearchField() override;
 
-  // Up and Down arrows and Return (keypad Enter) without modifiers, and plain Escape, become
-  // commands; the handler answers whether it took one, else the key edits the text as usual.
+  // Up and Down arrows (and Control-P and Control-N, bound to the same moves) and Return
+  // (keypad Enter) without modifiers, and plain Escape, become commands; the handler answers whether it took one, else the key edits the text as usual.
   // Option-Escape asks for completion, which a search field has none of: it is taken and does nothing.
   void setCommandHandler(std::function<bool(SearchFieldCommand)> handler) { commandHandler_ = std::move(handler); }
   // The search: sent after a typing pause, on clearing and on Return. Set through the search

@@ -31,6 +31,8 @@ class Slider : public View {
 
   Size intrinsicContentSize() const override { return Size{kNoIntrinsicMetric, kHeight}; }
   void mouseDown(const Event& event) override;
+  // The system's slider takes the first click: it activates the window and moves the knob at once.
+  bool acceptsFirstMouse(const Event&) const override { return true; }
   std::string describe() const override;
 
  protected:

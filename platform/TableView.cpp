@@ -227,6 +227,14 @@ View* TableView::viewAtRow(int row) const {
   return found == made_.end() ? nullptr : found->second.cell;
 }
 
+bool TableView::acceptsFirstMouse(const Event& event) const {
+  View* cell = viewAtRow(rowAtPoint(convertFromWindow(event.locationInWindow)));
+  View* holder = cell ? cell->superview() : nullptr;
+  if (!holder) return false;
+  View* under = cell->hitTest(holder->convertFromWindow(event.locationInWindow));
+  return under && under->acceptsFirstMouse(event);
+}
+
 TableRowView* TableView::rowViewAtRow(int row) const {
   const auto found = made_.find(row);
   return found == made_.end() ? nullptr : found->second.rowView;

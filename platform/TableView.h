@@ -148,6 +148,9 @@ class TableView : public View, public ScrollView::Document {
   bool acceptsFirstResponder() const override { return !refusesFirstResponder_; }
   // The table takes every click on its rows itself: cells only draw.
   View* hitTest(Point pointInSuperview) override { return View::hitTest(pointInSuperview) ? this : nullptr; }
+  // Standing in for its cells, the table takes a first click where the view of the cell under
+  // the pointer would: that view's own answer.
+  bool acceptsFirstMouse(const Event& event) const override;
   void mouseDown(const Event& event) override;
   void mouseUp(const Event& event) override;
   // The context menu (`setMenu`): a right click (or Control-click) on the table sets `clickedRow`

@@ -172,6 +172,11 @@ std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view 
     default:
       break;
   }
+  // The text system's bindings of Control-N and Control-P: down and up a line.
+  if (control && !command && !option && !shift && characters.size() == 1) {
+    if (characters == "n") return moving(Move::lineEnd);
+    if (characters == "p") return moving(Move::lineStart);
+  }
   if (!command || control || option) return std::nullopt;
   const auto found = commandKeyCommand(characters, shift);
   if (!found) return std::nullopt;

@@ -71,10 +71,12 @@ struct KeyCommand {
 };
 
 // The editing command of a key-down: arrows (Shift extends, Option moves by word, Command to
-// the line's ends; Up and Down to the ends of a one-line field), Home and End, Delete and
-// Forward Delete, and Command with X, C, V, A, Z and Shift-Z (by the characters the key
-// typed). None for every other key, typing included.
-std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view characters, std::uint64_t modifiers);
+// the line's ends; Up and Down to the ends of a one-line field, as Control-P and Control-N
+// do), Home and End, Delete and Forward Delete, and Command with X, C, V, A, Z and Shift-Z.
+// `charactersIgnoringModifiers` is the event's: letters are matched whatever Option or the
+// layout make the key type. None for every other key, typing included.
+std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view charactersIgnoringModifiers,
+                                        std::uint64_t modifiers);
 
 // Whether the characters of a key-down are text to insert (nothing below space, no Delete and
 // none of the function keys' private-use characters).

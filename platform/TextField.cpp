@@ -273,7 +273,7 @@ void TextField::placeCaretForClick(const Event& event, double textX, std::size_t
 
 bool TextField::keyDown(const Event& event) {
   if (!editable_ || !enabled_) return View::keyDown(event);
-  if (const auto command = Edit::commandForKey(event.keyCode, event.characters, event.modifierFlags)) {
+  if (const auto command = Edit::commandForKey(event.keyCode, event.charactersIgnoringModifiers, event.modifierFlags)) {
     return performKeyCommand(*command);
   }
   if (event.modifierFlags & (ModifierFlag::command | ModifierFlag::control)) return false;

@@ -144,7 +144,7 @@ bool TextView::keyDown(const Event& event) {
 
 bool TextView::performKeyEquivalent(const Event& event) {
   const std::uint64_t modifiers = event.modifierFlags & ModifierFlag::shiftControlOptionCommand;
-  if (modifiers == ModifierFlag::command && event.characters == "v" && editable_) {
+  if (modifiers == ModifierFlag::command && event.charactersIgnoringModifiers == "v" && editable_) {
     (void)paste();
     return true;
   }

@@ -260,7 +260,7 @@ bool TokenField::keyDown(const Event& event) {
     default:
       break;
   }
-  const bool edits = TextEditingLogic::commandForKey(event.keyCode, event.characters, event.modifierFlags).has_value();
+  const bool edits = TextEditingLogic::commandForKey(event.keyCode, event.charactersIgnoringModifiers, event.modifierFlags).has_value();
   if (edits || !plain || !TextEditingLogic::isInsertableText(event.characters)) {
     if (edits) selectToken(std::nullopt);
     return TextField::keyDown(event);

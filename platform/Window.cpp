@@ -438,6 +438,7 @@ void Window::sendEvent(const Event& event) {
     case EventType::rightMouseDown:
     case EventType::otherMouseDown: {
       if (event.type == EventType::leftMouseDown) {
+        // The title bar's buttons take the first click, as the system's do.
         pressedTitleButton_ = titleButtonAt(event.locationInWindow);
         if (pressedTitleButton_) {
           if (!isKeyWindow()) makeKey();
@@ -445,7 +446,20 @@ void Window::sendEvent(const Event& event) {
         }
       }
       View* hit = contentView_->hitTest(inContent);
-      if (!isKeyWindow()) makeKey();
+      // A panel that becomes key only if needed does so for a view that takes the keyboard.
+      const auto* panel = dynamic_cast<const Panel*>(this);
+      const bool staysUnkey = panel && panel->becomesKeyOnlyIfNeeded() && !(hit && hit->takesFocusOnClick());
+      const bool becomesKey = !isKeyWindow() && canBecomeKey() && !staysUnkey;
+      // A first click, one that activates the program or makes the window key, reaches only a
+      // view that accepts the first mouse; otherwise it only brings the window forward.
+      const bool activates = clickActivatesApplication() && !SharedApplication::isActive();
+      const bool firstMouse = event.type == EventType::leftMouseDown && (activates || becomesKey);
+      if (becomesKey) {
+        makeKey();
+        orderFront();
+      }
+      mouseDownView_ = nullptr;
+      if (firstMouse && !(hit && hit->acceptsFirstMouse(event))) return;
       if (hit && hit->takesFocusOnClick()) makeFirstResponder(hit);
       mouseDownView_ = hit;
       if (!hit) return;
@@ -486,7 +500,8 @@ void Window::sendEvent(const Event& event) {
       if (View* hit = contentView_->hitTest(inContent)) hit->scrollWheel(event);
       return;
     case EventType::keyDown: {
-      if (performKeyEquivalent(event)) return;
+      // The application has offered the key as an equivalent already, to this window's views
+      // and then to the main menu; here it goes to the first responder.
       View* responder = firstResponder_.get();
       if (responder && responder->keyDown(event)) return;
       if (event.keyCode == KeyCode::tab && !(event.modifierFlags & (ModifierFlag::command | ModifierFlag::option))) {
@@ -499,6 +514,11 @@ void Window::sendEvent(const Event& event) {
     default:
       return;
   }
+}
+
+bool Window::clickActivatesApplication() const {
+  const auto* panel = dynamic_cast<const Panel*>(this);
+  return !(panel && panel->isNonactivating()) && level_ < WindowLevel::mainMenu;
 }
 
 bool Window::performKeyEquivalent(const Event& event) {

@@ -169,6 +169,11 @@ class Window {
   virtual bool canBecomeKey() const { return isTitled(); }
   virtual bool canBecomeMain() const { return isTitled(); }
   bool isKeyWindow() const;
+  // Whether a click here makes the program the active application: every window but a
+  // non-activating panel and the windows of the bar and above. Such a click, and one that makes
+  // the window key, is a first click: it reaches the view under it only when the view accepts
+  // the first mouse (the title bar's buttons always do), else it only brings the window forward.
+  bool clickActivatesApplication() const;
   bool isMainWindow() const;
   bool isVisible() const { return visible_; }
   // Sent to the Dock: the window server lists it off screen until it comes back.
@@ -225,6 +230,8 @@ class Window {
   void removeChildWindow(Window& child);
 
   // Input the window server routes to this window; `event.locationInWindow` is in window space.
+  // A key-down goes to the first responder: the application offers it as a key equivalent
+  // first (`performKeyEquivalent`, then the main menu), once, before it sends it here.
   virtual void sendEvent(const Event& event);
   // Key equivalents: the default asks the content views.
   virtual bool performKeyEquivalent(const Event& event);

@@ -158,10 +158,8 @@ void deliverButton(Desktop& desktop, const platform::SystemEvent& system) {
   // A click in one of the program's windows makes the program active, unless the window is a
   // panel that takes clicks without that.
   const bool isDown = type == EventType::leftMouseDown || type == EventType::rightMouseDown;
-  auto* window = platform::Window::withNumber(number);
-  auto* panel = dynamic_cast<platform::Panel*>(window);
-  const bool activates = window && !(panel && panel->isNonactivating()) && window->level() < platform::WindowLevel::mainMenu;
-  if (isDown && activates && !platform::SharedApplication::isActive()) bringToFront(own);
+  const auto* window = platform::Window::withNumber(number);
+  if (isDown && window && window->clickActivatesApplication() && !platform::SharedApplication::isActive()) bringToFront(own);
 }
 
 EventType downType(MouseButton button) {

@@ -3,6 +3,7 @@
 #include "app/PopoverTooltip.h"
 
 #include "platform/EventMonitor.h"
+#include "platform/ProcessInfo.h"
 #include "platform/SharedApplication.h"
 #include "platform/TextField.h"
 #include "platform/View.h"
@@ -30,6 +31,7 @@ TEST_F(PanelUtilitiesTest, TheSolidBaseLetsClicksThroughAndFollowsTheAppearance)
   Target& beneath = content.addSubview(std::make_unique<Target>(Rect::make(0, 0, 200, 100)));
   PanelSolidBase& base = content.addSubview(std::make_unique<PanelSolidBase>(content.bounds()));
   panel.orderFront();
+  driver.activateApp(ProcessInfo::processIdentifier());  // the first click would only bring it forward
   driver.postClick(Point{50, 50});
   EXPECT_EQ(beneath.clicks, 1);
 

@@ -104,6 +104,13 @@ TEST_F(ClipboardUseTest, AForcedPasteFromThePanelLandsInTheEditorInFront) {
   driver.runUntilIdle();
   ASSERT_TRUE(panel().shown);
   ASSERT_EQ(listed(), (std::vector<std::string>{"beta", "alpha"}));
+  // The search field's Control-N and Control-P move the list as Down and Up do.
+  constexpr std::uint16_t kN = 45;
+  constexpr std::uint16_t kP = 35;
+  driver.pressKey(kN, platform::ModifierFlag::control);
+  EXPECT_EQ(panel().selectedRow(), 1);
+  driver.pressKey(kP, platform::ModifierFlag::control);
+  EXPECT_EQ(panel().selectedRow(), 0);
   driver.pressKey(platform::KeyCode::downArrow);
   driver.pressKey(platform::KeyCode::returnKey, platform::ModifierFlag::command);
   EXPECT_FALSE(panel().shown);

@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 #include "platform/TextField.h"
 #include "platform/sim/ModalAnswers.h"
+#include "platform/ProcessInfo.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -16,6 +17,8 @@ class FolderFavoritesManagerTest : public testsupport::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // The program is in front, as it is while a user works in its settings.
+    driver.activateApp(platform::ProcessInfo::processIdentifier());
     sim::ModalAnswers::resetForTesting();
   }
   std::unique_ptr<FolderFavoritesManagerView> editor(Paths favorites) {

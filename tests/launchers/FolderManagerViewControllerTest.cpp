@@ -27,6 +27,7 @@
 #include "platform/VisualEffectView.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ModalAnswers.h"
+#include "platform/ProcessInfo.h"
 #include "tests/support/TestWorld.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ class FolderManagerViewControllerTest : public testsupport::WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // The program is in front, as it is while a user works in its settings.
+    driver.activateApp(platform::ProcessInfo::processIdentifier());
     sim::ModalAnswers::resetForTesting();
     install("/Applications", "Safari", "com.apple.Safari", "public.app-category.productivity");
     install("/Applications", "Keynote", "com.apple.iWork.Keynote", "public.app-category.productivity");

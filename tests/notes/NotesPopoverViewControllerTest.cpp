@@ -585,6 +585,7 @@ TEST_F(NotesPopoverViewControllerTest, CommandSSavesThroughTheKeyWindow) {
   Event save;
   save.type = EventType::keyDown;
   save.characters = "s";
+  save.charactersIgnoringModifiers = "s";
   save.modifierFlags = ModifierFlag::command;
   // Nothing changed: the disabled button takes no key.
   EXPECT_FALSE(window->performKeyEquivalent(save));

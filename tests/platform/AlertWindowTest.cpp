@@ -215,6 +215,8 @@ TEST_F(AlertWindowTest, ASheetHangsFromItsWindowWhichAloneTakesNoClicksUntilItIs
 
   driver.postClick(centre(parentButton));
   driver.postClick(centre(otherButton));
+  EXPECT_EQ(otherPresses, 0) << "the first click only makes the other window key";
+  driver.postClick(centre(otherButton));
   EXPECT_EQ(parentPresses, 0);
   EXPECT_EQ(otherPresses, 1);
 

@@ -3,6 +3,7 @@
 #include "platform/ColorWell.h"
 #include "platform/Image.h"
 #include "platform/View.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
@@ -31,6 +32,7 @@ class ColorPanelTest : public testsupport::WorldTest {
     }
     window->setContentView(std::move(content));
     window->makeKeyAndOrderFront();
+    driver.activateApp(ProcessInfo::processIdentifier());
   }
   void TearDown() override {
     if (ColorPanel::sharedExists()) ColorPanel::shared().close();

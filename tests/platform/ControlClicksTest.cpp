@@ -38,8 +38,13 @@ Table& addClickTable(View& content, const Rect& frame, TableViewDelegate& rows) 
   return table;
 }
 
+// The program is in front, as it is while a user works in its windows.
 class ControlClicksTest : public testsupport::WorldTest {
  protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    driver.activateApp(ProcessInfo::processIdentifier());
+  }
   // Names what has the keyboard in `window`.
   static std::string focused(const Window& window) {
     const View* responder = window.firstResponder();

@@ -3,6 +3,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/PopUpButton.h"
+#include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
 #include "platform/Slider.h"
 #include "platform/SecureTextField.h"
@@ -24,7 +25,14 @@ using namespace platform;
 
 namespace {
 
-class ControlsTest : public testsupport::WorldTest {};
+// The program is in front, as it is while a user works in its windows.
+class ControlsTest : public testsupport::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    driver.activateApp(ProcessInfo::processIdentifier());
+  }
+};
 
 Event key(std::uint16_t code, std::string characters, std::uint64_t modifiers = 0) {
   Event event;

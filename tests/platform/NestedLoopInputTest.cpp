@@ -26,6 +26,7 @@ class NestedLoopInputTest : public testsupport::WorldTest {
     popUp = &panel->contentView()->addSubview(std::make_unique<PopUpButton>(std::vector<std::string>{"Small", "Medium", "Large"}));
     popUp->setFrameOrigin(Point{150, 60});
     panel->orderFront();
+    driver.activateApp(ProcessInfo::processIdentifier());
   }
 
   // The middle of a tracking menu's row, in global space (top-left, y down).

@@ -266,6 +266,7 @@ TEST_F(PopoverAndMenuTest, SubmenusKeyEquivalentsAndRepresentedObjects) {
   Event quit;
   quit.type = EventType::keyDown;
   quit.characters = "q";
+  quit.charactersIgnoringModifiers = "q";
   EXPECT_FALSE(menu.performKeyEquivalent(quit));
   quit.modifierFlags = ModifierFlag::command;
   EXPECT_TRUE(menu.performKeyEquivalent(quit));

@@ -142,6 +142,35 @@ TEST_F(SearchFieldTest, ReturnSendsAtOnceAndOnlyPlainEscapeIsTheCancelCommand) {
   EXPECT_EQ(field->stringValue(), "lunch");
 }
 
+// The text system binds Control-N and Control-P to down and up: the owner hears them as the
+// arrows; with Option or Command they are other keys, and unheard they move the caret as the arrows do.
+TEST_F(SearchFieldTest, ControlNAndControlPAreTheDownAndUpCommands) {
+  constexpr std::uint16_t kN = 45;
+  constexpr std::uint16_t kP = 35;
+  std::vector<SearchFieldCommand> commands;
+  bool takes = true;
+  field->setCommandHandler([&](SearchFieldCommand command) {
+    commands.push_back(command);
+    return takes;
+  });
+  driver.typeText("lunch");
+  driver.pressKey(kN, ModifierFlag::control);
+  driver.pressKey(kP, ModifierFlag::control);
+  driver.pressKey(KeyCode::downArrow);
+  driver.pressKey(kN, ModifierFlag::control | ModifierFlag::option);
+  driver.pressKey(kP, ModifierFlag::control | ModifierFlag::command);
+  EXPECT_EQ(commands, (std::vector<SearchFieldCommand>{SearchFieldCommand::moveDown, SearchFieldCommand::moveUp,
+                                                       SearchFieldCommand::moveDown}));
+  EXPECT_EQ(field->stringValue(), "lunch") << "none of them types";
+
+  takes = false;
+  driver.pressKey(kP, ModifierFlag::control);
+  driver.typeText("x");
+  driver.pressKey(kN, ModifierFlag::control);
+  driver.typeText("y");
+  EXPECT_EQ(field->stringValue(), "xlunchy") << "left to the field, up goes to the start and down to the end";
+}
+
 TEST_F(SearchFieldTest, TheClearButtonIsDrawnOnlyWhileThereIsText) {
   // Ink in the middle of the clear button's zone, clear of the border and the focus ring.
   const auto inkInClearZone = [&] {

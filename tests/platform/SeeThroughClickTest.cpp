@@ -1,6 +1,7 @@
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/Window.h"
+#include "platform/ProcessInfo.h"
 #include "tests/support/TestWorld.h"
 
 #include <memory>
@@ -22,7 +23,14 @@ class HalfPainted : public View {
   }
 };
 
-class SeeThroughClickTest : public testsupport::WorldTest {};
+// The program is in front, as it is while a user works in its windows.
+class SeeThroughClickTest : public testsupport::WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    driver.activateApp(ProcessInfo::processIdentifier());
+  }
+};
 
 // A click on a clear part of a window that is not opaque reaches the window below it; a click
 // on its painted part stays with it. An opaque window takes clicks everywhere.

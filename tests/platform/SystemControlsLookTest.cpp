@@ -14,6 +14,7 @@
 #include "platform/View.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
+#include "platform/ProcessInfo.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,11 @@ namespace {
 
 class SystemControlsLookTest : public testsupport::WorldTest {
  protected:
+  // The program is in front, as it is while a user works in its windows.
+  void SetUp() override {
+    WorldTest::SetUp();
+    driver.activateApp(ProcessInfo::processIdentifier());
+  }
   // The colour of the picture's pixel at a point (points, top-left, y down).
   static Color pixel(const Image& image, Point at) {
     const auto x = static_cast<std::size_t>(std::floor(at.x * image.scale()));

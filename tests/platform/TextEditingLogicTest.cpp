@@ -21,7 +21,8 @@ using platform::ModifierFlag::control;
 using platform::ModifierFlag::option;
 using platform::ModifierFlag::shift;
 
-// Which keys are editing commands and which are left to typing, the menus or the owner.
+// Which keys are editing commands and which are left to typing, the menus or the owner; keys are
+// given by their characters ignoring modifiers.
 TEST(TextEditingLogicTest, KeysBecomeCommandsOnlyWithTheirOwnModifiers) {
   struct Case {
     const char* what;
@@ -36,7 +37,11 @@ TEST(TextEditingLogicTest, KeysBecomeCommandsOnlyWithTheirOwnModifiers) {
       {"Command-Shift-Z redoes", 6, "Z", command | shift, K{Edit::Command::redo}},
       {"Command-Z undoes", 6, "z", command, K{Edit::Command::undo}},
       {"Command-Shift-V is another command", 9, "V", command | shift, std::nullopt},
-      {"Command-Option-C is another command", 8, "ç", command | option, std::nullopt},
+      {"Command-Option-C is another command", 8, "c", command | option, std::nullopt},
+      {"Control-N goes down a line, to the end", 45, "n", control, K{Edit::Command::move, Edit::Move::lineEnd, Edit::Extend::no}},
+      {"Control-P goes up a line, to the start", 35, "p", control,
+       K{Edit::Command::move, Edit::Move::lineStart, Edit::Extend::no}},
+      {"Control-Option-N is another key", 45, "n", control | option, std::nullopt},
       {"Option-A types a letter", 0, "å", option, std::nullopt},
       {"Control-Left is the system's", platform::KeyCode::leftArrow, "", control, std::nullopt},
       {"Command-Delete is left to the menus", platform::KeyCode::deleteKey, "\x7f", command, std::nullopt},

@@ -2,6 +2,7 @@
 
 #include "platform/Event.h"
 #include "platform/Image.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
@@ -52,6 +53,7 @@ class TokenFieldTest : public testsupport::WorldTest {
     window->setContentView(std::move(content));
     window->makeKeyAndOrderFront();
     window->makeFirstResponder(field);
+    driver.activateApp(ProcessInfo::processIdentifier());
   }
   void TearDown() override {
     window.reset();

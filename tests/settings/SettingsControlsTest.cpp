@@ -280,6 +280,7 @@ TEST_F(SettingsControlsTest, AClickedColorWellTakesTheColourPanelsPick) {
   content->addSubview(std::move(made));
   window.setContentView(std::move(content));
   window.makeKeyAndOrderFront();
+  driver.activateApp(platform::ProcessInfo::processIdentifier());  // the settings window is in front
 
   const platform::Rect onScreen = well.convertToScreen(well.bounds());
   driver.postClick(platform::Point{onScreen.midX(), 900 - onScreen.midY()});

@@ -6,6 +6,7 @@
 #include "platform/DatePicker.h"
 #include "platform/MainQueue.h"
 #include "platform/PopUpButton.h"
+#include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
@@ -150,6 +151,7 @@ TEST_F(ManualSubscriptionEditorTest, ThePanelOpensCentredAcrossAndAThirdOfTheSpa
 
 TEST_F(ManualSubscriptionEditorTest, ABlankNameKeepsThePanelOpenByClickOrReturnAndEscapeReturnsNothing) {
   ManualSubscriptionEditor editor(stored(), false);
+  driver.activateApp(platform::ProcessInfo::processIdentifier());  // opened from the settings window in front
   std::vector<bool> openAfter;
   const auto result = run(editor, {[](ManualSubscriptionEditor& e) {
                                      e.nameField().setStringValue("   ");
@@ -161,22 +163,12 @@ TEST_F(ManualSubscriptionEditorTest, ABlankNameKeepsThePanelOpenByClickOrReturnA
                                      EXPECT_EQ(e.errorLabel().stringValue(), ManualSubscriptionEditor::kNameMissing);
                                      EXPECT_EQ(e.panel().firstResponder(), &e.nameField());
                                      e.panel().makeFirstResponder(&e.notesField());
-                                     platform::Event ret;
-                                     ret.type = platform::EventType::keyDown;
-                                     ret.characters = "\r";
-                                     ret.keyCode = 36;
-                                     ret.windowNumber = static_cast<int>(e.panel().windowNumber());
-                                     e.panel().sendEvent(ret);
+                                     driver.pressKey(platform::KeyCode::returnKey);
                                    },
                                    [&](ManualSubscriptionEditor& e) {
                                      openAfter.push_back(e.panel().isVisible());
                                      EXPECT_EQ(e.panel().firstResponder(), &e.nameField());
-                                     platform::Event esc;
-                                     esc.type = platform::EventType::keyDown;
-                                     esc.characters = "\x1b";
-                                     esc.keyCode = 53;
-                                     esc.windowNumber = static_cast<int>(e.panel().windowNumber());
-                                     e.panel().sendEvent(esc);
+                                     driver.pressKey(platform::KeyCode::escape);
                                    }});
   EXPECT_EQ(openAfter, (std::vector<bool>{true, true}));
   EXPECT_FALSE(result);

@@ -12,6 +12,7 @@
 #include "platform/Popover.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
+#include "platform/SharedApplication.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
@@ -40,6 +41,8 @@ class UsageItemClicksTest : public UsageTrackerWorldTest {
     tracker = std::make_unique<UsageTrackerController>();
     tracker->onPresentHistoryWindow = [this](ManagedWindowController& controller) {
       presented.push_back(controller.shared_from_this());
+      // As the window coordinator presents a window that takes the keyboard.
+      platform::SharedApplication::activateIgnoringOtherApps();
       controller.window()->makeKeyAndOrderFront();
     };
     tracker->onBringForwardHistoryWindow = [this](ManagedWindowController& controller) {
@@ -152,6 +155,9 @@ TEST_F(UsageItemClicksTest, AClickOnTheDesktopClosesThePopoverAndAClickInAnother
   const platform::Rect global = platform::ScreenSpace::globalFromAppKit(other.frame(), screens.front().frame.height());
   click({global.midX(), global.maxY() - 30});
   EXPECT_FALSE(shown());
+  EXPECT_TRUE(other.isKeyWindow()) << "the click reached the window";
+  EXPECT_EQ(pressed, 0) << "as a first click, it only brought the window forward";
+  click({global.midX(), global.maxY() - 30});
   EXPECT_EQ(pressed, 1);
   EXPECT_FALSE(tracker->hasPopoverMonitors());
 }

@@ -74,6 +74,8 @@ class MessageRowCell : public platform::View {
   void draw(platform::Canvas& canvas) override;
   void mouseEntered(const platform::Event&) override;
   void mouseExited(const platform::Event&) override;
+  // A click on a row acts even while the drop-down's window is not key.
+  bool acceptsFirstMouse(const platform::Event&) const override { return true; }
 
  private:
   std::optional<Envelope> envelope_;

@@ -296,6 +296,11 @@ TEST_F(GmailControllerDropDownTest, AClickOnARowsButtonActsOnItsMessageAndOpensN
   auto* cell = dynamic_cast<MessageRowCell*>(table.viewAtRow(static_cast<int>(first - rows.begin())));
   ASSERT_NE(cell, nullptr);
   const platform::Rect button = cell->trashButton().convertToScreen(cell->trashButton().bounds());
+  // The row's buttons are plain buttons: while the drop-down's window is not key, a first click
+  // on one only makes it key.
+  driver.postClick({button.midX(), kPrimaryHeight - button.midY()});
+  driver.runUntilIdle();
+  EXPECT_EQ(providers[kAnn.id()]->count("trash:" + id), 0);
   driver.postClick({button.midX(), kPrimaryHeight - button.midY()});
   driver.runUntilIdle();
   EXPECT_EQ(providers[kAnn.id()]->count("trash:" + id), 1);

@@ -41,6 +41,7 @@ TEST_F(IMAPFormPasteTest, AnAppPasswordPastedWithBlanksSignsInWithoutThem) {
         paste.type = platform::EventType::keyDown;
         paste.keyCode = platform::KeyCode::v;
         paste.characters = "v";
+        paste.charactersIgnoringModifiers = "v";
         paste.modifierFlags = platform::ModifierFlag::command;
         pasted = secure->keyDown(paste);
       } else if (auto* field = dynamic_cast<platform::TextField*>(view.get())) {
