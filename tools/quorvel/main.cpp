@@ -291,8 +291,12 @@ int main(int argc, char** argv) {
   }
 
   platform::SharedApplication::setTerminationHandler([] {
-    platform::Defaults::synchronize();
-    platform::RunLoop::main().stop();
+    static bool asked = false;
+    if (std::exchange(asked, true)) return;
+    delegate->applicationShouldTerminate([] {
+      platform::Defaults::synchronize();
+      platform::RunLoop::main().stop();
+    });
   });
   watchSignals(signals);
   platform::MainQueue::async([] { delegate->applicationDidFinishLaunching(); });
