@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mail {
 
@@ -32,6 +33,10 @@ struct QueuedSend {
 struct PendingUndoSend {
   ComposeDraft draft;  // reopened unchanged by Undo
   QueuedSend queued;
+  // Once the hold is on disk the draft's attachments are read back from the kept message when
+  // needed, not kept in memory: then these are their sizes, in order, and `draft` holds none
+  // of their bytes.
+  std::vector<std::size_t> attachmentSizes;
 };
 
 }  // namespace mail

@@ -20,6 +20,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Uuid.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,7 +78,7 @@ mail::PendingUndoSend holdOf(int number, std::size_t bytes) {
   queued.accountEmail = draft.from;
   queued.raw = mail::Base64URL::encode(message.rfc5322());
   queued.subject = draft.subject;
-  return {std::move(draft), std::move(queued)};
+  return {std::move(draft), std::move(queued), {}};
 }
 
 // Earlier versions: every change rewrote outbox.json whole, on the main thread.
@@ -109,7 +110,9 @@ Figures folder(int count, std::size_t bytes) {
   holds.reserve(static_cast<std::size_t>(count));
   const auto save = [&] {
     std::vector<mail::OutboxStore::Entry> entries;
-    for (const auto& [holdId, pending] : holds) entries.push_back({&pending.queued, &holdId, &pending.draft, false});
+    for (const auto& [holdId, pending] : holds) {
+      entries.push_back({&pending.queued, &holdId, &pending.draft, false, &pending.attachmentSizes});
+    }
     store.save(entries);
   };
   for (int i = 0; i < count; ++i) {
@@ -119,10 +122,16 @@ Figures folder(int count, std::size_t bytes) {
     store.adopt(holds.back().second.queued);
     save();
     figures.longestMainMilliseconds = std::max(figures.longestMainMilliseconds, millisecondsSince(turn));
-    // The next Send comes while this one is still being written.
+    // As the controller does: the compose window closes once the hold is on disk, and the
+    // draft then lets go of its attachments' bytes, which the kept message holds.
+    store.whenWritten([] { platform::RunLoop::main().stop(); });
+    platform::RunLoop::main().run();
+    auto& held = holds.back().second;
+    for (auto& attachment : held.draft.attachments) {
+      held.attachmentSizes.push_back(attachment.data.size());
+      std::vector<std::uint8_t>().swap(attachment.data);
+    }
   }
-  store.whenWritten([] { platform::RunLoop::main().stop(); });
-  platform::RunLoop::main().run();
   figures.totalSeconds = millisecondsSince(start) / 1000;
   figures.peakMegabytes = peakMegabytes();
   return figures;
@@ -155,6 +164,8 @@ Figures measured(Figures (*way)(int, std::size_t), int count, std::size_t bytes)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the executable does: blocks of a megabyte or more go back to the system when freed.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   const int count = argc > 1 ? std::atoi(argv[1]) : 6;
   const std::size_t megabytes = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 20;
   const std::size_t bytes = megabytes * 1000 * 1000;

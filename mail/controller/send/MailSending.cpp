@@ -310,11 +310,15 @@ std::optional<std::string> MailSending::beginUndoSend(const ComposeDraft& draft)
   if (!ctx) return signedOutText(draft);
   auto queued = makeQueuedSend(draft, *ctx);
   if (!queued) return kAddressTooLong;
-  auto& held = pendingUndoSends_[holdId] = PendingUndoSend{draft, std::move(*queued)};
+  auto& held = pendingUndoSends_[holdId] = PendingUndoSend{draft, std::move(*queued), {}};
   // On disk before the window closes: a crash during the countdown still sends it.
   store_->adopt(held.queued);
   persist();
+  // The draft keeps no second copy of its attachments once the message holding them is on disk.
   std::weak_ptr<bool> alive = needs_.alive;
+  store_->whenWritten([this, alive, holdId] {
+    if (alive.lock()) releaseHeldAttachments(holdId);
+  });
   if (auto* button = needs_.statusButton()) {
     if (!undoPopover_) undoPopover_ = std::make_unique<UndoSendPopover>();
     undoPopover_->show(
@@ -346,28 +350,67 @@ void MailSending::cancelUndoSend(const std::string& holdIdText) {
 }
 
 void MailSending::reopenUndone(const std::string& holdId, PendingUndoSend pending) {
-  ComposeDraft draft = pending.draft;
   // Marked before the window opens: a crash from then on brings the draft back, never sends it.
   undoing_[holdId] = std::move(pending);
   persist();
   std::weak_ptr<bool> alive = needs_.alive;
-  store_->whenWritten([this, alive, holdId, draft = std::move(draft)]() mutable {
-    if (!alive.lock() || !undoing_.contains(holdId)) return;
-    needs_.openCompose(std::move(draft), [this, alive, holdId] {
-      if (!alive.lock() || !undoing_.erase(holdId)) return;
-      persist();
-    });
+  store_->whenWritten([this, alive, holdId] {
+    if (!alive.lock()) return;
+    auto found = undoing_.find(holdId);
+    if (found == undoing_.end()) return;
+    if (found->second.attachmentSizes.empty()) return openUndone(holdId);
+    // The attachments come back out of the kept message first.
+    store_->readAttachments(found->second.queued.id, found->second.attachmentSizes,
+                            [this, alive, holdId](std::optional<std::vector<std::vector<std::uint8_t>>> bytes) {
+                              if (!alive.lock()) return;
+                              auto undone = undoing_.find(holdId);
+                              if (undone == undoing_.end()) return;
+                              auto& attachments = undone->second.draft.attachments;
+                              if (bytes && bytes->size() == attachments.size()) {
+                                for (std::size_t i = 0; i < attachments.size(); ++i) attachments[i].data = std::move((*bytes)[i]);
+                              } else {
+                                mailLog().error("Tarnfold: the attachments of an undone message could not be read back");
+                              }
+                              undone->second.attachmentSizes.clear();
+                              openUndone(holdId);
+                            });
   });
+}
+
+void MailSending::openUndone(const std::string& holdId) {
+  auto found = undoing_.find(holdId);
+  if (found == undoing_.end()) return;
+  std::weak_ptr<bool> alive = needs_.alive;
+  needs_.openCompose(found->second.draft, [this, alive, holdId] {
+    if (!alive.lock() || !undoing_.erase(holdId)) return;
+    persist();
+  });
+}
+
+void MailSending::releaseHeldAttachments(const std::string& holdId) {
+  auto found = pendingUndoSends_.find(holdId);
+  if (found == pendingUndoSends_.end()) return;
+  PendingUndoSend& pending = found->second;
+  // Only once the message with them is on disk, and never twice.
+  if (!pending.queued.raw.empty() || !pending.attachmentSizes.empty() || pending.draft.attachments.empty()) return;
+  for (auto& attachment : pending.draft.attachments) {
+    pending.attachmentSizes.push_back(attachment.data.size());
+    std::vector<std::uint8_t>().swap(attachment.data);
+  }
 }
 
 void MailSending::persist() {
   std::vector<OutboxStore::Entry> entries;
   for (const auto& hold : dormant_.holds) {
-    entries.push_back({&hold.pending.queued, &hold.holdId, &hold.pending.draft, hold.undoing});
+    entries.push_back({&hold.pending.queued, &hold.holdId, &hold.pending.draft, hold.undoing, &hold.pending.attachmentSizes});
   }
   for (const auto& queued : dormant_.outbox) entries.push_back({&queued});
-  for (const auto& [holdId, pending] : pendingUndoSends_) entries.push_back({&pending.queued, &holdId, &pending.draft, false});
-  for (const auto& [holdId, pending] : undoing_) entries.push_back({&pending.queued, &holdId, &pending.draft, true});
+  for (const auto& [holdId, pending] : pendingUndoSends_) {
+    entries.push_back({&pending.queued, &holdId, &pending.draft, false, &pending.attachmentSizes});
+  }
+  for (const auto& [holdId, pending] : undoing_) {
+    entries.push_back({&pending.queued, &holdId, &pending.draft, true, &pending.attachmentSizes});
+  }
   for (const auto& queued : outbox_) entries.push_back({&queued});
   for (const auto& [id, queued] : sendingNow_) entries.push_back({&queued});
   store_->save(entries);

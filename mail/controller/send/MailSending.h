@@ -109,6 +109,8 @@ class MailSending {
   // Writes the holds, the drafts being undone and the outbox to disk.
   void persist();
   void reopenUndone(const std::string& holdId, PendingUndoSend pending);
+  void openUndone(const std::string& holdId);
+  void releaseHeldAttachments(const std::string& holdId);
   // Sends a message of sendingNow_ whose text is `raw`.
   void submitNow(const QueuedSend& queued, std::string raw, SendAnswer answer);
   // What records the message as delivered, run by the provider the moment the server took it.

@@ -77,7 +77,7 @@ Json encodeQueued(const QueuedSend& queued, bool withRaw) {
 
 // With `withData` the attachments' bytes go in too (the single file of earlier versions);
 // without, only their sizes: the message text holds them.
-Json encodeDraft(const ComposeDraft& draft, bool withData) {
+Json encodeDraft(const ComposeDraft& draft, bool withData, const std::vector<std::size_t>* sizes = nullptr) {
   Json object = Json::object();
   object["kind"] = kindName(draft.kind);
   object["from"] = draft.from;
@@ -90,12 +90,14 @@ Json encodeDraft(const ComposeDraft& draft, bool withData) {
   putOptional(object, "references", draft.references);
   putOptional(object, "fromAccountId", draft.fromAccountId);
   Json attachments = Json::array();
-  for (const ComposeAttachment& attachment : draft.attachments) {
+  const bool sized = sizes && sizes->size() == draft.attachments.size();
+  for (std::size_t i = 0; i < draft.attachments.size(); ++i) {
+    const ComposeAttachment& attachment = draft.attachments[i];
     Json item = {{"filename", attachment.filename}, {"mimeType", attachment.mimeType}};
     if (withData) {
       item["data"] = Base64URL::encode(attachment.data);
     } else {
-      item["bytes"] = attachment.data.size();
+      item["bytes"] = sized ? (*sizes)[i] : attachment.data.size();
     }
     attachments.push_back(std::move(item));
   }
@@ -234,7 +236,7 @@ std::optional<OutboxStore::Contents> OutboxStore::decode(std::string_view text) 
     const auto draftJson = hold->find("draft");
     auto draft = draftJson == hold->end() ? std::nullopt : decodeDraft(*draftJson);
     if (!holdId || !platform::Uuid::fromString(*holdId) || !undoing || !draft) return std::nullopt;
-    contents.holds.push_back(Hold{std::move(*holdId), PendingUndoSend{std::move(*draft), std::move(*queued)},
+    contents.holds.push_back(Hold{std::move(*holdId), PendingUndoSend{std::move(*draft), std::move(*queued), {}},
                                   undoing->value_or(false)});
   }
   return contents;
@@ -372,7 +374,9 @@ std::string OutboxStore::encodeRecord(const Entry& entry, std::int64_t order) {
   object["version"] = kRecordVersion;
   object["order"] = order;
   if (entry.holdId && entry.draft) {
-    object["hold"] = {{"id", *entry.holdId}, {"undoing", entry.undoing}, {"draft", encodeDraft(*entry.draft, false)}};
+    object["hold"] = {{"id", *entry.holdId},
+                      {"undoing", entry.undoing},
+                      {"draft", encodeDraft(*entry.draft, false, entry.attachmentSizes)}};
   }
   return object.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -395,7 +399,7 @@ std::optional<OutboxStore::Record> OutboxStore::decodeRecord(std::string_view te
   const auto draftJson = hold->find("draft");
   auto draft = draftJson == hold->end() ? std::nullopt : decodeDraft(*draftJson, &record.attachmentSizes);
   if (!holdId || !platform::Uuid::fromString(*holdId) || !undoing || !draft) return std::nullopt;
-  record.hold = Hold{std::move(*holdId), PendingUndoSend{std::move(*draft), record.queued}, undoing->value_or(false)};
+  record.hold = Hold{std::move(*holdId), PendingUndoSend{std::move(*draft), record.queued, {}}, undoing->value_or(false)};
   return record;
 }
 
@@ -503,7 +507,12 @@ void OutboxStore::readFolder() {
     order_[id] = record.order;
     nextOrder_ = std::max(nextOrder_, record.order + 1);
     Entry entry{&record.queued};
-    if (record.hold) entry = Entry{&record.hold->pending.queued, &record.hold->holdId, &record.hold->pending.draft, record.hold->undoing};
+    if (record.hold) {
+      // Not read back yet: the record's sizes stand for them.
+      if (!record.hold->undoing) record.hold->pending.attachmentSizes = record.attachmentSizes;
+      entry = Entry{&record.hold->pending.queued, &record.hold->holdId, &record.hold->pending.draft,
+                    record.hold->undoing, &record.hold->pending.attachmentSizes};
+    }
     // What is on disk, so that an unchanged message is not written again.
     asked_[id] = encodeRecord(entry, record.order);
     if (record.hold) {
@@ -656,6 +665,23 @@ std::optional<std::string> OutboxStore::readRawNow(const platform::Uuid& id) con
   auto bytes = platform::Files::read(messageURL(id), kMostMessageFileBytes);
   if (!bytes) return std::nullopt;
   return Base64URL::encode(*bytes);
+}
+
+void OutboxStore::readAttachments(const platform::Uuid& id, std::vector<std::size_t> sizes,
+                                  std::function<void(std::optional<std::vector<std::vector<std::uint8_t>>>)> done) const {
+  readRaw(id, [sizes = std::move(sizes), done = std::move(done)](std::optional<std::string> text) mutable {
+    if (!text) return done(std::nullopt);
+    platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
+                                     [sizes = std::move(sizes), done = std::move(done), text = std::move(*text)]() mutable {
+                                       const auto bytes = Base64URL::decode(text);
+                                       text.clear();
+                                       auto found = bytes ? attachmentsOf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), sizes)
+                                                          : std::nullopt;
+                                       platform::MainQueue::async([done = std::move(done), found = std::move(found)]() mutable {
+                                         done(std::move(found));
+                                       });
+                                     });
+  });
 }
 
 void OutboxStore::readRaw(const platform::Uuid& id, std::function<void(std::optional<std::string>)> done) const {

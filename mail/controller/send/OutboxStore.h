@@ -40,6 +40,8 @@ class OutboxStore {
     const std::string* holdId = nullptr;
     const ComposeDraft* draft = nullptr;
     bool undoing = false;
+    // The sizes of the draft's attachments when its bytes are not in memory.
+    const std::vector<std::size_t>* attachmentSizes = nullptr;
   };
 
   // Reads every record (the messages' texts stay on disk). Main thread.
@@ -63,6 +65,9 @@ class OutboxStore {
   std::function<void()> writerNow(const Entry& entry);
   // Runs `done` on the main thread once everything asked so far is on disk.
   void whenWritten(std::function<void()> done);
+  // The bytes of a held draft's attachments, read back off the main thread out of its message.
+  void readAttachments(const platform::Uuid& id, std::vector<std::size_t> sizes,
+                       std::function<void(std::optional<std::vector<std::vector<std::uint8_t>>>)> done) const;
   // The text of an adopted message, read off the main thread; none when it cannot be read.
   void readRaw(const platform::Uuid& id, std::function<void(std::optional<std::string>)> done) const;
   // The same at once, for tests and tools.

@@ -545,7 +545,7 @@ TEST(OutboxStoreTest, TheFileKeepsEveryFieldAndRefusesDamage) {
   draft.inReplyTo = "<m1@example.com>";
   draft.fromAccountId = "gmail:a1";
   draft.attachments = {{"x.bin", "", {0, 1, 2, 0xFE}}};
-  contents.holds.push_back({platform::Uuid::random().uuidString(), {draft, queued}, true});
+  contents.holds.push_back({platform::Uuid::random().uuidString(), {draft, queued, {}}, true});
   queued.threadId.reset();
   contents.outbox.push_back(queued);
   const auto back = OutboxStore::decode(OutboxStore::encode(contents));
@@ -617,7 +617,7 @@ TEST_F(MailSendTest, TheEarlierSingleFileIsMovedIntoTheFolderWithoutLoss) {
     undoneQueued.id = platform::Uuid::random();
     undoneQueued.raw = mail.buildRaw(undone).value_or("");
     old.outbox.push_back(queued);
-    old.holds.push_back({platform::Uuid::random().uuidString(), {undone, undoneQueued}, true});
+    old.holds.push_back({platform::Uuid::random().uuidString(), {undone, undoneQueued, {}}, true});
     controller.reset();
     providers.clear();
   }

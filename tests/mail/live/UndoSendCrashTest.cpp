@@ -176,7 +176,8 @@ TEST_F(UndoSendCrashTest, AMessageTheServerTookIsNeverSentAgainAndReachesSent) {
       {10 * 1024, Moment::accepted, End::kill},         {10 * 1024, Moment::accepted, End::quit},
       {10 * 1024, Moment::sentUpload, End::kill},       {10 * 1024, Moment::sentUpload, End::quit},
       {20 * 1024 * 1024, Moment::accepted, End::kill},  {20 * 1024 * 1024, Moment::accepted, End::quit},
-      {20 * 1024 * 1024, Moment::sentUpload, End::kill}, {20 * 1024 * 1024, Moment::sentUpload, End::quit},
+      {20 * 1024 * 1024, Moment::sentUpload, End::kill},
+      // A Quit during a stalled upload goes on at its limit whatever the size: once is enough.
   };
   livemail::TcpProxy proxy(servers.imaps);
   const std::string where = proxiedServers(proxy);
