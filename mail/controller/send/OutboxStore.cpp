@@ -444,6 +444,15 @@ std::optional<std::vector<std::vector<std::uint8_t>>> OutboxStore::attachmentsOf
 }
 
 OutboxStore::OutboxStore() : shared_(std::make_shared<Shared>()) {
+  // A store made again (the mail item restarted) reads what the one before has written: its
+  // writes still waiting are done here first.
+  static std::mutex lastLock;
+  static std::weak_ptr<Shared> last;
+  {
+    std::scoped_lock hold(lastLock);
+    if (auto before = last.lock()) writeAll(before);
+    last = shared_;
+  }
   if (const auto folder = platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never); !folder) {
     shared_->usable = folder.error() == platform::FolderRefusal::missing;
     return;
