@@ -105,6 +105,15 @@ class UndoSendCrashTest : public livemail::LiveMailTest {
     }
     return quits;
   }
+  // Messages the running program's outbox still keeps, read without a store of the test's own.
+  static int recordsLeft() {
+    int records = 0;
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(mail::OutboxStore::folderURL(), missing)) {
+      records += entry.path().extension() == ".json";
+    }
+    return records;
+  }
   int deliveredWithSubject(const std::string& subject) const {
     const auto sent = delivered();
     return static_cast<int>(std::ranges::count_if(sent, [&](const livemail::Delivered& message) {
@@ -229,10 +238,7 @@ TEST_F(UndoSendCrashTest, AMessageTheServerTookIsNeverSentAgainAndReachesSent) {
     again.send("mail servers " + where);
     ASSERT_NE(again.waitForLine("mail servers:"), "");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const auto settled = [&] {
-      const auto left = mail::OutboxStore().loaded();
-      return !uids(user, "Sent").empty() && left.holds.empty() && left.outbox.empty();
-    };
+    const auto settled = [&] { return !uids(user, "Sent").empty() && recordsLeft() == 0; };
     while (!settled() && std::chrono::steady_clock::now() < deadline) ::poll(nullptr, 0, 50);
     EXPECT_EQ(deliveredWithSubject(subject), 1) << "never sent twice";
     // Killed as the server took it, the copy may already have been on its way: then it is filed
@@ -242,8 +248,7 @@ TEST_F(UndoSendCrashTest, AMessageTheServerTookIsNeverSentAgainAndReachesSent) {
     if (c.moment == Moment::sentUpload || c.end == End::quit) {
       EXPECT_EQ(filed, 1u);
     }
-    const auto left = mail::OutboxStore().loaded();
-    EXPECT_TRUE(left.holds.empty() && left.outbox.empty()) << "nothing left to do";
+    EXPECT_EQ(recordsLeft(), 0) << "nothing left to do";
     again.kill();
   }
 }
