@@ -2,7 +2,8 @@
 # How often a message goes out twice when the program is killed just after the SMTP server took
 # it: each program given sends N messages from the console, one at a time; the moment the
 # server has stored one (its file appears), the program is killed (SIGKILL) after a random
-# 0 to MS milliseconds, starts again and gets up to 30 s to settle its outbox. Prints, per
+# 0 to MS milliseconds (with END=quit: told to quit, and given 15 s to end), starts again and
+# gets up to 30 s to settle its outbox. Prints, per
 # program, how many of the N arrived, how many arrived twice, and how many are in Sent. Needs the
 # mail test servers (tests/mail/servers.sh start STATE_FILE).
 #
@@ -32,6 +33,7 @@ start() {  # home
 }
 
 stop() {
+  [[ -n ${PROGRAM_PID:-} ]] || return 0
   kill -9 "$PROGRAM_PID" 2>/dev/null || true
   wait "$PROGRAM_PID" 2>/dev/null || true
 }
@@ -106,6 +108,13 @@ for exe in "$@"; do
     echo "mail compose bob@example.com $tag $i" >&"${PROGRAM[1]}"
     wait_for "mail compose:" 10
     stored_then_wait "$tag $i"
+    if [[ ${END:-kill} == quit ]]; then
+      echo quit >&"${PROGRAM[1]}"
+      for _ in $(seq 150); do
+        kill -0 "${PROGRAM_PID:-none}" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
     stop
     start "$home"
     for _ in $(seq 60); do
@@ -119,6 +128,6 @@ for exe in "$@"; do
     if (( $(in_sent "$tag $i") >= 1 )); then filed=$((filed + 1)); fi
   done
   stop
-  echo "$exe: killed 0-$most ms after the server took each: $got of $count arrived, $twice twice, $filed in Sent"
+  echo "$exe: ${END:-kill} 0-$most ms after the server took each: $got of $count arrived, $twice twice, $filed in Sent"
   rm -rf "$home"
 done
