@@ -3,7 +3,8 @@
 # it: each program given sends N messages from the console, one at a time; the moment the
 # server has stored one (its file appears), the program is killed (SIGKILL) after a random
 # 0 to MS milliseconds (with END=quit: told to quit, and given 15 s to end), starts again and
-# gets up to 30 s to settle its outbox. Prints, per
+# gets up to 30 s to settle its outbox. ATTACH=FILE sends each with that file attached (programs
+# whose console knows `mail compose --attach`). Prints, per
 # program, how many of the N arrived, how many arrived twice, and how many are in Sent. Needs the
 # mail test servers (tests/mail/servers.sh start STATE_FILE).
 #
@@ -105,7 +106,7 @@ for exe in "$@"; do
   echo "mail signin icloud alice@localhost secret" >&"${PROGRAM[1]}"
   wait_for "added (" 30
   for i in $(seq "$count"); do
-    echo "mail compose bob@example.com $tag $i" >&"${PROGRAM[1]}"
+    echo "mail compose ${ATTACH:+--attach $ATTACH }bob@example.com $tag $i" >&"${PROGRAM[1]}"
     wait_for "mail compose:" 10
     stored_then_wait "$tag $i"
     if [[ ${END:-kill} == quit ]]; then
