@@ -28,7 +28,8 @@ wait_for() {  # text seconds: reads the program's output until a line holds the 
 }
 
 start() {  # home
-  coproc PROGRAM { TMPDIR="$1" HOME="$1" TZ=UTC "$exe" --home "$1" 2>>"$1/log"; }
+  # exec: the coproc is the program itself, so that a kill reaches it
+  coproc PROGRAM { TMPDIR="$1" HOME="$1" TZ=UTC exec "$exe" --home "$1" 2>>"$1/log"; }
   echo "mail servers $state" >&"${PROGRAM[1]}"
   wait_for "mail servers:" 30
 }
@@ -46,9 +47,12 @@ import base64, json, os, random, sys, time
 folder, subject, most = sys.argv[1], sys.argv[2], int(sys.argv[3])
 needle = ("\r\nSubject: " + subject + "\r\n").encode()
 deadline = time.time() + 60
+# Only files that come from now on: reading the earlier ones at every turn would be late.
+seen = set(os.listdir(folder))
 while time.time() < deadline:
     for name in os.listdir(folder):
-        if name.endswith(".json"):
+        if name.endswith(".json") and name not in seen:
+            seen.add(name)
             try:
                 data = base64.b64decode(json.load(open(os.path.join(folder, name)))["data"])
             except Exception:

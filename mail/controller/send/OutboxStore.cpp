@@ -284,31 +284,37 @@ bool prepareFolder(OutboxStore::Shared& shared) {
   return true;
 }
 
-void writeFile(const std::string& path, std::string_view bytes) {
+bool writeFile(const std::string& path, std::string_view bytes) {
   if (auto written = platform::Files::writeAtomically(path, bytes, platform::Files::kPrivateFile); !written) {
     storeLog().error("could not save the outbox: " + written.error().message);
+    return false;
   }
+  return true;
 }
 
-// One message's files as `pending` says; holds `files`.
-void apply(OutboxStore::Shared& shared, const platform::Uuid& id, const OutboxStore::Shared::Pending& pending) {
-  if (!prepareFolder(shared)) return;
+// One message's files as `pending` says; holds `files`. Answers whether its text (when it
+// had one to write) is on disk: until then it stays in memory.
+bool apply(OutboxStore::Shared& shared, const platform::Uuid& id, const OutboxStore::Shared::Pending& pending) {
+  if (!prepareFolder(shared)) return false;
   if (!pending.record) {
     // The record first: a message text without one is never sent.
     (void)platform::Files::remove(OutboxStore::recordURL(id));
     (void)platform::Files::remove(OutboxStore::messageURL(id));
-    return;
+    return true;
   }
   if (pending.text) {
     const auto bytes = Base64URL::decode(*pending.text);
     if (!bytes) {
       storeLog().error("an outgoing message could not be kept: its text does not decode");
-      return;
+      return false;
     }
-    writeFile(OutboxStore::messageURL(id),
-              std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (!writeFile(OutboxStore::messageURL(id),
+                   std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
+      return false;
+    }
   }
-  writeFile(OutboxStore::recordURL(id), *pending.record);
+  (void)writeFile(OutboxStore::recordURL(id), *pending.record);
+  return true;
 }
 
 // Writes until nothing is pending, then tells those waiting; a change asked meanwhile is written
@@ -340,10 +346,10 @@ void writeAll(const std::shared_ptr<OutboxStore::Shared>& shared) {
       for (auto& done : waiting) platform::MainQueue::async(std::move(done));
       return;
     }
-    if (!stale) apply(*shared, id, next);
+    const bool kept = stale || apply(*shared, id, next);
     std::scoped_lock hold(shared->state);
-    if (auto kept = shared->unwritten.find(id); kept != shared->unwritten.end() && kept->second == next.text) {
-      shared->unwritten.erase(kept);
+    if (auto text = shared->unwritten.find(id); kept && text != shared->unwritten.end() && text->second == next.text) {
+      shared->unwritten.erase(text);
     }
   }
 }
