@@ -161,6 +161,13 @@ void AppDelegate::applicationDidBecomeActive() {
   if (welcomePresenter_) welcomePresenter_->applicationBecameActive();
 }
 
+void AppDelegate::applicationShouldTerminate(std::function<void()> terminate) {
+  // Long enough for a server's answer to a message it is taking; a quit never hangs on it.
+  constexpr double kMostQuitWait = 10;
+  if (!gmailController_) return terminate();
+  gmailController_->finishBeforeQuit(kMostQuitWait, std::move(terminate));
+}
+
 bool AppDelegate::applicationShouldHandleReopen(bool) {
   for (platform::Window* window : platform::Window::all()) {
     if (window->isVisible() && window->isTitled()) return true;

@@ -92,6 +92,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate>, public pla
   void applicationDidBecomeActive();
   // The user opened the running application again; answers whether the system should go on.
   bool applicationShouldHandleReopen(bool hasVisibleWindows);
+  // Asked to quit: `terminate` runs once what must reach the disk first has (a message the
+  // mail server is taking), at most a few seconds later; at once when nothing waits.
+  void applicationShouldTerminate(std::function<void()> terminate);
   void installEditMenu();
 
   // --- Feature start-up and settings callbacks ---

@@ -181,6 +181,9 @@ class GmailController {
   int outboxFailed() const;
   std::optional<std::string> outboxSummary() const;
   static std::optional<std::string> outboxSummary(int sending, int failed);
+  // The program quits: `done` runs once the sends that are out have their answers and the
+  // outbox is on disk, within `limit` seconds.
+  void finishBeforeQuit(double limit, std::function<void()> done);
 
   // --- The reader and attachments opened from the list (reader/MailReading.h) ---
   void openReader(const Envelope& envelope);

@@ -24,6 +24,9 @@ void GmailController::refreshAllAccounts() {
 }
 
 void GmailController::send(const ComposeDraft& draft, SendAnswer answer) { sending_->send(draft, std::move(answer)); }
+void GmailController::finishBeforeQuit(double limit, std::function<void()> done) {
+  sending_->finishBeforeQuit(limit, std::move(done));
+}
 std::optional<std::string> GmailController::buildRaw(const ComposeDraft& draft) const { return sending_->buildRaw(draft); }
 void GmailController::rememberRecipients(const ComposeDraft& draft) { sending_->rememberRecipients(draft); }
 void GmailController::cancelUndoSend(const std::string& holdId) { sending_->cancelUndoSend(holdId); }

@@ -521,6 +521,26 @@ void IMAPMailProvider::moveToRole(const std::string& id, MailFolderRole role, Ma
 
 void IMAPMailProvider::sendMessage(std::string raw, std::optional<std::string> threadId,
                                    MailCompletion<SendResult> done) {
+  std::weak_ptr<IMAPMailProvider> weak = weak_from_this();
+  submitMessage(raw, std::move(threadId), nullptr,
+                [weak, raw, done = std::move(done)](MailResult<SendResult> result) mutable {
+                  auto self = weak.lock();
+                  if (!result || !self) {
+                    if (result) result->sentCopyToStore = false;
+                    if (done) done(std::move(result));
+                    return;
+                  }
+                  result->sentCopyToStore = false;
+                  auto bytes = Base64URL::decode(raw);
+                  self->appendToSent(std::string(bytes->begin(), bytes->end()),
+                                     [result = *result, done = std::move(done)] {
+                                       if (done) done(result);
+                                     });
+                });
+}
+
+void IMAPMailProvider::submitMessage(std::string raw, std::optional<std::string> threadId,
+                                     std::function<void()> accepted, MailCompletion<SendResult> done) {
   const auto secret = password();
   if (!secret || secret->empty()) {
     deliver(std::move(done), std::unexpected(MailError::notSignedIn()));
@@ -548,10 +568,10 @@ void IMAPMailProvider::sendMessage(std::string raw, std::optional<std::string> t
   }
   posix::SmtpClient::Config config{settings_.smtpHost, portNumber(settings_.smtpPort),
                                    transport(settings_.smtpSecurity)};
-  std::weak_ptr<IMAPMailProvider> weak = weak_from_this();
-  SendResult result{"", threadId.value_or("")};
-  BackgroundQueue::async(QualityOfService::userInitiated, [weak, config, from = email_, secret = *secret, recipients,
-                                                           bytes, result, done = std::move(done)]() mutable {
+  SendResult result{"", threadId.value_or(""), true};
+  BackgroundQueue::async(QualityOfService::userInitiated, [config, from = email_, secret = *secret, recipients,
+                                                           bytes = std::move(bytes), result, accepted = std::move(accepted),
+                                                           done = std::move(done)]() mutable {
     using Outcome = std::expected<void, posix::SmtpError>;
     posix::SmtpClient smtp(config);
     const Outcome outcome = guarded<Outcome>(
@@ -563,39 +583,46 @@ void IMAPMailProvider::sendMessage(std::string raw, std::optional<std::string> t
         [](std::string what) -> Outcome {
           return std::unexpected(posix::SmtpError{posix::SmtpError::Kind::protocol, "unexpected failure: " + what});
         });
+    // The server has the message: the holder records that before the goodbye, which may stall.
+    if (outcome && accepted) ignoringFailure([&] { accepted(); });
+    bytes.clear();
+    bytes.shrink_to_fit();
     ignoringFailure([&] { smtp.disconnect(); });
-    platform::MainQueue::async([weak, outcome, bytes = std::move(bytes), result, done = std::move(done)]() mutable {
-      if (!outcome) {
-        if (done) done(std::unexpected(mapError(outcome.error())));
-        return;
-      }
-      auto self = weak.lock();
-      if (!self) {
-        if (done) done(result);
-        return;
-      }
-      self->appendToSent(std::move(bytes), [result, done = std::move(done)] {
-        if (done) done(result);
-      });
+    platform::MainQueue::async([outcome, result, done = std::move(done)]() mutable {
+      if (!done) return;
+      if (!outcome) return done(std::unexpected(mapError(outcome.error())));
+      done(result);
     });
   });
 }
 
+void IMAPMailProvider::storeSentCopy(std::string raw, MailCompletion<void> done) {
+  const auto decoded = Base64URL::decode(raw);
+  if (!decoded) {
+    deliver<void>(std::move(done), std::unexpected(MailError::decode("imap sent copy: bad base64url payload")));
+    return;
+  }
+  fileInSent(std::string(decoded->begin(), decoded->end()), std::move(done));
+}
+
 void IMAPMailProvider::appendToSent(std::string bytes, Done done) {
-  auto skipped = [done](const std::string& description) {
-    mailLog().notice("Tarnfold: IMAP Sent-copy skipped (message already delivered): " + description);
+  fileInSent(std::move(bytes), [done](MailResult<void> filed) {
+    if (!filed) mailLog().notice("Tarnfold: IMAP Sent-copy skipped (message already delivered): " + filed.error().text);
     if (done) done();
-  };
+  });
+}
+
+void IMAPMailProvider::fileInSent(std::string bytes, MailCompletion<void> done) {
   std::weak_ptr<IMAPMailProvider> weak = weak_from_this();
-  connectedServer([weak, bytes = std::move(bytes), done, skipped](MailResult<Client> client) mutable {
+  connectedServer([weak, bytes = std::move(bytes), done](MailResult<Client> client) mutable {
     auto self = weak.lock();
     if (!client || !self) {
-      skipped(client ? "provider gone" : client.error().text);
+      if (done) done(std::unexpected(client ? MailError::http(-1, "provider gone") : client.error()));
       return;
     }
     const std::optional<std::string> known = self->sentFolderName_;
     Client used = *client;
-    used->perform([weak, used, known, bytes = std::move(bytes), done, skipped]() mutable {
+    used->perform([weak, used, known, bytes = std::move(bytes), done]() mutable {
       std::string target;
       const auto appended = guardedImap([&]() -> std::expected<void, posix::ImapError> {
         if (known) {
@@ -613,13 +640,13 @@ void IMAPMailProvider::appendToSent(std::string bytes, Done done) {
       });
       std::optional<posix::ImapError> failure;
       if (!appended) failure = appended.error();
-      platform::MainQueue::async([weak, known, target, failure, done, skipped] {
+      platform::MainQueue::async([weak, known, target, failure, done] {
         if (failure) {
-          skipped(mapError(*failure).text);
+          if (done) done(std::unexpected(mapError(*failure)));
           return;
         }
         if (auto self = weak.lock(); self && !known) self->sentFolderName_ = target;
-        if (done) done();
+        if (done) done({});
       });
     });
   });

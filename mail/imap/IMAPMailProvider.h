@@ -55,6 +55,11 @@ class IMAPMailProvider final : public MailProvider, public std::enable_shared_fr
   void reportSpam(std::string id, MailCompletion<void> done) override;
   void trash(std::string id, MailCompletion<void> done) override;
   void sendMessage(std::string raw, std::optional<std::string> threadId, MailCompletion<SendResult> done) override;
+  // The SMTP exchange alone: `accepted` runs on its thread at the server's final reply to
+  // the message; the Sent copy is left to storeSentCopy.
+  void submitMessage(std::string raw, std::optional<std::string> threadId, std::function<void()> accepted,
+                     MailCompletion<SendResult> done) override;
+  void storeSentCopy(std::string raw, MailCompletion<void> done) override;
   void startInboxWatch(Done onChange, std::function<void(std::shared_ptr<MailboxWatch>)> done) override;
   void closeIdleConnection(Done done) override;
 
@@ -90,7 +95,9 @@ class IMAPMailProvider final : public MailProvider, public std::enable_shared_fr
   void list(const std::string& criteria, std::int64_t max, MailCompletion<std::vector<Envelope>> done);
   void setSeen(const std::string& id, bool seen, MailCompletion<void> done);
   void moveToRole(const std::string& id, MailFolderRole role, MailCompletion<void> done);
+  // Best effort, as sendMessage files it: a failure is only logged.
   void appendToSent(std::string bytes, Done done);
+  void fileInSent(std::string bytes, MailCompletion<void> done);
   Envelope envelope(const posix::ImapMessageSummary& summary) const;
 
   const MailProviderKind kind_;

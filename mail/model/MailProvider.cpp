@@ -8,6 +8,13 @@ void MailProvider::startInboxWatch(Done, std::function<void(std::shared_ptr<Mail
 
 void MailProvider::closeIdleConnection(Done done) { deliver(std::move(done)); }
 
+void MailProvider::submitMessage(std::string raw, std::optional<std::string> threadId, std::function<void()>,
+                                 MailCompletion<SendResult> done) {
+  sendMessage(std::move(raw), std::move(threadId), std::move(done));
+}
+
+void MailProvider::storeSentCopy(std::string, MailCompletion<void> done) { deliver<void>(std::move(done), {}); }
+
 void MailProvider::deliver(Done done) {
   if (!done) return;
   platform::MainQueue::async(std::move(done));

@@ -82,6 +82,17 @@ class MailProvider {
   // 18. Sends a complete message given as base64url text, optionally into a conversation;
   // text that does not decode fails with MailError::decode.
   virtual void sendMessage(std::string raw, std::optional<std::string> threadId, MailCompletion<SendResult> done) = 0;
+  // Sends as sendMessage does, for a holder that keeps the Sent copy as a step of its own:
+  // `accepted` runs once, on the sending thread, the moment the server has taken the message
+  // and before anything else of the send, so that the holder can record the delivery before
+  // it could be lost. A result with `sentCopyToStore` leaves the Sent copy to storeSentCopy.
+  // By default this is sendMessage, whose one request also files the Sent copy, and
+  // `accepted` is not called.
+  virtual void submitMessage(std::string raw, std::optional<std::string> threadId, std::function<void()> accepted,
+                             MailCompletion<SendResult> done);
+  // Files a copy of a message that submitMessage delivered in the Sent mailbox; a failure is
+  // the holder's to retry. By default there is nothing to file.
+  virtual void storeSentCopy(std::string raw, MailCompletion<void> done);
   // 19. Starts push notice of inbox changes. `onChange` is kept and may be called from any
   // thread, often in bursts. Without push (the default) the completion gets no watch and
   // `onChange` is never called. Never fails.

@@ -13,6 +13,8 @@ namespace mail {
 struct SendResult {
   std::string id;
   std::string threadId;
+  // Delivered, and the copy in the Sent mailbox is still to be filed (storeSentCopy).
+  bool sentCopyToStore = false;
 
   // {"id": ..., "threadId": ...}: both required strings; other keys ignored.
   [[nodiscard]] static std::expected<SendResult, MailError> fromJson(std::string_view json);

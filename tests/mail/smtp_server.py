@@ -1,7 +1,7 @@
 """SMTP listeners for the mail tests: implicit TLS, STARTTLS and plain, one test user.
 
 Every accepted message is written to the output folder as JSON: the envelope sender, the
-recipients and the exact bytes (base64)."""
+recipients and the exact bytes (base64); every QUIT leaves an empty .quit file there."""
 import argparse
 import base64
 import json
@@ -30,6 +30,13 @@ class Keep:
             json.dump(record, out)
         os.rename(name + ".tmp", name + ".json")
         return "250 OK"
+
+    async def handle_QUIT(self, server, session, envelope):
+        # The client's first word after a message was accepted: tests time a crash by it.
+        name = os.path.join(self.folder, uuid.uuid4().hex)
+        with open(name + ".quit", "w"):
+            pass
+        return "221 Bye"
 
 
 def main():

@@ -22,7 +22,8 @@ wait_for() {
 }
 
 start() {  # home
-  coproc PROGRAM { TMPDIR="$1" HOME="$1" TZ=UTC "$exe" --home "$1" 2>>"$1/log"; }
+  # exec: the coproc is the program itself, so that a kill reaches it
+  coproc PROGRAM { TMPDIR="$1" HOME="$1" TZ=UTC exec "$exe" --home "$1" 2>>"$1/log"; }
   echo "mail servers $state" >&"${PROGRAM[1]}"
   wait_for "mail servers:" 30
 }

@@ -8,10 +8,14 @@
 #include "mail/message/ComposeDraft.h"
 #include "mail/windows/compose/ComposeWindowController.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
+#include "mail/windows/undo-send/UndoSendPopover.h"
+#include "platform/Button.h"
+#include "platform/Files.h"
 #include "platform/Popover.h"
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace MailSendConsole {
 namespace {
@@ -68,6 +72,19 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     done();
     return true;
   }
+  if (args.size() == 2 && args[1] == "sendnow" && delegate) {
+    // The countdown's Send Now button, as the user presses it.
+    auto* mail = delegate().gmailController();
+    auto* popover = mail ? mail->undoPopover() : nullptr;
+    if (!popover || !popover->currentId || !popover->content.sendNowButton) {
+      output("mail sendnow: no countdown shows");
+    } else {
+      popover->content.sendNowButton->performClick();
+      output("mail sendnow: pressed");
+    }
+    done();
+    return true;
+  }
   if (args.size() < 2 || args[1] != "compose" || !delegate) return false;
   auto* mail = delegate().gmailController();
   if (!mail) {
@@ -91,8 +108,22 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     return true;
   }
   mail::ComposeDraft draft;
-  draft.to = args[2];
-  for (std::size_t i = 3; i < args.size(); ++i) draft.subject += (i > 3 ? " " : "") + args[i];
+  std::size_t first = 2;
+  // `mail compose --attach FILE TO SUBJECT…`: the file goes with the message, as if picked.
+  if (args.size() >= 5 && args[2] == "--attach") {
+    constexpr std::size_t kMostAttachmentBytes = 25u * 1024 * 1024;
+    const auto bytes = platform::Files::read(args[3], kMostAttachmentBytes);
+    if (!bytes) {
+      output("mail compose: cannot attach " + args[3] + ": " + bytes.error().message);
+      done();
+      return true;
+    }
+    draft.attachments.push_back({std::filesystem::path(args[3]).filename().string(), "application/octet-stream",
+                                 std::vector<std::uint8_t>(bytes->begin(), bytes->end())});
+    first = 4;
+  }
+  draft.to = args[first];
+  for (std::size_t i = first + 1; i < args.size(); ++i) draft.subject += (i > first + 1 ? " " : "") + args[i];
   draft.body = "Sent from the Quorvel console.";
   // The account a new message in the compose window would start from.
   std::vector<mail::SendAccount> accounts;

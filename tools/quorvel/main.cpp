@@ -62,8 +62,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <iostream>
+#include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -263,6 +263,10 @@ int main(int argc, char** argv) {
     const auto absolute = std::filesystem::absolute(*options.home, error);
     ::setenv("QUORVEL_HOME", (error ? *options.home : absolute.string()).c_str(), 1);
   }
+  // Blocks of a megabyte or more (a message with its attachments, an image) go back to the
+  // system when freed, as the system allocator's large blocks do, rather than staying resident
+  // in the heap for the rest of the run.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
   platform::ProcessInfo::setArguments(arguments);
   platform::RunLoop::main().useRealTime();
   // Runs whose pictures are compared date everything from one moment and the script's waits.
@@ -291,8 +295,12 @@ int main(int argc, char** argv) {
   }
 
   platform::SharedApplication::setTerminationHandler([] {
-    platform::Defaults::synchronize();
-    platform::RunLoop::main().stop();
+    static bool asked = false;
+    if (std::exchange(asked, true)) return;
+    delegate->applicationShouldTerminate([] {
+      platform::Defaults::synchronize();
+      platform::RunLoop::main().stop();
+    });
   });
   watchSignals(signals);
   platform::MainQueue::async([] { delegate->applicationDidFinishLaunching(); });

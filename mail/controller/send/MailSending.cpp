@@ -50,6 +50,8 @@ constexpr double kOutboxInterval = 20;
 constexpr double kOutboxTolerance = 5;
 
 bool isQueued(const QueuedSend& message) { return message.state == OutboxState::queued; }
+// Sent already: only its Sent copy waits, which the counts of what did not go out leave aside.
+bool isDelivered(const QueuedSend& message) { return message.step == OutboxStep::sentCopy; }
 
 }  // namespace
 
@@ -91,7 +93,11 @@ void MailSending::send(const ComposeDraft& draft, SendAnswer answer) {
     if (!error && alive.lock()) rememberRecipients(draft);
     answer(std::move(error));
   };
-  if (AppSettings::shared().flag("settings.gmailUndoSendEnabled")) return finish(beginUndoSend(draft));
+  if (AppSettings::shared().flag("settings.gmailUndoSendEnabled")) {
+    if (auto error = beginUndoSend(draft)) return finish(std::move(error));
+    // The window closes once the hold is on disk: a crash from then on still sends it.
+    return store_->whenWritten([finish] { finish(std::nullopt); });
+  }
   performSend(draft, finish);
 }
 
@@ -163,50 +169,116 @@ std::optional<QueuedSend> MailSending::makeQueuedSend(const ComposeDraft& draft,
 void MailSending::performSend(const ComposeDraft& draft, SendAnswer answer) {
   const auto* ctx = sendContext(draft);
   if (!ctx) return answer(signedOutText(draft));
-  auto api = ctx->api;
   auto made = makeQueuedSend(draft, *ctx);
   if (!made) return answer(kAddressTooLong);
-  auto queued = std::move(*made);
-  // On disk while the provider has it: a crash before its answer sends it at the next start.
-  sendingNow_[queued.id] = queued;
+  const platform::Uuid id = made->id;
+  std::string raw = made->raw;
+  // On disk before the provider has it: a crash before its answer sends it at the next start.
+  QueuedSend& queued = sendingNow_[id] = std::move(*made);
+  store_->adopt(queued);
   persist();
   std::weak_ptr<bool> alive = needs_.alive;
-  const auto settle = [this, alive, id = queued.id] {
+  store_->whenWritten([this, alive, id, raw = std::move(raw), answer]() mutable {
+    if (!alive.lock()) return answer(kNotSignedIn);
+    auto found = sendingNow_.find(id);
+    if (found == sendingNow_.end()) return answer(kNotSignedIn);
+    submitNow(found->second, std::move(raw), answer);
+  });
+}
+
+std::function<void()> MailSending::acceptedWriter(const QueuedSend& queued) {
+  QueuedSend delivered = queued;
+  delivered.raw.clear();
+  markDelivered(delivered);
+  return store_->writerNow(OutboxStore::Entry{&delivered});
+}
+
+void MailSending::markDelivered(QueuedSend& message) {
+  message.step = OutboxStep::sentCopy;
+  message.state = OutboxState::queued;
+  message.attempts = 0;
+  message.nextAttemptAt = platform::Clock::now();
+}
+
+void MailSending::submitNow(const QueuedSend& queued, std::string raw, SendAnswer answer) {
+  const auto* ctx = context(queued.accountId);
+  if (!ctx) {
+    sendingNow_.erase(queued.id);
+    persist();
+    return answer(kNotSignedIn);
+  }
+  auto api = ctx->api;
+  std::weak_ptr<bool> alive = needs_.alive;
+  const platform::Uuid id = queued.id;
+  const auto threadId = queued.threadId;
+  const auto settle = [this, alive, id] {
     if (alive.lock() && sendingNow_.erase(id)) persist();
+    if (alive.lock()) quitIfSettled();
   };
-  api->sendMessage(queued.raw, queued.threadId, [this, alive, api, queued, answer, settle](MailResult<SendResult> result) {
+  // Delivered: the message waits only for its Sent copy, and is never sent again.
+  const auto delivered = [this, alive, id](const SendResult& result) {
+    if (!alive.lock()) return;
+    auto found = sendingNow_.find(id);
+    if (found == sendingNow_.end()) return;
+    if (result.sentCopyToStore) {
+      QueuedSend message = std::move(found->second);
+      sendingNow_.erase(found);
+      markDelivered(message);
+      outbox_.push_back(std::move(message));
+      persist();
+      startOutboxTimer();
+      processOutbox();
+      needs_.outboxChanged();
+    } else {
+      sendingNow_.erase(found);
+      persist();
+    }
+    quitIfSettled();
+    needs_.refreshAllAccounts();
+  };
+  api->submitMessage(raw, threadId, acceptedWriter(queued),
+                     [this, alive, api, id, raw, threadId, answer, settle, delivered](MailResult<SendResult> result) {
     if (!alive.lock()) return answer(kNotSignedIn);
     if (result) {
-      settle();
-      needs_.refreshAllAccounts();
+      delivered(*result);
       return answer(std::nullopt);
     }
     if (result.error().kind == MailError::Kind::insufficientScope) {
       // One re-consent, then one more try with the same message.
-      api->signIn([this, alive, api, queued, answer, settle](MailResult<SignInResult> signedIn) {
+      api->signIn([this, alive, api, id, raw, threadId, answer, settle, delivered](MailResult<SignInResult> signedIn) {
         if (!signedIn) {
           settle();
           return answer(kPermissionNeeded);
         }
-        api->sendMessage(queued.raw, queued.threadId, [this, alive, answer, settle](MailResult<SendResult> again) {
-          settle();
-          if (!again) return answer(kPermissionNeeded);
-          if (alive.lock()) needs_.refreshAllAccounts();
-          answer(std::nullopt);
-        });
+        auto found = sendingNow_.find(id);
+        if (!alive.lock() || found == sendingNow_.end()) return answer(kPermissionNeeded);
+        api->submitMessage(raw, threadId, acceptedWriter(found->second),
+                           [answer, settle, delivered](MailResult<SendResult> again) {
+                             if (!again) {
+                               settle();
+                               return answer(kPermissionNeeded);
+                             }
+                             delivered(*again);
+                             answer(std::nullopt);
+                           });
       });
       return;
     }
     switch (OutboxLogic::classify(result.error())) {
       case SendOutcome::delivered:
-        settle();
-        needs_.refreshAllAccounts();
+        delivered(SendResult{});
         return answer(std::nullopt);
-      case SendOutcome::transient:
+      case SendOutcome::transient: {
         // Moved to the outbox in one write, never in both lists on disk.
-        sendingNow_.erase(queued.id);
-        enqueueOutbox(queued);
+        auto found = sendingNow_.find(id);
+        if (found != sendingNow_.end()) {
+          QueuedSend message = std::move(found->second);
+          sendingNow_.erase(found);
+          enqueueOutbox(std::move(message));
+        }
+        quitIfSettled();
         return answer(std::nullopt);
+      }
       case SendOutcome::permanent:
         settle();
         return answer(kSendFailed);
@@ -238,10 +310,15 @@ std::optional<std::string> MailSending::beginUndoSend(const ComposeDraft& draft)
   if (!ctx) return signedOutText(draft);
   auto queued = makeQueuedSend(draft, *ctx);
   if (!queued) return kAddressTooLong;
-  pendingUndoSends_[holdId] = PendingUndoSend{draft, std::move(*queued)};
+  auto& held = pendingUndoSends_[holdId] = PendingUndoSend{draft, std::move(*queued), {}};
   // On disk before the window closes: a crash during the countdown still sends it.
+  store_->adopt(held.queued);
   persist();
+  // The draft keeps no second copy of its attachments once the message holding them is on disk.
   std::weak_ptr<bool> alive = needs_.alive;
+  store_->whenWritten([this, alive, holdId] {
+    if (alive.lock()) releaseHeldAttachments(holdId);
+  });
   if (auto* button = needs_.statusButton()) {
     if (!undoPopover_) undoPopover_ = std::make_unique<UndoSendPopover>();
     undoPopover_->show(
@@ -273,24 +350,70 @@ void MailSending::cancelUndoSend(const std::string& holdIdText) {
 }
 
 void MailSending::reopenUndone(const std::string& holdId, PendingUndoSend pending) {
-  ComposeDraft draft = pending.draft;
-  // Marked before the window opens: a crash from here on brings the draft back, never sends it.
+  // Marked before the window opens: a crash from then on brings the draft back, never sends it.
   undoing_[holdId] = std::move(pending);
   persist();
   std::weak_ptr<bool> alive = needs_.alive;
-  needs_.openCompose(std::move(draft), [this, alive, holdId] {
+  store_->whenWritten([this, alive, holdId] {
+    if (!alive.lock()) return;
+    auto found = undoing_.find(holdId);
+    if (found == undoing_.end()) return;
+    if (found->second.attachmentSizes.empty()) return openUndone(holdId);
+    // The attachments come back out of the kept message first.
+    store_->readAttachments(found->second.queued.id, found->second.attachmentSizes,
+                            [this, alive, holdId](std::optional<std::vector<std::vector<std::uint8_t>>> bytes) {
+                              if (!alive.lock()) return;
+                              auto undone = undoing_.find(holdId);
+                              if (undone == undoing_.end()) return;
+                              auto& attachments = undone->second.draft.attachments;
+                              if (bytes && bytes->size() == attachments.size()) {
+                                for (std::size_t i = 0; i < attachments.size(); ++i) attachments[i].data = std::move((*bytes)[i]);
+                              } else {
+                                mailLog().error("Tarnfold: the attachments of an undone message could not be read back");
+                              }
+                              undone->second.attachmentSizes.clear();
+                              openUndone(holdId);
+                            });
+  });
+}
+
+void MailSending::openUndone(const std::string& holdId) {
+  auto found = undoing_.find(holdId);
+  if (found == undoing_.end()) return;
+  std::weak_ptr<bool> alive = needs_.alive;
+  needs_.openCompose(found->second.draft, [this, alive, holdId] {
     if (!alive.lock() || !undoing_.erase(holdId)) return;
     persist();
   });
 }
 
+void MailSending::releaseHeldAttachments(const std::string& holdId) {
+  auto found = pendingUndoSends_.find(holdId);
+  if (found == pendingUndoSends_.end()) return;
+  PendingUndoSend& pending = found->second;
+  // Only once the message with them is on disk, and never twice.
+  if (!pending.queued.raw.empty() || !pending.attachmentSizes.empty() || pending.draft.attachments.empty()) return;
+  for (auto& attachment : pending.draft.attachments) {
+    pending.attachmentSizes.push_back(attachment.data.size());
+    std::vector<std::uint8_t>().swap(attachment.data);
+  }
+}
+
 void MailSending::persist() {
-  OutboxStore::Contents contents = dormant_;
-  for (const auto& [holdId, pending] : pendingUndoSends_) contents.holds.push_back({holdId, pending, false});
-  for (const auto& [holdId, pending] : undoing_) contents.holds.push_back({holdId, pending, true});
-  contents.outbox.insert(contents.outbox.end(), outbox_.begin(), outbox_.end());
-  for (const auto& [id, queued] : sendingNow_) contents.outbox.push_back(queued);
-  store_->save(contents);
+  std::vector<OutboxStore::Entry> entries;
+  for (const auto& hold : dormant_.holds) {
+    entries.push_back({&hold.pending.queued, &hold.holdId, &hold.pending.draft, hold.undoing, &hold.pending.attachmentSizes});
+  }
+  for (const auto& queued : dormant_.outbox) entries.push_back({&queued});
+  for (const auto& [holdId, pending] : pendingUndoSends_) {
+    entries.push_back({&pending.queued, &holdId, &pending.draft, false, &pending.attachmentSizes});
+  }
+  for (const auto& [holdId, pending] : undoing_) {
+    entries.push_back({&pending.queued, &holdId, &pending.draft, true, &pending.attachmentSizes});
+  }
+  for (const auto& queued : outbox_) entries.push_back({&queued});
+  for (const auto& [id, queued] : sendingNow_) entries.push_back({&queued});
+  store_->save(entries);
 }
 
 void MailSending::restore() {
@@ -354,14 +477,15 @@ void MailSending::deliverPendingUndoSend(const std::string& holdId) {
 
 
 int MailSending::outboxSending() const {
-  return static_cast<int>(std::ranges::count_if(outbox_, isQueued));
+  return static_cast<int>(std::ranges::count_if(outbox_, [](const QueuedSend& m) { return isQueued(m) && !isDelivered(m); }));
 }
 
 int MailSending::outboxFailed() const {
-  return static_cast<int>(std::ranges::count_if(outbox_, [](const QueuedSend& m) { return !isQueued(m); }));
+  return static_cast<int>(std::ranges::count_if(outbox_, [](const QueuedSend& m) { return !isQueued(m) && !isDelivered(m); }));
 }
 
 void MailSending::enqueueOutbox(QueuedSend message) {
+  store_->adopt(message);
   outbox_.push_back(std::move(message));
   persist();
   startOutboxTimer();
@@ -386,6 +510,8 @@ void MailSending::stopOutboxTimerIfIdle() {
 }
 
 void MailSending::processOutbox() {
+  // Quitting: nothing new goes out.
+  if (quitting_) return;
   const auto now = platform::Clock::now();
   std::vector<platform::Uuid> due;
   for (const auto& message : outbox_) {
@@ -409,35 +535,120 @@ void MailSending::attemptDelivery(const platform::Uuid& id) {
   }
   outboxInFlight_.insert(id);
   std::weak_ptr<bool> alive = needs_.alive;
-  ctx->api->sendMessage(found->raw, found->threadId, [this, alive, id](MailResult<SendResult> result) {
+  withRaw(*found, [this, alive, id](std::optional<std::string> raw) {
     if (!alive.lock()) return;
-    outboxInFlight_.erase(id);
     auto message = std::ranges::find(outbox_, id, &QueuedSend::id);
-    // Discarded or signed out meanwhile: the late answer changes nothing.
-    if (message == outbox_.end()) return;
-    const SendOutcome outcome = result ? SendOutcome::delivered : OutboxLogic::classify(result.error());
-    switch (outcome) {
-      case SendOutcome::delivered:
-        outbox_.erase(message);
-        needs_.refreshAllAccounts();
-        break;
-      case SendOutcome::transient:
-        message->attempts += 1;
-        if (auto delay = OutboxLogic::retryDelay(message->attempts)) {
-          message->nextAttemptAt = platform::Clock::now() + *delay;
-        } else {
-          message->state = OutboxState::failed;
-        }
-        break;
-      case SendOutcome::permanent:
+    const auto* ctx = message == outbox_.end() ? nullptr : context(message->accountId);
+    if (!ctx || !raw) {
+      outboxInFlight_.erase(id);
+      if (ctx) {
+        mailLog().error("Tarnfold: an outgoing message could not be read back from the outbox");
         message->state = OutboxState::failed;
-        break;
+        persist();
+        needs_.outboxChanged();
+      }
+      quitIfSettled();
+      return;
     }
-    persist();
-    startOutboxTimer();
-    stopOutboxTimerIfIdle();
-    needs_.outboxChanged();
+    if (message->step == OutboxStep::sentCopy) {
+      ctx->api->storeSentCopy(std::move(*raw), [this, alive, id](MailResult<void> filed) {
+        if (alive.lock()) sentCopyAnswered(id, filed);
+      });
+      return;
+    }
+    ctx->api->submitMessage(std::move(*raw), message->threadId, acceptedWriter(*message),
+                            [this, alive, id](MailResult<SendResult> result) {
+                              if (alive.lock()) deliveryAnswered(id, result);
+                            });
   });
+}
+
+void MailSending::withRaw(const QueuedSend& message, std::function<void(std::optional<std::string>)> then) {
+  if (!message.raw.empty()) {
+    // Kept in memory: the data folder could not take it.
+    platform::MainQueue::async([then = std::move(then), raw = message.raw]() mutable { then(std::move(raw)); });
+    return;
+  }
+  store_->readRaw(message.id, std::move(then));
+}
+
+void MailSending::deliveryAnswered(const platform::Uuid& id, const MailResult<SendResult>& result) {
+  outboxInFlight_.erase(id);
+  auto message = std::ranges::find(outbox_, id, &QueuedSend::id);
+  // Discarded or signed out meanwhile: the late answer changes nothing.
+  if (message == outbox_.end()) return quitIfSettled();
+  const SendOutcome outcome = result ? SendOutcome::delivered : OutboxLogic::classify(result.error());
+  switch (outcome) {
+    case SendOutcome::delivered:
+      if (result && result->sentCopyToStore) {
+        markDelivered(*message);
+      } else {
+        outbox_.erase(message);
+      }
+      needs_.refreshAllAccounts();
+      break;
+    case SendOutcome::transient:
+      message->attempts += 1;
+      if (auto delay = OutboxLogic::retryDelay(message->attempts)) {
+        message->nextAttemptAt = platform::Clock::now() + *delay;
+      } else {
+        message->state = OutboxState::failed;
+      }
+      break;
+    case SendOutcome::permanent:
+      message->state = OutboxState::failed;
+      break;
+  }
+  persist();
+  startOutboxTimer();
+  stopOutboxTimerIfIdle();
+  needs_.outboxChanged();
+  quitIfSettled();
+  // A message just delivered files its Sent copy at once.
+  if (outcome == SendOutcome::delivered && !quitting_) processOutbox();
+}
+
+void MailSending::sentCopyAnswered(const platform::Uuid& id, const MailResult<void>& filed) {
+  outboxInFlight_.erase(id);
+  auto message = std::ranges::find(outbox_, id, &QueuedSend::id);
+  if (message == outbox_.end()) return quitIfSettled();
+  bool givenUp = !filed && OutboxLogic::classify(filed.error()) != SendOutcome::transient;
+  if (!filed && !givenUp) {
+    message->attempts += 1;
+    if (auto delay = OutboxLogic::retryDelay(message->attempts)) {
+      message->nextAttemptAt = platform::Clock::now() + *delay;
+    } else {
+      givenUp = true;
+    }
+  }
+  if (givenUp) {
+    mailLog().notice("Tarnfold: IMAP Sent-copy skipped (message already delivered): " + filed.error().text);
+  }
+  if (filed || givenUp) outbox_.erase(message);
+  persist();
+  startOutboxTimer();
+  stopOutboxTimerIfIdle();
+  needs_.outboxChanged();
+  quitIfSettled();
+}
+
+void MailSending::finishBeforeQuit(platform::TimeInterval limit, std::function<void()> done) {
+  quitting_ = true;
+  stopOutboxTimer();
+  auto once = std::make_shared<std::function<void()>>(std::move(done));
+  const auto finish = [once] {
+    if (!*once) return;
+    auto run = std::exchange(*once, nullptr);
+    run();
+  };
+  quitWaiters_.push_back(finish);
+  platform::MainQueue::asyncAfter(limit, finish);
+  quitIfSettled();
+}
+
+void MailSending::quitIfSettled() {
+  if (!quitting_ || quitWaiters_.empty() || !outboxInFlight_.empty() || !sendingNow_.empty()) return;
+  for (auto& waiter : std::exchange(quitWaiters_, {})) store_->whenWritten(std::move(waiter));
 }
 
 void MailSending::retryOutboxNow() {
@@ -488,7 +699,7 @@ void MailSending::dropOutbox(const std::string& forId) {
 
 void MailSending::failOutbox(const std::string& forId) {
   for (auto& message : outbox_) {
-    if (message.accountId == forId && isQueued(message)) message.state = OutboxState::failed;
+    if (message.accountId == forId && isQueued(message) && !isDelivered(message)) message.state = OutboxState::failed;
   }
   persist();
   stopOutboxTimerIfIdle();

@@ -4,6 +4,8 @@
 #include "mail/controller/send/OutboxStore.h"
 #include "mail/message/ComposeDraft.h"
 #include "mail/message/QueuedSend.h"
+#include "mail/model/MailProvider.h"
+#include "platform/Time.h"
 
 #include <functional>
 #include <map>
@@ -93,6 +95,10 @@ class MailSending {
   // messages are due at once. Messages of accounts not loaded now stay on disk untouched.
   void restore();
 
+  // The program quits: nothing new goes out, and `done` runs once every send that is out has
+  // its answer and everything is on disk, or after `limit` seconds, whichever comes first.
+  void finishBeforeQuit(platform::TimeInterval limit, std::function<void()> done);
+
   // The controller tears down: the undo popover hides and the outbox timer stops.
   void hideUndoPopover();
   void stopOutboxTimer();
@@ -103,6 +109,17 @@ class MailSending {
   // Writes the holds, the drafts being undone and the outbox to disk.
   void persist();
   void reopenUndone(const std::string& holdId, PendingUndoSend pending);
+  void openUndone(const std::string& holdId);
+  void releaseHeldAttachments(const std::string& holdId);
+  // Sends a message of sendingNow_ whose text is `raw`.
+  void submitNow(const QueuedSend& queued, std::string raw, SendAnswer answer);
+  // What records the message as delivered, run by the provider the moment the server took it.
+  std::function<void()> acceptedWriter(const QueuedSend& queued);
+  static void markDelivered(QueuedSend& message);
+  void withRaw(const QueuedSend& message, std::function<void(std::optional<std::string>)> then);
+  void deliveryAnswered(const platform::Uuid& id, const MailResult<SendResult>& result);
+  void sentCopyAnswered(const platform::Uuid& id, const MailResult<void>& filed);
+  void quitIfSettled();
 
   Needs needs_;
   std::map<std::string, PendingUndoSend> pendingUndoSends_;
@@ -117,6 +134,8 @@ class MailSending {
   std::map<platform::Uuid, QueuedSend> sendingNow_;
   // Stored messages of accounts this run has no context for, written back as they came.
   OutboxStore::Contents dormant_;
+  bool quitting_ = false;
+  std::vector<std::function<void()>> quitWaiters_;
 };
 
 }  // namespace mail

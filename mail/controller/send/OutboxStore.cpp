@@ -2,24 +2,35 @@
 
 #include "mail/message/Base64URL.h"
 #include "mail/model/MailJson.h"
+#include "platform/Base64.h"
+#include "platform/BackgroundQueue.h"
 #include "platform/Files.h"
+#include "platform/MainQueue.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFolder.h"
 #include "platform/SetAside.h"
 #include "platform/SystemLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 namespace mail {
 namespace {
 
 using Json = MailJson::Json;
 
-// A held message keeps its draft beside the raw text, both with the attachments: at the
-// compose window's 25 MiB cap about 70 MB a message, so a dozen held at once still read back.
+// The single file of earlier versions kept every held draft beside its raw text, both with the
+// attachments: at the compose window's 25 MiB cap about 70 MB a message.
 constexpr std::size_t kMostOutboxFileBytes = 1024u * 1024 * 1024;
 constexpr std::int64_t kOutboxFileVersion = 1;
+// A message as sent: the compose window's 25 MiB of attachments grow by a third in base64.
+constexpr std::int64_t kMostMessageFileBytes = 256ll * 1024 * 1024;
+// A record holds the draft's texts, never its attachments.
+constexpr std::size_t kMostRecordBytes = 64u * 1024 * 1024;
+constexpr std::int64_t kRecordVersion = 2;
 
 const platform::SystemLog& outboxStoreLog() {
   static const platform::SystemLog logger(platform::kLogSubsystem, "mail.outbox");
@@ -49,21 +60,24 @@ void putOptional(Json& object, const char* key, const std::optional<std::string>
   if (value) object[key] = *value;
 }
 
-Json encodeQueued(const QueuedSend& queued) {
+Json encodeQueued(const QueuedSend& queued, bool withRaw) {
   Json entry = Json::object();
   entry["id"] = queued.id.uuidString();
   entry["accountId"] = queued.accountId;
   entry["accountEmail"] = queued.accountEmail;
-  entry["raw"] = queued.raw;
+  if (withRaw) entry["raw"] = queued.raw;
   putOptional(entry, "threadId", queued.threadId);
   entry["subject"] = queued.subject;
   entry["attempts"] = queued.attempts;
   entry["state"] = queued.state == OutboxState::failed ? "failed" : "queued";
   entry["nextAttemptAt"] = queued.nextAttemptAt;
+  if (queued.step == OutboxStep::sentCopy) entry["step"] = "sentCopy";
   return entry;
 }
 
-Json encodeDraft(const ComposeDraft& draft) {
+// With `withData` the attachments' bytes go in too (the single file of earlier versions);
+// without, only their sizes: the message text holds them.
+Json encodeDraft(const ComposeDraft& draft, bool withData, const std::vector<std::size_t>* sizes = nullptr) {
   Json object = Json::object();
   object["kind"] = kindName(draft.kind);
   object["from"] = draft.from;
@@ -76,10 +90,16 @@ Json encodeDraft(const ComposeDraft& draft) {
   putOptional(object, "references", draft.references);
   putOptional(object, "fromAccountId", draft.fromAccountId);
   Json attachments = Json::array();
-  for (const ComposeAttachment& attachment : draft.attachments) {
-    attachments.push_back({{"filename", attachment.filename},
-                           {"mimeType", attachment.mimeType},
-                           {"data", Base64URL::encode(attachment.data)}});
+  const bool sized = sizes && sizes->size() == draft.attachments.size();
+  for (std::size_t i = 0; i < draft.attachments.size(); ++i) {
+    const ComposeAttachment& attachment = draft.attachments[i];
+    Json item = {{"filename", attachment.filename}, {"mimeType", attachment.mimeType}};
+    if (withData) {
+      item["data"] = Base64URL::encode(attachment.data);
+    } else {
+      item["bytes"] = sized ? (*sizes)[i] : attachment.data.size();
+    }
+    attachments.push_back(std::move(item));
   }
   object["attachments"] = std::move(attachments);
   return object;
@@ -99,18 +119,19 @@ bool readOptional(const Json& object, const char* key, std::optional<std::string
   return true;
 }
 
-std::optional<QueuedSend> decodeQueued(const Json& entry) {
+std::optional<QueuedSend> decodeQueued(const Json& entry, bool requireRaw) {
   if (!entry.is_object()) return std::nullopt;
   QueuedSend queued;
   const auto id = stringAt(entry, "id");
   const auto uuid = id ? platform::Uuid::fromString(*id) : std::nullopt;
   auto accountId = stringAt(entry, "accountId");
   auto accountEmail = stringAt(entry, "accountEmail");
-  auto raw = stringAt(entry, "raw");
+  auto raw = MailJson::optionalString(entry, "raw");
   auto subject = stringAt(entry, "subject");
   const auto state = stringAt(entry, "state");
   const auto attempts = MailJson::optionalInteger(entry, "attempts");
   if (!uuid || !accountId || !accountEmail || !raw || !subject || !state || !attempts) return std::nullopt;
+  if (requireRaw && !*raw) return std::nullopt;
   if (*state != "queued" && *state != "failed") return std::nullopt;
   if (!readOptional(entry, "threadId", queued.threadId)) return std::nullopt;
   const auto next = entry.find("nextAttemptAt");
@@ -120,15 +141,19 @@ std::optional<QueuedSend> decodeQueued(const Json& entry) {
   queued.id = *uuid;
   queued.accountId = std::move(*accountId);
   queued.accountEmail = std::move(*accountEmail);
-  queued.raw = std::move(*raw);
+  queued.raw = std::move(raw->value_or(""));
   queued.subject = std::move(*subject);
   queued.attempts = static_cast<int>(tries);
   queued.state = *state == "failed" ? OutboxState::failed : OutboxState::queued;
   queued.nextAttemptAt = next->get<double>();
+  auto step = MailJson::optionalString(entry, "step");
+  if (!step || (*step && **step != "sentCopy" && **step != "send")) return std::nullopt;
+  if (*step == "sentCopy") queued.step = OutboxStep::sentCopy;
   return queued;
 }
 
-std::optional<ComposeDraft> decodeDraft(const Json& object) {
+// Attachments with their bytes, or (`sizes` given) with only their sizes, read into `sizes`.
+std::optional<ComposeDraft> decodeDraft(const Json& object, std::vector<std::size_t>* sizes = nullptr) {
   if (!object.is_object()) return std::nullopt;
   ComposeDraft draft;
   const auto kind = stringAt(object, "kind");
@@ -151,9 +176,18 @@ std::optional<ComposeDraft> decodeDraft(const Json& object) {
     if (!item.is_object()) return std::nullopt;
     auto filename = stringAt(item, "filename");
     auto mimeType = stringAt(item, "mimeType");
+    if (!filename || !mimeType) return std::nullopt;
+    if (sizes) {
+      const auto size = item.find("bytes");
+      const auto count = size == item.end() ? std::nullopt : MailJson::exactInteger(*size);
+      if (!count || *count < 0 || *count > kMostMessageFileBytes) return std::nullopt;
+      sizes->push_back(static_cast<std::size_t>(*count));
+      draft.attachments.push_back({std::move(*filename), std::move(*mimeType), {}});
+      continue;
+    }
     const auto data = stringAt(item, "data");
     auto bytes = data ? Base64URL::decode(*data) : std::nullopt;
-    if (!filename || !mimeType || !bytes) return std::nullopt;
+    if (!bytes) return std::nullopt;
     draft.attachments.push_back({std::move(*filename), std::move(*mimeType), std::move(*bytes)});
   }
   draft.kind = *composeKind;
@@ -172,11 +206,11 @@ std::string OutboxStore::fileURL() { return platform::Paths::join(platform::Path
 std::string OutboxStore::encode(const Contents& contents) {
   Json entries = Json::array();
   for (const Hold& hold : contents.holds) {
-    Json entry = encodeQueued(hold.pending.queued);
-    entry["hold"] = {{"id", hold.holdId}, {"undoing", hold.undoing}, {"draft", encodeDraft(hold.pending.draft)}};
+    Json entry = encodeQueued(hold.pending.queued, true);
+    entry["hold"] = {{"id", hold.holdId}, {"undoing", hold.undoing}, {"draft", encodeDraft(hold.pending.draft, true)}};
     entries.push_back(std::move(entry));
   }
-  for (const QueuedSend& queued : contents.outbox) entries.push_back(encodeQueued(queued));
+  for (const QueuedSend& queued : contents.outbox) entries.push_back(encodeQueued(queued, true));
   const Json root = {{"version", kOutboxFileVersion}, {"messages", std::move(entries)}};
   // Text that is not UTF-8 is written with replacement characters rather than not at all.
   return root.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -189,7 +223,7 @@ std::optional<OutboxStore::Contents> OutboxStore::decode(std::string_view text) 
   if (messages == parsed->end() || !messages->is_array()) return std::nullopt;
   Contents contents;
   for (const Json& entry : *messages) {
-    auto queued = decodeQueued(entry);
+    auto queued = decodeQueued(entry, true);
     if (!queued) return std::nullopt;
     const auto hold = entry.find("hold");
     if (hold == entry.end()) {
@@ -202,56 +236,487 @@ std::optional<OutboxStore::Contents> OutboxStore::decode(std::string_view text) 
     const auto draftJson = hold->find("draft");
     auto draft = draftJson == hold->end() ? std::nullopt : decodeDraft(*draftJson);
     if (!holdId || !platform::Uuid::fromString(*holdId) || !undoing || !draft) return std::nullopt;
-    contents.holds.push_back(Hold{std::move(*holdId), PendingUndoSend{std::move(*draft), std::move(*queued)},
+    contents.holds.push_back(Hold{std::move(*holdId), PendingUndoSend{std::move(*draft), std::move(*queued), {}},
                                   undoing->value_or(false)});
   }
   return contents;
 }
 
-OutboxStore::OutboxStore() {
-  if (const auto folder = platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never); !folder) {
-    unreadableFileOnDisk_ = folder.error() != platform::FolderRefusal::missing;
-    return;
-  }
-  auto bytes = platform::Files::read(fileURL(), kMostOutboxFileBytes);
-  if (!bytes) {
-    unreadableFileOnDisk_ = bytes.error().code != ENOENT;
-    return;
-  }
-  fileMayExist_ = true;
-  auto decoded = decode(*bytes);
-  if (!decoded) {
-    unreadableFileOnDisk_ = true;
-    return;
-  }
-  loaded_ = std::move(*decoded);
-}
 
-bool OutboxStore::setUnreadableFileAside() {
-  auto aside = platform::SetAside::file(fileURL());
-  if (!aside) {
-    if (aside.error().code == ENOENT) return true;
-    outboxStoreLog().error("could not set the unreadable outbox file aside; not overwriting it: " + aside.error().message);
+// What the main thread and the writer share. `files` is taken before `state` and held for
+// each write, so writes happen in the order their contents were taken.
+struct OutboxStore::Shared {
+  struct Pending {
+    std::optional<std::string> record;  // none: remove the message
+    bool sendStep = false;              // the record is of a message not yet delivered
+    std::shared_ptr<const std::string> text;  // the message's base64url text, still to write
+  };
+  std::mutex files;
+  std::mutex state;
+  std::map<platform::Uuid, Pending> pending;
+  // Texts adopted and not yet on disk: read from here meanwhile.
+  std::map<platform::Uuid, std::shared_ptr<const std::string>> unwritten;
+  std::set<platform::Uuid> removed;
+  std::set<platform::Uuid> delivered;
+  bool writing = false;
+  std::vector<std::function<void()>> whenWritten;
+  bool usable = true;
+  bool folderReady = false;
+};
+
+namespace {
+
+const platform::SystemLog& storeLog() { return outboxStoreLog(); }
+
+std::string nameOf(const platform::Uuid& id) { return id.uuidString(); }
+
+// Files only; holds `files`.
+bool prepareFolder(OutboxStore::Shared& shared) {
+  if (shared.folderReady) return true;
+  if (!platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::ifMissing)) return false;
+  if (auto ready = platform::PrivateFolder::prepare(OutboxStore::folderURL(), platform::PrivateFolder::Creation::ifMissing);
+      !ready) {
+    storeLog().error("the outbox folder cannot be used (" + platform::PrivateFolder::describe(ready.error()) +
+                "); the outbox stays in memory");
     return false;
   }
-  outboxStoreLog().notice("set the unreadable outbox file aside as " + *aside);
+  shared.folderReady = true;
   return true;
 }
 
-void OutboxStore::save(const Contents& contents) {
-  const bool empty = contents.holds.empty() && contents.outbox.empty();
-  if (empty && !fileMayExist_ && !unreadableFileOnDisk_) return;
-  if (!platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::ifMissing)) return;
-  if (unreadableFileOnDisk_) {
-    if (!setUnreadableFileAside()) return;
-    unreadableFileOnDisk_ = false;
+bool writeFile(const std::string& path, std::string_view bytes) {
+  if (auto written = platform::Files::writeAtomically(path, bytes, platform::Files::kPrivateFile); !written) {
+    storeLog().error("could not save the outbox: " + written.error().message);
+    return false;
   }
-  if (auto written = platform::Files::writeAtomically(fileURL(), encode(contents), platform::Files::kPrivateFile);
-      !written) {
-    outboxStoreLog().error("could not save the outbox: " + written.error().message);
+  return true;
+}
+
+// One message's files as `pending` says; holds `files`. Answers whether its text (when it
+// had one to write) is on disk: until then it stays in memory.
+bool apply(OutboxStore::Shared& shared, const platform::Uuid& id, const OutboxStore::Shared::Pending& pending) {
+  if (!prepareFolder(shared)) return false;
+  if (!pending.record) {
+    // The record first: a message text without one is never sent.
+    (void)platform::Files::remove(OutboxStore::recordURL(id));
+    (void)platform::Files::remove(OutboxStore::messageURL(id));
+    return true;
+  }
+  if (pending.text) {
+    const auto bytes = Base64URL::decode(*pending.text);
+    if (!bytes) {
+      storeLog().error("an outgoing message could not be kept: its text does not decode");
+      return false;
+    }
+    if (!writeFile(OutboxStore::messageURL(id),
+                   std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
+      return false;
+    }
+  }
+  (void)writeFile(OutboxStore::recordURL(id), *pending.record);
+  return true;
+}
+
+// Writes until nothing is pending, then tells those waiting; a change asked meanwhile is written
+// by the same run.
+void writeAll(const std::shared_ptr<OutboxStore::Shared>& shared) {
+  for (;;) {
+    std::scoped_lock writing(shared->files);
+    platform::Uuid id;
+    OutboxStore::Shared::Pending next;
+    bool stale = false;
+    bool finished = false;
+    std::vector<std::function<void()>> waiting;
+    {
+      std::scoped_lock hold(shared->state);
+      if (shared->pending.empty()) {
+        finished = true;
+        shared->writing = false;
+        waiting.swap(shared->whenWritten);
+      } else {
+        auto first = shared->pending.begin();
+        id = first->first;
+        next = std::move(first->second);
+        shared->pending.erase(first);
+        // Delivered meanwhile: a record from before must not make it due again.
+        stale = next.record && next.sendStep && shared->delivered.contains(id);
+      }
+    }
+    if (finished) {
+      for (auto& done : waiting) platform::MainQueue::async(std::move(done));
+      return;
+    }
+    const bool kept = stale || apply(*shared, id, next);
+    std::scoped_lock hold(shared->state);
+    if (auto text = shared->unwritten.find(id); kept && text != shared->unwritten.end() && text->second == next.text) {
+      shared->unwritten.erase(text);
+    }
+  }
+}
+
+void startWriting(const std::shared_ptr<OutboxStore::Shared>& shared) {
+  {
+    std::scoped_lock hold(shared->state);
+    if (shared->writing || shared->pending.empty()) return;
+    shared->writing = true;
+  }
+  platform::BackgroundQueue::async(platform::QualityOfService::utility, [shared] { writeAll(shared); });
+}
+
+bool isRecordName(std::string_view name) { return name.ends_with(".json"); }
+
+}  // namespace
+
+std::string OutboxStore::folderURL() { return platform::Paths::join(platform::Paths::dataFolder(), "Outbox"); }
+std::string OutboxStore::recordURL(const platform::Uuid& id) {
+  return platform::Paths::join(folderURL(), nameOf(id) + ".json");
+}
+std::string OutboxStore::messageURL(const platform::Uuid& id) {
+  return platform::Paths::join(folderURL(), nameOf(id) + ".eml");
+}
+
+std::string OutboxStore::encodeRecord(const Entry& entry, std::int64_t order) {
+  Json object = encodeQueued(*entry.queued, false);
+  object["version"] = kRecordVersion;
+  object["order"] = order;
+  if (entry.holdId && entry.draft) {
+    object["hold"] = {{"id", *entry.holdId},
+                      {"undoing", entry.undoing},
+                      {"draft", encodeDraft(*entry.draft, false, entry.attachmentSizes)}};
+  }
+  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<OutboxStore::Record> OutboxStore::decodeRecord(std::string_view text) {
+  auto parsed = MailJson::parse(text);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  auto queued = decodeQueued(*parsed, false);
+  const auto order = MailJson::optionalInteger(*parsed, "order");
+  if (!queued || !order || !*order) return std::nullopt;
+  Record record;
+  record.order = **order;
+  record.queued = std::move(*queued);
+  record.queued.raw.clear();
+  const auto hold = parsed->find("hold");
+  if (hold == parsed->end()) return record;
+  if (!hold->is_object()) return std::nullopt;
+  auto holdId = stringAt(*hold, "id");
+  const auto undoing = MailJson::optionalBool(*hold, "undoing");
+  const auto draftJson = hold->find("draft");
+  auto draft = draftJson == hold->end() ? std::nullopt : decodeDraft(*draftJson, &record.attachmentSizes);
+  if (!holdId || !platform::Uuid::fromString(*holdId) || !undoing || !draft) return std::nullopt;
+  record.hold = Hold{std::move(*holdId), PendingUndoSend{std::move(*draft), record.queued, {}}, undoing->value_or(false)};
+  return record;
+}
+
+std::optional<std::vector<std::vector<std::uint8_t>>> OutboxStore::attachmentsOf(std::string_view message,
+                                                                                 const std::vector<std::size_t>& sizes) {
+  std::vector<std::vector<std::uint8_t>> found;
+  if (sizes.empty()) return found;
+  // As the message was written: a multipart/mixed body, the text first, then each attachment
+  // in base64 lines.
+  const std::size_t headerEnd = message.find("\r\n\r\n");
+  if (headerEnd == std::string_view::npos) return std::nullopt;
+  const std::string_view header = message.substr(0, headerEnd);
+  constexpr std::string_view kMarker = "boundary=\"";
+  const std::size_t at = header.find(kMarker);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::size_t end = header.find('"', at + kMarker.size());
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string separator = "\r\n--" + std::string(header.substr(at + kMarker.size(), end - at - kMarker.size()));
+  std::vector<std::string_view> parts;
+  for (std::size_t from = message.find(separator, headerEnd); from != std::string_view::npos;) {
+    const std::size_t start = from + separator.size();
+    const std::size_t next = message.find(separator, start);
+    if (next == std::string_view::npos) break;
+    parts.push_back(message.substr(start, next - start));
+    from = next;
+  }
+  if (parts.size() != sizes.size() + 1) return std::nullopt;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const std::string_view part = parts[i + 1];
+    const std::size_t bodyStart = part.find("\r\n\r\n");
+    if (bodyStart == std::string_view::npos) return std::nullopt;
+    std::string lines;
+    lines.reserve(part.size() - bodyStart);
+    for (const char c : part.substr(bodyStart + 4)) {
+      if (c != '\r' && c != '\n') lines += c;
+    }
+    auto bytes = platform::base64Decode(lines);
+    if (!bytes || bytes->size() != sizes[i]) return std::nullopt;
+    found.push_back(std::move(*bytes));
+  }
+  return found;
+}
+
+OutboxStore::OutboxStore() : shared_(std::make_shared<Shared>()) {
+  // A store made again (the mail item restarted) reads what the one before has written: its
+  // writes still waiting are done here first.
+  static std::mutex lastLock;
+  static std::weak_ptr<Shared> last;
+  {
+    std::scoped_lock hold(lastLock);
+    if (auto before = last.lock()) writeAll(before);
+    last = shared_;
+  }
+  if (const auto folder = platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never); !folder) {
+    shared_->usable = folder.error() == platform::FolderRefusal::missing;
     return;
   }
-  fileMayExist_ = true;
+  readFolder();
+  migrateSingleFile();
+}
+
+OutboxStore::~OutboxStore() = default;
+
+void OutboxStore::readFolder() {
+  const std::string folder = folderURL();
+  if (!platform::Files::isFolder(folder)) return;
+  if (auto ready = platform::PrivateFolder::prepare(folder, platform::PrivateFolder::Creation::never); !ready) {
+    storeLog().error("the outbox folder cannot be used (" + platform::PrivateFolder::describe(ready.error()) +
+                "); the outbox stays in memory");
+    shared_->usable = false;
+    return;
+  }
+  shared_->folderReady = true;
+  auto names = platform::Files::listFolder(folder);
+  if (!names) return;
+  std::vector<Record> records;
+  std::set<std::string> kept;
+  for (const std::string& name : *names) {
+    if (!isRecordName(name)) continue;
+    const auto id = platform::Uuid::fromString(name.substr(0, name.size() - 5));
+    if (!id) continue;
+    const auto text = platform::Files::read(platform::Paths::join(folder, name), kMostRecordBytes);
+    auto record = text ? decodeRecord(*text) : std::nullopt;
+    const auto size = platform::Files::size(messageURL(*id));
+    const bool whole = record && record->queued.id == *id && size && *size <= kMostMessageFileBytes;
+    if (whole && record->hold && record->hold->undoing) {
+      // Its draft opens again with the attachments it had: read back out of the message.
+      auto message = platform::Files::read(messageURL(*id), kMostMessageFileBytes);
+      auto bytes = message ? attachmentsOf(*message, record->attachmentSizes) : std::nullopt;
+      if (!bytes) {
+        record.reset();
+      } else {
+        for (std::size_t i = 0; i < bytes->size(); ++i) record->hold->pending.draft.attachments[i].data = std::move((*bytes)[i]);
+      }
+    }
+    if (!record || !(record->queued.id == *id) || !size || *size > kMostMessageFileBytes) {
+      // Never saved over or sent in part: the record and its message go aside together.
+      for (const std::string& path : {platform::Paths::join(folder, name), messageURL(*id)}) {
+        if (auto aside = platform::SetAside::file(path)) storeLog().notice("set the unreadable outbox file aside as " + *aside);
+      }
+      continue;
+    }
+    kept.insert(nameOf(*id));
+    records.push_back(std::move(*record));
+  }
+  // A message text without a record was never handed to the outbox: the program ended while
+  // writing it, before the compose window closed.
+  (void)platform::PrivateFolder::removeOwnFiles(folder, [&](std::string_view name) {
+    return name.ends_with(".eml") && !kept.contains(std::string(name.substr(0, name.size() - 4)));
+  });
+  std::ranges::sort(records, {}, &Record::order);
+  for (Record& record : records) {
+    const platform::Uuid id = record.queued.id;
+    order_[id] = record.order;
+    nextOrder_ = std::max(nextOrder_, record.order + 1);
+    Entry entry{&record.queued};
+    if (record.hold) {
+      // Not read back yet: the record's sizes stand for them.
+      if (!record.hold->undoing) record.hold->pending.attachmentSizes = record.attachmentSizes;
+      entry = Entry{&record.hold->pending.queued, &record.hold->holdId, &record.hold->pending.draft,
+                    record.hold->undoing, &record.hold->pending.attachmentSizes};
+    }
+    // What is on disk, so that an unchanged message is not written again.
+    asked_[id] = encodeRecord(entry, record.order);
+    if (record.hold) {
+      loaded_.holds.push_back(std::move(*record.hold));
+    } else {
+      loaded_.outbox.push_back(std::move(record.queued));
+    }
+  }
+}
+
+void OutboxStore::migrateSingleFile() {
+  auto bytes = platform::Files::read(fileURL(), kMostOutboxFileBytes);
+  if (!bytes) {
+    if (bytes.error().code != ENOENT) {
+      if (auto aside = platform::SetAside::file(fileURL())) storeLog().notice("set the unreadable outbox file aside as " + *aside);
+    }
+    return;
+  }
+  auto decoded = decode(*bytes);
+  bytes->clear();
+  bytes->shrink_to_fit();
+  if (!decoded) {
+    if (auto aside = platform::SetAside::file(fileURL())) {
+      storeLog().notice("set the unreadable outbox file aside as " + *aside);
+    } else {
+      storeLog().error("could not set the unreadable outbox file aside: " + aside.error().message);
+    }
+    return;
+  }
+  // Each message in its own files before the old file goes: a crash on the way reads it again,
+  // and the messages already moved are written over with the same.
+  std::scoped_lock writing(shared_->files);
+  const auto move = [&](const Entry& entry, QueuedSend& queued) {
+    const std::int64_t order = nextOrder_++;
+    order_[queued.id] = order;
+    Shared::Pending pending;
+    pending.text = std::make_shared<const std::string>(std::move(queued.raw));
+    queued.raw.clear();
+    pending.record = encodeRecord(entry, order);
+    asked_[queued.id] = *pending.record;
+    apply(*shared_, queued.id, pending);
+    return platform::Files::exists(recordURL(queued.id));
+  };
+  bool moved = true;
+  for (Hold& hold : decoded->holds) {
+    moved = move({&hold.pending.queued, &hold.holdId, &hold.pending.draft, hold.undoing}, hold.pending.queued) && moved;
+    loaded_.holds.push_back(std::move(hold));
+  }
+  for (QueuedSend& queued : decoded->outbox) {
+    moved = move({&queued}, queued) && moved;
+    loaded_.outbox.push_back(std::move(queued));
+  }
+  if (!moved) {
+    storeLog().error("could not move the outbox into its folder; keeping outbox.json");
+    return;
+  }
+  (void)platform::Files::remove(fileURL());
+  storeLog().notice("moved outbox.json into the outbox folder");
+}
+
+bool OutboxStore::adopt(QueuedSend& queued) {
+  if (!shared_->usable || queued.raw.empty()) return false;
+  auto text = std::make_shared<const std::string>(std::move(queued.raw));
+  queued.raw.clear();
+  order_.try_emplace(queued.id, nextOrder_++);
+  std::scoped_lock hold(shared_->state);
+  shared_->unwritten[queued.id] = text;
+  shared_->pending[queued.id].text = std::move(text);
+  return true;
+}
+
+void OutboxStore::save(const std::vector<Entry>& entries) {
+  if (!shared_->usable) return;
+  std::map<platform::Uuid, std::pair<std::string, bool>> now;
+  for (const Entry& entry : entries) {
+    const platform::Uuid& id = entry.queued->id;
+    // Only adopted messages are kept: one whose text is still in memory has no file to go with.
+    if (!entry.queued->raw.empty()) continue;
+    auto [order, added] = order_.try_emplace(id, nextOrder_);
+    if (added) ++nextOrder_;
+    now[id] = {encodeRecord(entry, order->second), entry.queued->step == OutboxStep::send};
+  }
+  bool changed = false;
+  {
+    std::scoped_lock hold(shared_->state);
+    for (auto& [id, record] : now) {
+      auto& asked = asked_[id];
+      if (asked == record.first) continue;
+      asked = record.first;
+      auto& pending = shared_->pending[id];
+      pending.record = std::move(record.first);
+      pending.sendStep = record.second;
+      changed = true;
+    }
+    for (auto it = asked_.begin(); it != asked_.end();) {
+      if (now.contains(it->first)) {
+        ++it;
+        continue;
+      }
+      shared_->removed.insert(it->first);
+      shared_->pending[it->first] = Shared::Pending{};
+      shared_->unwritten.erase(it->first);
+      order_.erase(it->first);
+      it = asked_.erase(it);
+      changed = true;
+    }
+  }
+  if (changed) startWriting(shared_);
+}
+
+std::function<void()> OutboxStore::writerNow(const Entry& entry) {
+  if (!shared_->usable || !entry.queued->raw.empty()) return [] {};
+  const platform::Uuid id = entry.queued->id;
+  auto order = order_.find(id);
+  std::string record = encodeRecord(entry, order == order_.end() ? nextOrder_ : order->second);
+  return [shared = shared_, id, record = std::move(record)] {
+    std::scoped_lock writing(shared->files);
+    Shared::Pending now;
+    {
+      std::scoped_lock hold(shared->state);
+      if (shared->removed.contains(id)) return;
+      shared->delivered.insert(id);
+      if (auto waiting = shared->pending.find(id); waiting != shared->pending.end()) {
+        now.text = std::move(waiting->second.text);
+        shared->pending.erase(waiting);
+      }
+    }
+    now.record = record;
+    apply(*shared, id, now);
+  };
+}
+
+void OutboxStore::whenWritten(std::function<void()> done) {
+  {
+    std::scoped_lock hold(shared_->state);
+    if (shared_->writing || !shared_->pending.empty()) {
+      shared_->whenWritten.push_back(std::move(done));
+      return;
+    }
+  }
+  platform::MainQueue::async(std::move(done));
+}
+
+std::optional<std::string> OutboxStore::readRawNow(const platform::Uuid& id) const {
+  {
+    std::scoped_lock hold(shared_->state);
+    if (auto kept = shared_->unwritten.find(id); kept != shared_->unwritten.end()) return *kept->second;
+  }
+  std::scoped_lock writing(shared_->files);
+  auto bytes = platform::Files::read(messageURL(id), kMostMessageFileBytes);
+  if (!bytes) return std::nullopt;
+  return Base64URL::encode(*bytes);
+}
+
+void OutboxStore::readAttachments(const platform::Uuid& id, std::vector<std::size_t> sizes,
+                                  std::function<void(std::optional<std::vector<std::vector<std::uint8_t>>>)> done) const {
+  readRaw(id, [sizes = std::move(sizes), done = std::move(done)](std::optional<std::string> text) mutable {
+    if (!text) return done(std::nullopt);
+    platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
+                                     [sizes = std::move(sizes), done = std::move(done), text = std::move(*text)]() mutable {
+                                       const auto bytes = Base64URL::decode(text);
+                                       text.clear();
+                                       auto found = bytes ? attachmentsOf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), sizes)
+                                                          : std::nullopt;
+                                       platform::MainQueue::async([done = std::move(done), found = std::move(found)]() mutable {
+                                         done(std::move(found));
+                                       });
+                                     });
+  });
+}
+
+void OutboxStore::readRaw(const platform::Uuid& id, std::function<void(std::optional<std::string>)> done) const {
+  platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
+                                   [shared = shared_, id, done = std::move(done)]() mutable {
+                                     std::optional<std::string> text;
+                                     {
+                                       std::scoped_lock hold(shared->state);
+                                       if (auto kept = shared->unwritten.find(id); kept != shared->unwritten.end()) {
+                                         text = *kept->second;
+                                       }
+                                     }
+                                     if (!text) {
+                                       auto bytes = platform::Files::read(messageURL(id), kMostMessageFileBytes);
+                                       if (bytes) text = Base64URL::encode(*bytes);
+                                     }
+                                     platform::MainQueue::async([done = std::move(done), text = std::move(text)]() mutable {
+                                       done(std::move(text));
+                                     });
+                                   });
 }
 
 }  // namespace mail

@@ -2,6 +2,9 @@
 
 #include "mail/message/QueuedSend.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,10 +12,15 @@
 
 namespace mail {
 
-// The outbox and the undo holds on disk, <data folder>/outbox.json, so that a message the user
-// sent outlives a crash: a hold comes back as a message to deliver, one whose Undo was pressed
-// as its draft, and queued or failed messages as they were. Main thread only. Every save
-// rewrites the whole file atomically (0600); a failed write keeps the change in memory.
+// The outbox and the undo holds on disk, so that a message the user sent outlives a crash: a
+// hold comes back as a message to deliver, one whose Undo was pressed as its draft, queued or
+// failed messages as they were, and a delivered one whose Sent copy is not filed yet as that
+// step alone. One folder, <data folder>/Outbox (0700), two files a message (0600): <id>.eml,
+// the message as sent, written once, and <id>.json, its small record (the draft's attachments
+// are read back out of the message, so they are kept once). Writes run off the main thread,
+// each file atomically; only what changed is written. A record that cannot be read is set
+// aside with its message, never saved over. The single outbox.json of earlier versions is read
+// once and moved into the folder.
 class OutboxStore {
  public:
   // One held message as kept: its hold id, the hold, and whether its Undo was pressed (the
@@ -26,30 +34,79 @@ class OutboxStore {
     std::vector<Hold> holds;
     std::vector<QueuedSend> outbox;  // in the order the messages arrived
   };
+  // One message as the outbox holds it now; a hold names its id and draft.
+  struct Entry {
+    const QueuedSend* queued = nullptr;
+    const std::string* holdId = nullptr;
+    const ComposeDraft* draft = nullptr;
+    bool undoing = false;
+    // The sizes of the draft's attachments when its bytes are not in memory.
+    const std::vector<std::size_t>* attachmentSizes = nullptr;
+  };
 
-  // Reads the file once. A missing file is an empty outbox; one that cannot be read or decoded
-  // is empty too, and is set aside (outbox.json.unreadable, …) before the first save.
+  // Reads every record (the messages' texts stay on disk). Main thread.
   OutboxStore();
+  ~OutboxStore();
+  OutboxStore(const OutboxStore&) = delete;
+  OutboxStore& operator=(const OutboxStore&) = delete;
 
   const Contents& loaded() const { return loaded_; }
-  // What was read, handed over once: the store keeps no second copy of held attachments.
   Contents takeLoaded() { return std::exchange(loaded_, {}); }
-  void save(const Contents& contents);
 
+  // From now on the message's text is kept on disk alone: true when the store took it, and
+  // `raw` is then empty in memory. False while the data folder cannot be used.
+  bool adopt(QueuedSend& queued);
+  // Writes what changed since the last call: each listed message's record (and its text when
+  // new), and removes the messages no longer listed. Returns at once.
+  void save(const std::vector<Entry>& entries);
+  // A writer of the message's record as `entry` reads now, callable once from any thread: it
+  // writes before it returns, unless the message was removed meanwhile, and no record written
+  // for an earlier step replaces it afterwards.
+  std::function<void()> writerNow(const Entry& entry);
+  // Runs `done` on the main thread once everything asked so far is on disk.
+  void whenWritten(std::function<void()> done);
+  // The bytes of a held draft's attachments, read back off the main thread out of its message.
+  void readAttachments(const platform::Uuid& id, std::vector<std::size_t> sizes,
+                       std::function<void(std::optional<std::vector<std::vector<std::uint8_t>>>)> done) const;
+  // The text of an adopted message, read off the main thread; none when it cannot be read.
+  void readRaw(const platform::Uuid& id, std::function<void(std::optional<std::string>)> done) const;
+  // The same at once, for tests and tools.
+  std::optional<std::string> readRawNow(const platform::Uuid& id) const;
+
+  static std::string folderURL();
+  static std::string recordURL(const platform::Uuid& id);
+  static std::string messageURL(const platform::Uuid& id);
+  // One record's text, and back; the order says where the message came in the outbox.
+  static std::string encodeRecord(const Entry& entry, std::int64_t order);
+  struct Record {
+    std::optional<Hold> hold;  // the draft without its attachments' bytes
+    QueuedSend queued;         // without its text
+    std::int64_t order = 0;
+    std::vector<std::size_t> attachmentSizes;
+  };
+  static std::optional<Record> decodeRecord(std::string_view text);
+  // The draft's attachments back out of the message text they were written into: the bytes of
+  // each in order, when there are exactly as many as `sizes` and each has its size.
+  static std::optional<std::vector<std::vector<std::uint8_t>>> attachmentsOf(std::string_view message,
+                                                                            const std::vector<std::size_t>& sizes);
+
+  // The single file of earlier versions, <data folder>/outbox.json.
   static std::string fileURL();
-  // The file's text: one entry per message with the queued send's fields; a held one adds its
-  // hold. Fields a later version adds are ignored; any entry that cannot be read makes the whole
-  // file unreadable, so it is set aside whole rather than saved over without that message.
   static std::string encode(const Contents& contents);
   static std::optional<Contents> decode(std::string_view text);
 
- private:
-  bool setUnreadableFileAside();
+  struct Shared;
 
+ private:
+  void readFolder();
+  void migrateSingleFile();
+
+  std::shared_ptr<Shared> shared_;
   Contents loaded_;
-  bool unreadableFileOnDisk_ = false;
-  // Nothing was ever written and nothing is held: an empty outbox writes no file.
-  bool fileMayExist_ = false;
+  // Main thread: the record last asked for each message, and its place in the outbox.
+  std::map<platform::Uuid, std::string> asked_;
+  std::map<platform::Uuid, std::int64_t> order_;
+  std::int64_t nextOrder_ = 1;
 };
 
 }  // namespace mail

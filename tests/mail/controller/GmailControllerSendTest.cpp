@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/Files.h"
+#include "platform/PrivateFolder.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
@@ -378,12 +379,20 @@ TEST_F(MailSendTest, AHeldMessageOutlivesACrashAndGoesAtTheNextStart) {
   draft.attachments = {{"a.bin", "application/octet-stream", {0, 0xFF, '\n'}}};
   ASSERT_EQ(send(draft), kAccepted);
   const auto held = mail.pendingUndoSends().begin()->second.queued;
+  EXPECT_TRUE(held.raw.empty()) << "the message text is kept on disk alone";
   auto stored = storedOutbox();
   ASSERT_EQ(stored.holds.size(), 1u);
-  EXPECT_EQ(stored.holds[0].pending.queued.raw, held.raw);
-  EXPECT_EQ(stored.holds[0].pending.draft.attachments, draft.attachments);
+  EXPECT_EQ(stored.holds[0].pending.queued.id, held.id);
   EXPECT_FALSE(stored.holds[0].undoing);
-  EXPECT_EQ(fileMode(OutboxStore::fileURL()), 0600);
+  const auto raw = OutboxStore().readRawNow(held.id);
+  ASSERT_TRUE(raw);
+  EXPECT_NE(decoded(*raw).find("\r\nTo: Bob <bob@example.com>\r\n"), std::string::npos);
+  EXPECT_EQ(OutboxStore::attachmentsOf(decoded(*raw), {3}),
+            std::optional(std::vector<std::vector<std::uint8_t>>{draft.attachments[0].data}))
+      << "the attachment is kept once, inside the message";
+  EXPECT_EQ(fileMode(OutboxStore::folderURL()), 0700);
+  EXPECT_EQ(fileMode(OutboxStore::recordURL(held.id)), 0600);
+  EXPECT_EQ(fileMode(OutboxStore::messageURL(held.id)), 0600);
 
   // The program ends inside the countdown: nothing was sent.
   driver.advance(1);
@@ -393,10 +402,11 @@ TEST_F(MailSendTest, AHeldMessageOutlivesACrashAndGoesAtTheNextStart) {
   driver.advance(60);
   start({kAnn});
   ASSERT_EQ(provider("gmail:a1").sentRaws.size(), 1u) << "sent at once on the next start";
-  EXPECT_EQ(provider("gmail:a1").sentRaws[0], held.raw) << "the message as it was when Send was pressed";
+  EXPECT_EQ(provider("gmail:a1").sentRaws[0], *raw) << "the message as it was when Send was pressed";
   EXPECT_TRUE(controller->outbox().empty());
   stored = storedOutbox();
   EXPECT_TRUE(stored.holds.empty() && stored.outbox.empty()) << "delivered: gone from disk";
+  EXPECT_FALSE(platform::Files::exists(OutboxStore::messageURL(held.id)));
   controller.reset();
   providers.clear();
   start({kAnn});
@@ -413,7 +423,7 @@ TEST_F(MailSendTest, AnImmediateSendInFlightOutlivesACrash) {
   ASSERT_EQ(provider("gmail:a1").heldSends.size(), 1u);
   const std::string raw = provider("gmail:a1").sentRaws[0];
   ASSERT_EQ(storedOutbox().outbox.size(), 1u);
-  EXPECT_EQ(storedOutbox().outbox[0].raw, raw);
+  EXPECT_EQ(OutboxStore().readRawNow(storedOutbox().outbox[0].id), raw);
 
   controller.reset();
   providers.clear();
@@ -438,7 +448,8 @@ TEST_F(MailSendTest, AMessageBeingUndoneComesBackAsItsDraftNeverSent) {
   draft.subject = "Taken back";
   ASSERT_EQ(send(draft), kAccepted);
   mail.cancelUndoSend(*mail.undoPopover()->currentId);
-  ASSERT_EQ(composeWindows().size(), 1u);
+  driver.advance(0.01);
+  ASSERT_EQ(composeWindows().size(), 1u) << "open once the Undo is on disk";
   auto stored = storedOutbox();
   ASSERT_EQ(stored.holds.size(), 1u);
   EXPECT_TRUE(stored.holds[0].undoing);
@@ -468,6 +479,7 @@ TEST_F(MailSendTest, ADraftBeingUndoneWaitsOnDiskWhileItsAccountMustSignInAgain)
   draft.subject = "Taken back";
   ASSERT_EQ(send(draft), kAccepted);
   mail.cancelUndoSend(*mail.undoPopover()->currentId);
+  driver.advance(0.01);
   controller.reset();
   providers.clear();
   composeWindows().front()->cancelTapped();
@@ -533,7 +545,7 @@ TEST(OutboxStoreTest, TheFileKeepsEveryFieldAndRefusesDamage) {
   draft.inReplyTo = "<m1@example.com>";
   draft.fromAccountId = "gmail:a1";
   draft.attachments = {{"x.bin", "", {0, 1, 2, 0xFE}}};
-  contents.holds.push_back({platform::Uuid::random().uuidString(), {draft, queued}, true});
+  contents.holds.push_back({platform::Uuid::random().uuidString(), {draft, queued, {}}, true});
   queued.threadId.reset();
   contents.outbox.push_back(queued);
   const auto back = OutboxStore::decode(OutboxStore::encode(contents));
@@ -584,6 +596,165 @@ TEST_F(MailSendTest, AnUnreadableOutboxFileIsSetAsideNotSavedOver) {
   EXPECT_EQ(readFile(OutboxStore::fileURL() + ".unreadable"), "{ damaged");
   EXPECT_EQ(storedOutbox().holds.size(), 1u);
   EXPECT_EQ(mail.pendingUndoSends().size(), 1u);
+}
+
+// The single file of earlier versions is moved into the folder at the first start, whole: a
+// queued message goes as it was, a draft being undone opens with its attachments.
+TEST_F(MailSendTest, TheEarlierSingleFileIsMovedIntoTheFolderWithoutLoss) {
+  OutboxStore::Contents old;
+  QueuedSend queued;
+  queued.id = platform::Uuid::random();
+  queued.accountId = "gmail:a1";
+  queued.accountEmail = "ann@example.com";
+  ComposeDraft undone = draftTo("bob@example.com");
+  undone.subject = "Taken back";
+  undone.attachments = {{"big.bin", "application/octet-stream", std::vector<std::uint8_t>(70000, 0x5A)},
+                        {"b.txt", "text/plain", {'h', 'i'}}};
+  {
+    auto& mail = start({kAnn});
+    queued.raw = mail.buildRaw(draftTo("carl@example.com")).value_or("");
+    QueuedSend undoneQueued = queued;
+    undoneQueued.id = platform::Uuid::random();
+    undoneQueued.raw = mail.buildRaw(undone).value_or("");
+    old.outbox.push_back(queued);
+    old.holds.push_back({platform::Uuid::random().uuidString(), {undone, undoneQueued, {}}, true});
+    controller.reset();
+    providers.clear();
+  }
+  writeFile("Library/Application Support/Tarnfold/outbox.json", OutboxStore::encode(old));
+  start({kAnn});
+  EXPECT_FALSE(platform::Files::exists(OutboxStore::fileURL())) << "moved, not copied";
+  EXPECT_EQ(provider("gmail:a1").sentRaws, std::vector<std::string>{queued.raw});
+  const auto reopened = composeWindows();
+  ASSERT_EQ(reopened.size(), 1u);
+  EXPECT_EQ(reopened.front()->draft.attachments, undone.attachments);
+  // The next start reads the draft's attachments back out of the kept message.
+  controller.reset();
+  providers.clear();
+  reopened.front()->cancelTapped();
+  start({kAnn});
+  ASSERT_EQ(composeWindows().size(), 1u);
+  EXPECT_EQ(composeWindows().front()->draft.attachments, undone.attachments);
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+}
+
+TEST_F(MailSendTest, AnUnreadableRecordIsSetAsideWithItsMessage) {
+  auto& mail = start({kAnn});
+  ASSERT_EQ(send(draftTo("bob@example.com")), kAccepted);
+  const auto id = mail.pendingUndoSends().begin()->second.queued.id;
+  controller.reset();
+  providers.clear();
+  const std::string message = readFile(OutboxStore::messageURL(id));
+  ASSERT_FALSE(message.empty());
+  ASSERT_TRUE(platform::Files::writeAtomically(OutboxStore::recordURL(id), "{ damaged", 0600));
+  start({kAnn});
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+  EXPECT_EQ(readFile(OutboxStore::recordURL(id) + ".unreadable"), "{ damaged");
+  EXPECT_EQ(readFile(OutboxStore::messageURL(id) + ".unreadable"), message) << "kept, never sent in part";
+}
+
+// Delivery is on disk the moment the server takes the message; the Sent copy is a step of its
+// own, retried as the outbox retries, and never a reason to send again.
+
+TEST_F(MailSendTest, AcceptanceIsRecordedAtOnceAndOnlyTheSentCopyIsLeftForTheNextStart) {
+  auto& mail = start({kBob});
+  auto& api = provider("icloud:b1");
+  api.sentCopySeparately = true;
+  api.holdSends = true;  // the program ends before the provider's answer reaches it
+  set("settings.gmailUndoSendSeconds", platform::Value(std::int64_t{1}));
+  ASSERT_EQ(send(draftTo("carl@example.com", "bob@example.com")), kAccepted);
+  driver.advance(1.1);
+  ASSERT_EQ(api.sends(), 1);
+  const std::string raw = api.sentRaws[0];
+  auto stored = storedOutbox();
+  ASSERT_EQ(stored.outbox.size(), 1u);
+  EXPECT_EQ(stored.outbox[0].step, OutboxStep::sentCopy) << "written by the sending thread itself";
+  EXPECT_EQ(mail.outboxSending(), 1) << "the answer has not come";
+
+  controller.reset();
+  providers.clear();
+  start({kBob});
+  auto& again = provider("icloud:b1");
+  EXPECT_EQ(again.sends(), 0) << "never sent twice";
+  EXPECT_EQ(again.sentCopies, std::vector<std::string>{raw});
+  EXPECT_TRUE(storedOutbox().outbox.empty());
+  EXPECT_TRUE(controller->outbox().empty());
+}
+
+TEST_F(MailSendTest, ASentCopyIsRetriedWithTheOutboxDelaysThenGivenUp) {
+  struct Case {
+    std::vector<std::optional<MailError>> answers;
+    int copies;       // attempts made
+    bool givenUp;     // logged as skipped
+  };
+  const std::vector<Case> cases = {
+      {{MailError::http(-1, "down"), MailError::http(-1, "down")}, 3, false},
+      {std::vector<std::optional<MailError>>(5, MailError::http(-1, "down")), 5, true},
+      {{MailError::http(0, "NO no Sent mailbox")}, 1, true},
+  };
+  for (const auto& c : cases) {
+    forgetStoredOutbox();
+    auto& mail = start({kBob});
+    set("settings.gmailUndoSendEnabled", platform::Value(false));
+    auto& api = provider("icloud:b1");
+    api.sentCopySeparately = true;
+    api.sentCopyAnswers.assign(c.answers.begin(), c.answers.end());
+    platform::SystemLog::startCaptureForTesting();
+    ASSERT_EQ(send(draftTo("carl@example.com", "bob@example.com")), kAccepted);
+    driver.advance(0.01);
+    EXPECT_EQ(api.sentCopies.size(), 1u) << "at once";
+    EXPECT_EQ(mail.outboxSending(), 0) << "delivered: nothing shows as sending";
+    EXPECT_EQ(mail.outboxFailed(), 0);
+    driver.advance(14);
+    EXPECT_EQ(api.sentCopies.size(), 1u) << "15 s after the first failure";
+    driver.advance(900);
+    EXPECT_EQ(static_cast<int>(api.sentCopies.size()), c.copies);
+    EXPECT_EQ(api.sends(), 1) << "delivered once";
+    EXPECT_TRUE(mail.outbox().empty());
+    EXPECT_TRUE(storedOutbox().outbox.empty());
+    const auto logged = platform::SystemLog::capturedForTesting();
+    platform::SystemLog::stopCaptureForTesting();
+    EXPECT_EQ(std::ranges::any_of(logged, [](const auto& entry) {
+                return entry.text.starts_with("Tarnfold: IMAP Sent-copy skipped (message already delivered): ");
+              }),
+              c.givenUp);
+    EXPECT_FALSE(mail.outboxTimer());
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+  }
+}
+
+TEST_F(MailSendTest, QuitWaitsForTheSendThatIsOutWithinItsLimit) {
+  // The server answers 3 s into the quit, or not before its 10 s limit.
+  for (const std::optional<double> answerAt : {std::optional<double>(3.0), std::optional<double>()}) {
+    forgetStoredOutbox();
+    auto& mail = start({kBob});
+    set("settings.gmailUndoSendEnabled", platform::Value(false));
+    auto& api = provider("icloud:b1");
+    api.sentCopySeparately = true;
+    api.holdSends = true;
+    ASSERT_FALSE(send(draftTo("carl@example.com", "bob@example.com")));
+    ASSERT_EQ(api.heldSends.size(), 1u);
+    bool quit = false;
+    mail.finishBeforeQuit(10, [&] { quit = true; });
+    driver.advance(answerAt.value_or(10.0) - 0.01);
+    EXPECT_FALSE(quit);
+    if (answerAt) api.heldSends[0]();
+    driver.advance(0.02);
+    EXPECT_TRUE(quit) << "the answer is on disk, or the limit came";
+    EXPECT_EQ(api.sends(), 1);
+    EXPECT_TRUE(api.sentCopies.empty()) << "nothing new goes out once quitting";
+    controller->tearDown();
+    controller.reset();
+    providers.clear();
+  }
+  // Nothing out: the quit goes on at once.
+  auto& mail = start({kBob});
+  bool quit = false;
+  mail.finishBeforeQuit(10, [&] { quit = true; });
+  driver.advance(0.01);
+  EXPECT_TRUE(quit);
 }
 
 // The outbox.

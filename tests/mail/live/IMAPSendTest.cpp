@@ -6,6 +6,7 @@
 #include "tests/mail/support/MailPrinters.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace livemail {
 namespace {
@@ -140,6 +141,44 @@ TEST_F(IMAPSendTest, WithoutASentMailboxTheMessageIsStillDeliveredAndTheSkipLogg
                       "IMAP mailbox not found: no sent mailbox");
   // The shared connection survives the skipped copy.
   EXPECT_TRUE(imap->serverForTesting());
+}
+
+// In two steps: the server's acceptance is told on the sending thread before the answer, nothing
+// is filed in Sent until the holder asks, and a copy that cannot be filed is the holder's error
+// to retry, not a log line.
+TEST_F(IMAPSendTest, TheSentCopyAsAStepOfItsOwn) {
+  for (const bool withSent : {true, false}) {
+    SCOPED_TRACE(withSent ? "a Sent mailbox" : "no Sent mailbox");
+    auto where = settings(MailTransportSecurity::tls, !withSent);
+    where.smtpPort = servers.smtps;
+    if (!withSent) emptyMailboxes(user, true);
+    clearDelivered();
+    auto imap = provider(user, "secret", where);
+    std::atomic<int> accepted = 0;
+    std::atomic<std::size_t> deliveredWhenAccepted = 0;
+    const auto sent = await<mail::SendResult>([&](auto done) {
+      imap->submitMessage(mail::Base64URL::encode(bytes), std::nullopt,
+                          [&] {
+                            deliveredWhenAccepted = delivered().size();
+                            ++accepted;
+                          },
+                          done);
+    });
+    ASSERT_TRUE(sent.has_value()) << sent.error().text;
+    EXPECT_TRUE(sent->sentCopyToStore);
+    EXPECT_EQ(accepted, 1);
+    EXPECT_EQ(deliveredWhenAccepted, 1u) << "told once the server has the message";
+    EXPECT_EQ(withSent ? uids(user, "Sent").size() : 0u, 0u) << "not filed until asked";
+    const auto filed = await<void>([&](auto done) { imap->storeSentCopy(mail::Base64URL::encode(bytes), done); });
+    if (withSent) {
+      EXPECT_TRUE(filed.has_value());
+      EXPECT_EQ(uids(user, "Sent").size(), 1u);
+    } else {
+      EXPECT_EQ(filed, std::unexpected(MailError::http(0, "IMAP mailbox not found: no sent mailbox")));
+    }
+    EXPECT_TRUE(skippedLines().empty());
+    EXPECT_EQ(delivered().size(), 1u);
+  }
 }
 
 }  // namespace

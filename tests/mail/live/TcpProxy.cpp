@@ -44,6 +44,14 @@ void TcpProxy::hold() {
   (void)!::write(wake_, &one, sizeof one);
 }
 
+void TcpProxy::freeze() {
+  freezing_ = true;
+  const std::uint64_t one = 1;
+  (void)!::write(wake_, &one, sizeof one);
+}
+
+void TcpProxy::thaw() { freezing_ = false; }
+
 void TcpProxy::relay() {
   auto closeAll = [this] {
     for (const auto& pair : pairs_) {
@@ -54,9 +62,10 @@ void TcpProxy::relay() {
   };
   while (!stopping_) {
     std::vector<pollfd> waiting = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
-    for (const auto& pair : pairs_) {
-      waiting.push_back({pair.client, POLLIN, 0});
-      waiting.push_back({pair.server, static_cast<short>(pair.held ? 0 : POLLIN), 0});
+    for (auto& pair : pairs_) {
+      if (freezing_) pair.frozen = true;
+      waiting.push_back({pair.client, static_cast<short>(pair.frozen ? 0 : POLLIN), 0});
+      waiting.push_back({pair.server, static_cast<short>(pair.held || pair.frozen ? 0 : POLLIN), 0});
     }
     if (::poll(waiting.data(), waiting.size(), 10000) <= 0) continue;
     if (waiting[1].revents & POLLIN) {
@@ -82,7 +91,7 @@ void TcpProxy::relay() {
         continue;
       }
       ++accepted_;
-      pairs_.push_back({client, server});
+      pairs_.push_back({client, server, false, freezing_.load()});
       continue;
     }
     for (std::size_t i = 0; i < pairs_.size(); ++i) {

@@ -22,6 +22,10 @@ class TcpProxy {
   void cut();
   // Stops passing the server's bytes on the connections open now, as a server that hangs.
   void hold();
+  // Stops passing anything on the connections open now and on those made until `thaw`, as a
+  // link that stalls mid-upload; after `thaw` new connections pass again, the stalled stay so.
+  void freeze();
+  void thaw();
   int connectionsForTesting() const { return accepted_; }
 
  private:
@@ -34,11 +38,13 @@ class TcpProxy {
   std::atomic<bool> stopping_ = false;
   std::atomic<bool> cutRequested_ = false;
   std::atomic<bool> holdRequested_ = false;
+  std::atomic<bool> freezing_ = false;
   std::atomic<int> accepted_ = 0;
   struct Pair {
     int client;
     int server;
     bool held = false;
+    bool frozen = false;
   };
   std::vector<Pair> pairs_;  // relay thread only
   std::thread thread_;

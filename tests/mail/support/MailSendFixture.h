@@ -10,6 +10,7 @@
 #include "mail/windows/compose/ComposeWindowController.h"
 #include "platform/Defaults.h"
 #include "platform/Files.h"
+#include "platform/PrivateFolder.h"
 #include "tests/mail/support/MailControllerWorld.h"
 #include "tests/mail/support/RecordingMailProvider.h"
 #include "tests/support/TestWorld.h"
@@ -48,6 +49,35 @@ class ScriptedSendProvider : public RecordingMailProvider {
     if (holdSends) return heldSends.push_back(std::move(answer));
     answer();
   }
+  // As an IMAP account: the server's acceptance is recorded through `accepted` at once, the
+  // answer follows (or is held), and the Sent copy is a step of its own, answered from a script.
+  bool sentCopySeparately = false;
+  std::deque<std::optional<mail::MailError>> sentCopyAnswers;
+  std::vector<std::string> sentCopies;
+
+  void submitMessage(std::string rawText, std::optional<std::string> threadId, std::function<void()> accepted,
+                     mail::MailCompletion<mail::SendResult> done) override {
+    if (!sentCopySeparately) return RecordingMailProvider::submitMessage(rawText, threadId, accepted, std::move(done));
+    calls.push_back("sendMessage:" + threadId.value_or(""));
+    sentRaws.push_back(rawText);
+    if (accepted) accepted();
+    auto answer = [done = std::move(done)]() mutable {
+      deliver<mail::SendResult>(std::move(done), mail::SendResult{"", "", true});
+    };
+    if (holdSends) return heldSends.push_back(std::move(answer));
+    answer();
+  }
+  void storeSentCopy(std::string rawText, mail::MailCompletion<void> done) override {
+    calls.push_back("storeSentCopy");
+    sentCopies.push_back(rawText);
+    std::optional<mail::MailError> error;
+    if (!sentCopyAnswers.empty()) {
+      error = sentCopyAnswers.front();
+      sentCopyAnswers.pop_front();
+    }
+    if (error) return deliver<void>(std::move(done), std::unexpected(*error));
+    deliver<void>(std::move(done), {});
+  }
   int sends() const {
     return static_cast<int>(std::ranges::count_if(calls, [](const std::string& c) { return c.starts_with("sendMessage"); }));
   }
@@ -73,7 +103,10 @@ class MailSendTest : public MailControllerWorld<ScriptedSendProvider> {
   }
   ScriptedSendProvider& provider(const std::string& id) { return *providers.at(id); }
   // What an earlier controller of the test left on disk goes, as on a first start.
-  static void forgetStoredOutbox() { (void)platform::Files::remove(mail::OutboxStore::fileURL()); }
+  static void forgetStoredOutbox() {
+    (void)platform::Files::remove(mail::OutboxStore::fileURL());
+    (void)platform::PrivateFolder::removeOwnFiles(mail::OutboxStore::folderURL(), [](std::string_view) { return true; });
+  }
   static void set(const std::string& key, platform::Value value) { AppSettings::shared().store().set(key, std::move(value)); }
   std::vector<std::shared_ptr<mail::ComposeWindowController>> composeWindows() const {
     std::vector<std::shared_ptr<mail::ComposeWindowController>> found;
