@@ -1,6 +1,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/PopUpButton.h"
+#include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
 #include "tests/settings/SettingsPaneFixture.h"
 
@@ -34,6 +35,7 @@ platform::ScrollView* enclosingScrollView(platform::View& view) {
 TEST_F(PopUpMenuKeysTest, DownAndReturnFromTheShownChoiceTakeTheNextOne) {
   store().set("settings.usageRefreshSeconds", platform::Value(std::int64_t{120}));
   SettingsDetailController& detail = openPane(PreferencesTab::aiBar);
+  driver.activateApp(platform::ProcessInfo::processIdentifier());  // the settings window is in front
   platform::View& pane = *detail.pane(PreferencesTab::aiBar);
   platform::PopUpButton* refresh = popUpShowing(pane, "2 Minutes");
   ASSERT_NE(refresh, nullptr);

@@ -12,6 +12,7 @@
 #include "platform/Menu.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PopUpButton.h"
+#include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
 #include "platform/SecureTextField.h"
 #include "platform/SharedApplication.h"
@@ -182,6 +183,7 @@ TEST_F(SettingsAIBarPaneTest, CustomColourWellFollowsTheBadgeRowsAndFallsBackToT
   settings().setShowInBar(UsageProviderKind::claude, false);
   store().set("settings.claude.badgeCustomColorHex", std::string("not a colour"));
   open();
+  driver.activateApp(platform::ProcessInfo::processIdentifier());  // the settings window is in front
   auto* well = controlInRow<ClosureColorWell>(pane(), "Custom Color:");  // Claude's tile comes first
   ASSERT_NE(well, nullptr);
   EXPECT_EQ(well->color(), platform::Color::rgb(255, 59, 48));
