@@ -7,7 +7,7 @@
 namespace TextTrim {
 namespace {
 
-std::string trimmed(std::string_view text, UnicodeText::ScalarTest test) {
+std::string_view trimmed(std::string_view text, UnicodeText::ScalarTest test) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int32_t>(text.size());
   std::int32_t start = 0;
@@ -26,13 +26,15 @@ std::string trimmed(std::string_view text, UnicodeText::ScalarTest test) {
     if (c < 0 || !test(static_cast<char32_t>(c))) break;
     end = previous;
   }
-  return std::string(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
 }
 
 }  // namespace
 
-std::string whitespace(std::string_view text) { return trimmed(text, UnicodeText::isHorizontalWhiteSpace); }
+std::string whitespace(std::string_view text) { return std::string(trimmed(text, UnicodeText::isHorizontalWhiteSpace)); }
 
-std::string whitespaceAndNewlines(std::string_view text) { return trimmed(text, UnicodeText::isWhiteSpace); }
+std::string whitespaceAndNewlines(std::string_view text) { return std::string(trimmed(text, UnicodeText::isWhiteSpace)); }
+
+std::string_view whitespaceAndNewlinesView(std::string_view text) { return trimmed(text, UnicodeText::isWhiteSpace); }
 
 }  // namespace TextTrim

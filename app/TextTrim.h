@@ -8,4 +8,6 @@
 namespace TextTrim {
 std::string whitespace(std::string_view text);
 std::string whitespaceAndNewlines(std::string_view text);
+// The same, as a view into `text`: nothing is copied, and only the blanks at the ends are read.
+std::string_view whitespaceAndNewlinesView(std::string_view text);
 }  // namespace TextTrim

@@ -225,6 +225,24 @@ std::string characterPrefix(std::string_view text, std::size_t count) {
   return wellFormed;
 }
 
+BoundedPrefix characterPrefix(std::string_view text, std::size_t maxCharacters, std::size_t maxBytes) {
+  // Whether a boundary falls at an offset depends on the text before it and the one scalar
+  // after it, so a window of one whole scalar past `maxBytes` settles every boundary within it.
+  // Repairing never makes text shorter, so the repaired window still reaches that far.
+  constexpr std::size_t kLookAhead = 8;
+  const bool windowIsWhole = text.size() <= maxBytes || text.size() - maxBytes <= kLookAhead;
+  // A scalar the window's end cuts reads as U+FFFD, past every boundary that counts.
+  const std::size_t windowEnd = windowIsWhole ? text.size() : maxBytes + kLookAhead;
+  const std::string window = repaired(text.substr(0, windowEnd));
+  const std::vector<std::size_t> bounds = characterBounds(window);
+  std::size_t kept = 0;
+  for (std::size_t i = 1; i < bounds.size() && i <= maxCharacters && bounds[i] <= maxBytes; ++i) kept = i;
+  BoundedPrefix out;
+  out.isWhole = windowIsWhole && kept + 1 == bounds.size();
+  out.text = window.substr(0, bounds[kept]);
+  return out;
+}
+
 std::string nfc(std::string_view text) { return normalized(text, &icu::Normalizer2::getNFCInstance); }
 
 std::string nfd(std::string_view text) { return normalized(text, &icu::Normalizer2::getNFDInstance); }

@@ -27,11 +27,21 @@ std::size_t scalarLength(std::string_view text, std::size_t index);
 // The characters of the text, each as its own UTF-8 text, in order.
 std::vector<std::string> characters(std::string_view text);
 std::size_t characterCount(std::string_view text);
-// The byte offsets at which the characters of well-formed UTF-8 begin, followed by its length;
-// for work where a split into strings would cost too much. Empty text gives {0}.
+// The byte offsets at which the characters of the text begin, followed by its length; for work
+// where a split into strings would cost too much. A broken sequence stands alone, as the U+FFFD
+// it reads as would. Empty text gives {0}.
 std::vector<std::size_t> characterBounds(std::string_view wellFormed);
 // The first `count` characters (the whole text when it has fewer).
 std::string characterPrefix(std::string_view text, std::size_t count);
+// The longest start of whole characters within both bounds: at most `maxCharacters` of them in
+// at most `maxBytes` bytes (of the repaired text). Reads a few bytes past `maxBytes` and no more,
+// however long the text, so one character of a million marks costs what is kept. A first
+// character larger than `maxBytes` leaves nothing.
+struct BoundedPrefix {
+  std::string text;
+  bool isWhole = true;  // nothing of the text was left out
+};
+BoundedPrefix characterPrefix(std::string_view text, std::size_t maxCharacters, std::size_t maxBytes);
 
 std::string nfc(std::string_view text);
 std::string nfd(std::string_view text);

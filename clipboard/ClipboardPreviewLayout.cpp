@@ -52,17 +52,18 @@ std::string truncate(const std::string& text, double maxWidth, const std::functi
   if (width(text) <= maxWidth) return text;
   // The longest run of whole characters that fits with the ellipsis. A shorter run is never
   // wider, so halving the range finds it in a few measurements instead of one per character.
-  const std::vector<std::string> characters = UnicodeText::characters(text);
-  std::vector<std::size_t> ends{0};
-  for (const std::string& character : characters) ends.push_back(ends.back() + character.size());
+  // Counted in the text as drawn, broken sequences read as U+FFFD, so the ends fall between
+  // its characters.
+  const std::string whole = UnicodeText::repaired(text);
+  const std::vector<std::size_t> ends = UnicodeText::characterBounds(whole);
   std::size_t fits = 0;
-  std::size_t tooWide = characters.size();
+  std::size_t tooWide = ends.size() - 1;
   while (tooWide - fits > 1) {
     const std::size_t middle = fits + (tooWide - fits) / 2;
-    if (width(text.substr(0, ends[middle]) + "\u2026") <= maxWidth) fits = middle;
+    if (width(whole.substr(0, ends[middle]) + "\u2026") <= maxWidth) fits = middle;
     else tooWide = middle;
   }
-  return text.substr(0, ends[fits]) + "\u2026";
+  return whole.substr(0, ends[fits]) + "\u2026";
 }
 
 }  // namespace ClipboardPreviewLayout

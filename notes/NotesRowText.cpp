@@ -1,6 +1,9 @@
 #include "notes/NotesRowText.h"
 
+#include "app/UnicodeText.h"
 #include "platform/TextLayout.h"
+
+#include <vector>
 
 namespace NotesRowText {
 
@@ -8,26 +11,21 @@ namespace {
 
 constexpr std::string_view kEllipsis = "\u2026";
 
-// Removes the last UTF-8 character.
-void dropLastCharacter(std::string& text) {
-  while (!text.empty()) {
-    const auto byte = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((byte & 0xC0) != 0x80) return;
-  }
-}
-
 }  // namespace
 
 std::string truncate(std::string_view text, const platform::Font& font, double maxWidth) {
   if (maxWidth <= 0) return "";
   if (platform::TextLayout::width(text, font) <= maxWidth) return std::string(text);
-  std::string shortened(text);
-  while (!shortened.empty()) {
-    dropLastCharacter(shortened);
-    if (platform::TextLayout::width(shortened + std::string(kEllipsis), font) <= maxWidth) break;
+  // Whole user-perceived characters come off the end, so a letter never loses its marks, a
+  // conjunct its virama or an emoji sequence its joined parts.
+  const std::string whole = UnicodeText::repaired(text);
+  const std::vector<std::size_t> bounds = UnicodeText::characterBounds(whole);
+  std::size_t kept = bounds.size() - 1;
+  while (kept > 0) {
+    --kept;
+    if (platform::TextLayout::width(whole.substr(0, bounds[kept]) + std::string(kEllipsis), font) <= maxWidth) break;
   }
-  return shortened + std::string(kEllipsis);
+  return whole.substr(0, bounds[kept]) + std::string(kEllipsis);
 }
 
 void drawTitleAndPreview(platform::Canvas& canvas, const std::string& title, const std::string& preview, double left,

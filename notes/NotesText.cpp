@@ -1,11 +1,11 @@
 #include "notes/NotesText.h"
 
-#include <unicode/brkiter.h>
+#include "app/UnicodeText.h"
+
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utext.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -254,48 +254,8 @@ std::string foldedForSearch(std::string_view s) {
 }
 
 std::vector<std::size_t> characterStarts(std::string_view s) {
-  std::vector<std::size_t> starts;
-  if (isAscii(s) && s.find("\r\n") == std::string_view::npos) {
-    starts.resize(s.size() + 1);
-    for (std::size_t k = 0; k <= s.size(); ++k) starts[k] = k;
-    return starts;
-  }
-  // One iterator per thread: making one is far dearer than resetting its text.
-  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> made(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    return U_FAILURE(status) ? nullptr : std::move(made);
-  }();
-  UErrorCode status = U_ZERO_ERROR;
-  UText* text = utext_openUTF8(nullptr, s.data(), static_cast<int64_t>(s.size()), &status);
-  if (iterator && text && U_SUCCESS(status)) {
-    iterator->setText(text, status);
-    if (U_SUCCESS(status)) {
-      for (int32_t at = iterator->first(); at != icu::BreakIterator::DONE; at = iterator->next()) {
-        starts.push_back(static_cast<std::size_t>(at));
-      }
-    }
-    // The iterator must not keep a view of text that is about to go away.
-    UErrorCode resetStatus = U_ZERO_ERROR;
-    UText* empty = utext_openUTF8(nullptr, "", 0, &resetStatus);
-    if (empty) {
-      iterator->setText(empty, resetStatus);
-      utext_close(empty);
-    }
-  }
-  if (text) utext_close(text);
-  if (starts.empty() || starts.back() != s.size()) {
-    // Without ICU's answer every code point stands alone, which still never splits one.
-    starts.clear();
-    for (std::size_t at = 0; at < s.size();) {
-      starts.push_back(at);
-      std::size_t length = 0;
-      decodeAt(s, at, &length);
-      at += length;
-    }
-    starts.push_back(s.size());
-  }
-  return starts;
+  // The platform's one reading of characters; a broken sequence stands alone as U+FFFD would.
+  return UnicodeText::characterBounds(s);
 }
 
 std::size_t characterCount(std::string_view s) { return characterStarts(s).size() - 1; }

@@ -421,10 +421,11 @@ void TextField::draw(Canvas& canvas) {
   // One line being edited is drawn from where editing places it, with the selection under the
   // text and the caret over it.
   if (showsEditing() && !wraps()) return drawEditingLine(canvas, rect, topFor(1), color);
-  // A long one-line text that runs off the right edge: only what shows is laid out.
-  const bool clipsAtTheRight = !wraps() && !showsPlaceholder && lineBreakMode_ == LineBreakMode::clipping &&
-                               (alignment_ == TextAlignment::natural || alignment_ == TextAlignment::left);
-  if (clipsAtTheRight) {
+  // A clipped one-line text: only what shows is laid out. One that fits is placed by the
+  // alignment, a longer one starts at the left edge and runs off the right, whatever the
+  // alignment, as the system's text lines do.
+  const bool clips = !wraps() && !showsPlaceholder && lineBreakMode_ == LineBreakMode::clipping;
+  if (clips) {
     const VisibleRun run = editingRun();
     const std::string shown = displayedForm(std::string_view(text_).substr(run.from, run.to - run.from));
     canvas.drawText(shown, Point{run.x, topFor(1) + ascent}, font_, color);

@@ -343,20 +343,24 @@ TokenField::TypedRun TokenField::typedRun(const std::vector<Placed>& placed) con
   const double start = typedTextX(placed);
   const double right = frame().width() - horizontalInset();
   if (!isEditingHere()) return {0, reach(0, std::max(0.0, right - start)), start, 0};
-  // The end and the caret after it (2 pt) stay in view: measure back from the end in growing
-  // pieces until the piece fills the room, or the whole text is measured.
+  // The caret and 2 pt after it stay in view: a caret past the right edge moves the text (and
+  // the tokens before it) left until it shows at that edge. Only the text before the caret is
+  // measured, back from it in growing pieces until the piece fills the room or the text starts.
   constexpr std::size_t kFirstPiece = 256;
-  const double room = std::max(0.0, right - 2 - horizontalInset());
+  const std::size_t caret = std::min(editingSelection().caret, typed.size());
+  const double rightEdge = right - 2;
+  const double room = std::max(0.0, rightEdge - horizontalInset());
   std::size_t from = 0;
-  double width = 0;
+  double before = 0;
   for (std::size_t piece = kFirstPiece;; piece *= 2) {
-    from = typed.size() <= piece ? 0 : TextEditingLogic::characterStartAtOrBefore(typed, typed.size() - piece);
-    width = displayedWidth(from, typed.size());
-    if (from == 0 || width >= room) break;
+    from = caret <= piece ? 0 : TextEditingLogic::characterStartAtOrBefore(typed, caret - piece);
+    before = displayedWidth(from, caret);
+    if (from == 0 || before >= room) break;
   }
+  if (from == 0 && start + before <= rightEdge) return {0, reach(0, std::max(0.0, right - start)), start, 0};
   // With a longer text the tokens are out of view, however far exactly they moved.
-  const double shift = std::max(0.0, start + width + 2 - right);
-  return {from, typed.size(), from == 0 ? start - shift : right - 2 - width, shift};
+  const double shift = std::max(0.0, start + before - rightEdge);
+  return {from, reach(caret, right - rightEdge), from == 0 ? start - shift : rightEdge - before, shift};
 }
 
 bool TokenField::isEditingHere() const {

@@ -32,8 +32,9 @@ std::string QuickSearchRowCell::truncate(const std::string& text, double maxWidt
                                          const std::function<double(const std::string&)>& width) {
   if (maxWidth <= 0) return "";
   if (width(text) <= maxWidth) return text;
-  std::vector<std::string> characters = UnicodeText::characters(text);
-  std::string kept = text;
+  // Cut in the text as drawn (broken sequences read as U+FFFD), between whole characters.
+  std::string kept = UnicodeText::repaired(text);
+  std::vector<std::string> characters = UnicodeText::characters(kept);
   while (!characters.empty()) {
     if (width(kept + "\u2026") <= maxWidth) break;
     kept.resize(kept.size() - characters.back().size());

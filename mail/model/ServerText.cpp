@@ -5,17 +5,21 @@
 
 namespace mail::ServerText {
 
-std::string shown(std::string_view text) {
-  const std::string trimmed = TextTrim::whitespaceAndNewlines(text);
-  if (!isShortened(trimmed)) return trimmed;
-  return TextTrim::whitespaceAndNewlines(UnicodeText::characterPrefix(trimmed, kMostShownCharacters)) + "\u2026";
+namespace {
+
+UnicodeText::BoundedPrefix kept(std::string_view text) {
+  return UnicodeText::characterPrefix(TextTrim::whitespaceAndNewlinesView(text), kMostShownCharacters, kMostShownBytes);
 }
 
-bool isShortened(std::string_view text) {
-  const std::string trimmed = TextTrim::whitespaceAndNewlines(text);
-  // Bytes first: no character is shorter than a byte, so a short text needs no breaking.
-  return trimmed.size() > kMostShownCharacters && UnicodeText::characterCount(trimmed) > kMostShownCharacters;
+}  // namespace
+
+std::string shown(std::string_view text) {
+  UnicodeText::BoundedPrefix prefix = kept(text);
+  if (prefix.isWhole) return std::move(prefix.text);
+  return TextTrim::whitespaceAndNewlines(prefix.text) + "\u2026";
 }
+
+bool isShortened(std::string_view text) { return !kept(text).isWhole; }
 
 std::string forLog(std::string_view text, std::string_view secret) {
   std::string logged(text);

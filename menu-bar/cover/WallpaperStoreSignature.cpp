@@ -1,14 +1,13 @@
 #include "menu-bar/cover/WallpaperStoreSignature.h"
 
+#include "app/UnicodeText.h"
 #include "platform/Base64.h"
 #include "platform/PropertyList.h"
 #include "platform/posix/Sha256.h"
 
 #include <plist/plist.h>
 #include <unicode/normalizer2.h>
-#include <unicode/ubrk.h>
 #include <unicode/unistr.h>
-#include <unicode/utext.h>
 
 #include <algorithm>
 #include <charconv>
@@ -22,23 +21,6 @@ namespace {
 
 // Deeper nesting than any real store is taken as not a property list, so the recursion stays bounded.
 constexpr int kMaxDepth = 256;
-
-// Characters as the user perceives them (extended grapheme clusters).
-std::size_t graphemeCount(std::string_view text) {
-  if (text.empty()) return 0;
-  UErrorCode status = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-  UBreakIterator* it = ubrk_open(UBRK_CHARACTER, nullptr, nullptr, 0, &status);
-  std::size_t count = 0;
-  if (U_SUCCESS(status)) {
-    ubrk_setUText(it, ut, &status);
-    if (U_SUCCESS(status))
-      for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it)) ++count;
-  }
-  if (it) ubrk_close(it);
-  if (ut) utext_close(ut);
-  return U_SUCCESS(status) ? count : text.size();
-}
 
 std::string sortKey(const std::string& key) {
   UErrorCode status = U_ZERO_ERROR;
@@ -83,7 +65,7 @@ bool write(plist_t node, std::string& out, int depth) {
       out += '{';
       for (const auto& [_, index] : order) {
         const auto& [key, value] = entries[index];
-        out += std::to_string(graphemeCount(key));
+        out += std::to_string(UnicodeText::characterCount(key));
         out += ':';
         out += key;
         out += '=';
@@ -120,7 +102,7 @@ bool write(plist_t node, std::string& out, int depth) {
       const char* text = plist_get_string_ptr(node, &length);
       const std::string_view view(text ? text : "", text ? length : 0);
       out += 'S';
-      out += std::to_string(graphemeCount(view));
+      out += std::to_string(UnicodeText::characterCount(view));
       out += ':';
       out += view;
       return true;

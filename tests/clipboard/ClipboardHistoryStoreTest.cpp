@@ -141,6 +141,16 @@ TEST_F(ClipboardHistoryStoreTest, SparseFilesTakeTheDefaultsAndBrokenOnesLoadEmp
       {"path not text", R"({"entries":[{"paths":["/a",3]}]})", false},
       {"no entries", R"({"items":[]})", false},
       {"not json", "{", false},
+      {"nested unknown members", R"({"a":{"entries":1},"entries":[{"x":{"y":[1,{"z":[]}]},"text":"hi"}],"b":[[]]})", true},
+      {"a repeated member counts once, the last", R"({"entries":[{"pinned":"yes","pinned":true}]})", true},
+      {"a repeated entries list, the last", R"({"entries":[1],"entries":[{"text":"hi"}]})", true},
+      {"entries null", R"({"entries":null})", false},
+      {"entries not a list", R"({"entries":{"text":"hi"}})", false},
+      {"an entry not an object", R"({"entries":[{"text":"hi"},[]]})", false},
+      {"paths holding a list", R"({"entries":[{"paths":[["/a"]]}]})", false},
+      {"paths not a list", R"({"entries":[{"paths":"/a"}]})", false},
+      {"a list, not an object", R"([{"text":"hi"}])", false},
+      {"text after the object", R"({"entries":[]} x)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

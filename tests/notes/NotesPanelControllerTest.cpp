@@ -11,6 +11,7 @@
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/TextField.h"
+#include "platform/TextLayout.h"
 #include "platform/Workspace.h"
 #include "tests/support/TestWorld.h"
 
@@ -87,6 +88,44 @@ TEST_F(NotesPanelControllerTest, BuildsItsChromeAndShowsTheRowsWithShortcuts) {
   driver.postKey(19, "2", ModifierFlag::command);
   EXPECT_EQ(opened, std::vector<std::string>{"id1"});
   EXPECT_FALSE(panel->shown);
+}
+
+// A long Hindi title and a long emoji title, cut to the row: the room is the cell's width less
+// 12, the shortcut and 12 more, 14 and 6; the title keeps the most whole characters that fit
+// beside "…".
+TEST_F(NotesPanelControllerTest, RowTitlesLoseWholeCharactersAtTheirEnd) {
+  // नमस्ते: the conjunct स्ते is one character.
+  const std::vector<std::string> hindiWord = {"\u0928", "\u092E", "\u0938\u094D\u0924\u0947", " "};
+  const std::vector<std::string> emojiWord = {"\U0001F469\u200D\U0001F4BB", "\U0001F1EF\U0001F1F5",
+                                              "\U0001F44B\U0001F3FD", " "};
+  std::vector<std::vector<std::string>> titles(2);
+  for (int i = 0; i < 20; ++i) {
+    titles[0].insert(titles[0].end(), hindiWord.begin(), hindiWord.end());
+    titles[1].insert(titles[1].end(), emojiWord.begin(), emojiWord.end());
+  }
+  rows.clear();
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    std::string title;
+    for (const auto& character : titles[i]) title += character;
+    rows.push_back(NotesRow{"id" + std::to_string(i), title, "", false});
+  }
+  panel->open(nullptr);
+  const platform::Font title{14, FontWeight::semibold};
+  for (std::size_t i = 0; i < titles.size(); ++i) {
+    const View* cell = panel->tableView().viewAtRow(static_cast<int>(i));
+    ASSERT_NE(cell, nullptr);
+    const std::string shortcut = "\u2318" + std::to_string(i + 1);
+    const double room = cell->frame().width() - 12 - (TextLayout::width(shortcut, Font{12}) + 12) - 14 - 6;
+    std::string expected;
+    for (std::string kept; const auto& character : titles[i]) {
+      kept += character;
+      if (TextLayout::width(kept + "…", title) <= room) expected = kept;
+    }
+    const std::string described = cell->describe();
+    const std::size_t open = described.find('"');
+    ASSERT_NE(open, std::string::npos) << described;
+    EXPECT_EQ(described.substr(open + 1, described.find('"', open + 1) - open - 1), expected + "…");
+  }
 }
 
 TEST_F(NotesPanelControllerTest, ListHeightsAndEmptyTexts) {

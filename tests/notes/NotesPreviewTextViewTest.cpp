@@ -232,6 +232,52 @@ TEST(NotesRowTextTest, TruncatesByWholeCharacters) {
   for (const Case& c : cases) EXPECT_EQ(NotesRowText::truncate(c.text, font, c.width), c.expected) << c.width;
 }
 
+// The characters of each text are listed by hand, as a reader sees them; every width the
+// cut can meet is tried, and the answer is the longest run of whole characters that fits with
+// "…" beside it.
+TEST(NotesRowTextTest, CutsWholeCharactersInEveryScript) {
+  const platform::Font& font = NotesRowText::kTitleFont;
+  const auto width = [&](const std::string& text) { return platform::TextLayout::width(text, font); };
+  const std::vector<std::vector<std::string>> texts = {
+      {"G", "r", "o", "c", "e", "r", "i", "e", "s"},
+      {"\u00DC", "n", "\u00EF", "c", "\u00F6", "d", "\u00E9"},        // accents, precomposed
+      {"U\u0308", "n", "i\u0308", "c", "o\u0308", "d", "e\u0301"},  // the same, combining
+      {"\u0915\u093F", "\u0924\u093E", "\u092C", " ", "\u0928", "\u092F\u0940"},  // Devanagari
+      {"\u0928", "\u092E", "\u0938\u094D\u0924\u0947"},  // a conjunct is one character
+      {"\uD55C", "\uAD6D", "\uC5B4"},                                                   // Hangul syllables
+      {"\u1112\u1161\u11AB", "\u1100\u116E\u11A8", "\u110B\u1165"},                    // Hangul jamo
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", "\U0001F469\u200D\U0001F4BB", "a",
+       "\U0001F3F3\uFE0F\u200D\U0001F308"},                                               // emoji ZWJ
+      {"\U0001F1EB\U0001F1F7", "\U0001F1EF\U0001F1F5", "\U0001F1E7\U0001F1F7"},       // flags
+      {"\U0001F44B\U0001F3FD", "\U0001F44D\U0001F3FF", "\U0001F9D1\U0001F3FB\u200D\U0001F4BB"},  // skin tones
+  };
+  for (const auto& characters : texts) {
+    std::vector<std::string> prefixes{""};
+    for (const std::string& character : characters) prefixes.push_back(prefixes.back() + character);
+    const std::string& text = prefixes.back();
+    EXPECT_EQ(NotesRowText::truncate(text, font, width(text)), text);
+    for (std::size_t k = 0; k + 1 < prefixes.size(); ++k) {
+      const double maxWidth = width(prefixes[k] + "…");
+      std::size_t longest = 0;
+      for (std::size_t j = 0; j + 1 < prefixes.size(); ++j) {
+        if (width(prefixes[j] + "…") <= maxWidth) longest = j;
+      }
+      // A text no wider than the room stays whole.
+      const std::string expected = width(text) <= maxWidth ? text : prefixes[longest] + "…";
+      EXPECT_EQ(NotesRowText::truncate(text, font, maxWidth), expected) << text << " at " << maxWidth;
+    }
+  }
+}
+
+// Dropping one code point at a time left "नमस…", a letter the title does not hold: the
+// conjunct "स्ते" is one character, and goes whole.
+TEST(NotesRowTextTest, AHindiTitleLosesItsLastLetterWhole) {
+  const platform::Font& font = NotesRowText::kTitleFont;
+  const std::string title = "\u0928\u092E\u0938\u094D\u0924\u0947";  // नमस्ते
+  const double brokenCut = platform::TextLayout::width("\u0928\u092E\u0938…", font);
+  EXPECT_EQ(NotesRowText::truncate(title, font, brokenCut), "\u0928\u092E…");
+}
+
 TEST(NotesListRowCellTest, ShortcutsTakeRoomOnlyWhenPresent) {
   NotesListRowCell cell;
   cell.setFrame(platform::Rect::make(0, 0, 320, 46));

@@ -6,6 +6,7 @@
 #include "platform/Button.h"
 #include "platform/MainQueue.h"
 #include "platform/ScrollView.h"
+#include "platform/TextField.h"
 #include "platform/TextLayout.h"
 #include "platform/TextShaping.h"
 #include "platform/Window.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <pango/pango.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -108,6 +110,35 @@ TEST(LongTextTest, CuttingAMegabyteToOneLineMeasuresOnlyWhatCanShow) {
   EXPECT_EQ(tail, TextLayout::truncateTail(word.substr(0, 2000), font, 300));
   EXPECT_EQ(middle, TextLayout::truncateMiddle(word.substr(0, 2000) + word.substr(word.size() - 2000), font, 300));
   EXPECT_TRUE(tail.ends_with("\xE2\x80\xA6"));
+}
+
+// A clipped label shows what fits placed by its alignment; a line too long for it starts at its
+// left edge whatever the alignment, and only the start that shows is measured and drawn.
+TEST(LongTextTest, CentredAndRightAlignedLabelsDrawOnlyTheStartOfALineTooLongForThem) {
+  std::string words;
+  for (int i = 0; words.size() < (1u << 20); ++i) words += "word" + std::to_string(i) + " ";
+  const auto drawn = [](const std::string& text, TextAlignment alignment) {
+    std::unique_ptr<TextField> label = TextField::label(text);
+    label->setFrame(Rect::make(0, 0, 300, 20));
+    label->setAlignment(alignment);
+    label->setLineBreakMode(LineBreakMode::clipping);
+    return label->renderToImage(1);
+  };
+  const auto samePixels = [](const ImageRef& a, const ImageRef& b) {
+    return a->width() == b->width() && a->height() == b->height() &&
+           std::equal(a->data(), a->data() + a->bytesPerRow() * static_cast<std::size_t>(a->height()), b->data());
+  };
+  const ImageRef start = drawn(words.substr(0, 4000), TextAlignment::left);
+  for (const TextAlignment alignment : {TextAlignment::center, TextAlignment::right}) {
+    ImageRef picture;
+    EXPECT_LT(secondsFor([&] { picture = drawn(words, alignment); }), 0.5);
+    EXPECT_TRUE(samePixels(picture, start)) << static_cast<int>(alignment);
+  }
+  // What fits keeps its place: centred, or against the right edge.
+  const ImageRef centred = drawn("Short", TextAlignment::center);
+  const ImageRef right = drawn("Short", TextAlignment::right);
+  EXPECT_FALSE(samePixels(centred, drawn("Short", TextAlignment::left)));
+  EXPECT_FALSE(samePixels(centred, right));
 }
 
 class LongAlertTest : public testsupport::WorldTest {

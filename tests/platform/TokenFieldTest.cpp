@@ -3,11 +3,13 @@
 #include "platform/Event.h"
 #include "platform/Image.h"
 #include "platform/ProcessInfo.h"
+#include "platform/TextLayout.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -251,6 +253,44 @@ TEST_F(TokenFieldTest, ALongTypedTextShowsItsEndAndTakesClicksThere) {
   EXPECT_EQ(field->stringValue(), typed + "Q");
   window->makeFirstResponder(other);
   EXPECT_TRUE(tinted(8)) << "the token shows again once the field lets the keyboard go";
+}
+
+// Moving the caret through a long typed text keeps it in view: Home brings the text's start
+// (and the token before it) back, End the end, and a click lands among what shows.
+TEST_F(TokenFieldTest, TheCaretStaysInViewAsTheKeysMoveItThroughALongTypedText) {
+  driver.activateApp(ProcessInfo::processIdentifier());
+  field->setTokens({"Ann Lee <ann@x.org>"});
+  const Rect inWindow = field->convertToWindow(field->bounds());
+  const auto tinted = [&](double x) {
+    const ImageRef picture = window->render(1);
+    const Pixel p = picture->pixel(static_cast<int>(inWindow.minX() + x), static_cast<int>(picture->height() - inWindow.midY()));
+    return p.b > p.r + 20;
+  };
+  std::string typed;
+  for (int i = 0; typed.size() < 20000; ++i) typed += "w" + std::to_string(i) + " ";
+  field->setStringValue(typed);
+  field->setSelection({typed.size(), 0});
+  EXPECT_FALSE(tinted(8)) << "typing at the end: the token is out of view";
+  driver.pressKey(KeyCode::home);
+  ASSERT_TRUE(field->selection());
+  EXPECT_EQ(field->selection()->start, 0u);
+  EXPECT_TRUE(tinted(8)) << "the caret at the start: the token shows again";
+  // A click just after the token lands in the typed text's first characters.
+  const auto onScreen = [&](double x) { return global(field->convertToScreen(Rect::make(x, 11, 0, 0)).origin); };
+  const double afterToken =
+      4 + std::ceil(TextLayout::width("Ann Lee", field->font())) + 2 * TokenField::kTokenPadding + TokenField::kTokenGap;
+  driver.postClick(onScreen(afterToken + TextLayout::width("w0", field->font())));
+  ASSERT_TRUE(field->selection());
+  EXPECT_LE(field->selection()->start, 3u);
+  driver.pressKey(KeyCode::end);
+  EXPECT_FALSE(tinted(8)) << "the caret at the end: the token is out of view again";
+  for (int i = 0; i < 3; ++i) driver.pressKey(KeyCode::leftArrow);
+  driver.typeText("Q");
+  EXPECT_EQ(field->stringValue(), typed.substr(0, typed.size() - 3) + "Q" + typed.substr(typed.size() - 3));
+  driver.advance(1);
+  driver.postClick(onScreen(field->frame().width() - 6));
+  ASSERT_TRUE(field->selection());
+  EXPECT_GE(field->selection()->start, typed.size() - 6) << "the caret sits at the right edge";
 }
 
 }  // namespace

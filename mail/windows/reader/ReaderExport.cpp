@@ -5,8 +5,10 @@
 #include "mail/windows/reader/ReaderHeader.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace mail::ReaderExport {
+
 namespace {
 
 bool isUnsafe(char32_t c) {
@@ -16,14 +18,8 @@ bool isUnsafe(char32_t c) {
 std::string trimWhitespace(std::string_view text) { return TextTrim::whitespace(text); }
 
 // The longest run of whole characters from the start that takes at most `maxBytes`.
-std::string bytePrefix(std::string_view wellFormed, std::size_t maxBytes) {
-  if (wellFormed.size() <= maxBytes) return std::string(wellFormed);
-  std::size_t end = 0;
-  for (const std::size_t bound : UnicodeText::characterBounds(wellFormed)) {
-    if (bound > maxBytes) break;
-    end = bound;
-  }
-  return std::string(wellFormed.substr(0, end));
+std::string bytePrefix(std::string_view text, std::size_t maxBytes) {
+  return UnicodeText::characterPrefix(text, std::numeric_limits<std::size_t>::max(), maxBytes).text;
 }
 
 // Leading dots and the blanks among and before them all go: ". .hidden" must not stay hidden.
@@ -51,7 +47,7 @@ std::string safeFilename(std::string_view name, std::string_view fallback) {
   const std::string spaced =
       UnicodeText::join(UnicodeText::splitDroppingEmpty(UnicodeText::utf8(scalars), UnicodeText::isHorizontalWhiteSpace), " ");
   const std::string result =
-      withoutLeadingDots(bytePrefix(UnicodeText::characterPrefix(spaced, kMaxFilenameCharacters), kMaxFilenameBytes));
+      withoutLeadingDots(UnicodeText::characterPrefix(spaced, kMaxFilenameCharacters, kMaxFilenameBytes).text);
   if (result.empty()) return std::string(fallback);
   return result;
 }

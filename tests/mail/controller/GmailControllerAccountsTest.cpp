@@ -239,23 +239,42 @@ TEST_F(AccountsTest, ALongRefusalIsShortenedInTheAlertAndLoggedWhole) {
   for (const auto& entry : logged) EXPECT_EQ(entry.text.find(password), std::string::npos) << "no password in the log";
 }
 
-TEST(ServerTextTest, ShortensPastAFewHundredCharactersAtWholeCharacters) {
+TEST(ServerTextTest, ShortensToAFewHundredWholeCharactersInAFewKilobytes) {
   struct Case {
     std::string text, shown;
   };
-  std::string flags300;
-  for (int i = 0; i < 300; ++i) flags300 += "\U0001F1E9\U0001F1EA";
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  // 8 bytes a flag or a waving hand with a skin tone, 25 a family of four, 3 an e with its accent.
+  const std::string flag = "\U0001F1E9\U0001F1EA", wave = "\U0001F44B\U0001F3FD", accented = "e\u0301";
+  const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+  // One character each: a letter under half a million marks (1 MB), and 30,000 joined emoji.
+  const std::string tower = "a" + repeated("\u0301", 500'000);
+  const std::string joined = "\U0001F469" + repeated("\u200D\U0001F469", 29'999);
   const std::vector<Case> cases = {
       {"  short reason \r\n", "short reason"},
       {std::string(300, 'a'), std::string(300, 'a')},
       {std::string(301, 'a'), std::string(300, 'a') + "\u2026"},
       {std::string(299, 'a') + " b" + std::string(50, 'c'), std::string(299, 'a') + "\u2026"},
-      {flags300, flags300},
-      {flags300 + "x", flags300 + "\u2026"},
+      {repeated(accented, 300), repeated(accented, 300)},
+      {repeated(accented, 301), repeated(accented, 300) + "\u2026"},
+      // 2,048 bytes at most: 256 flags fill them exactly, 81 families nearly.
+      {repeated(flag, 256), repeated(flag, 256)},
+      {repeated(flag, 256) + "x", repeated(flag, 256) + "\u2026"},
+      {repeated(wave, 300), repeated(wave, 256) + "\u2026"},
+      {repeated(family, 100), repeated(family, 81) + "\u2026"},
+      {tower, "\u2026"},
+      {"refused " + tower + " and more", "refused\u2026"},
+      {joined, "\u2026"},
+      {"bad \xFF byte", "bad \uFFFD byte"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ServerText::shown(c.text), c.shown) << c.text.size();
     EXPECT_EQ(ServerText::isShortened(c.text), c.shown.ends_with("\u2026")) << c.text.size();
+    EXPECT_LE(ServerText::shown(c.text).size(), 2048u + 3) << c.text.size();
   }
   EXPECT_EQ(ServerText::forLog("pw pwpw p", "pw"), "\u2022\u2022\u2022 \u2022\u2022\u2022\u2022\u2022\u2022 p");
   EXPECT_EQ(ServerText::forLog("\u2022\u2022\u2022", "\u2022\u2022\u2022"), "\u2022\u2022\u2022") << "ends";
