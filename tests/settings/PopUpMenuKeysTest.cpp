@@ -1,7 +1,6 @@
 #include "platform/MainQueue.h"
 #include "platform/Menu.h"
 #include "platform/PopUpButton.h"
-#include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
 #include "tests/settings/SettingsPaneFixture.h"
 
@@ -35,13 +34,18 @@ platform::ScrollView* enclosingScrollView(platform::View& view) {
 TEST_F(PopUpMenuKeysTest, DownAndReturnFromTheShownChoiceTakeTheNextOne) {
   store().set("settings.usageRefreshSeconds", platform::Value(std::int64_t{120}));
   SettingsDetailController& detail = openPane(PreferencesTab::aiBar);
-  driver.activateApp(platform::ProcessInfo::processIdentifier());  // the settings window is in front
   platform::View& pane = *detail.pane(PreferencesTab::aiBar);
   platform::PopUpButton* refresh = popUpShowing(pane, "2 Minutes");
   ASSERT_NE(refresh, nullptr);
   if (platform::ScrollView* scroll = enclosingScrollView(*refresh)) {
     ASSERT_TRUE(settingstest::scrollIntoSight(driver, *scroll, *refresh));
   }
+
+  // The window is not key yet: the first click only brings it forward.
+  driver.postClick(settingstest::globalCentre(*refresh));
+  driver.runUntilIdle();
+  ASSERT_EQ(platform::Menu::trackingMenu(), nullptr);
+  ASSERT_EQ(refresh->titleOfSelectedItem(), "2 Minutes");
 
   std::string lit;
   std::optional<platform::Rect> litRect;

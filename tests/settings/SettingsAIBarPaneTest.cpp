@@ -12,7 +12,6 @@
 #include "platform/Menu.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PopUpButton.h"
-#include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
 #include "platform/SecureTextField.h"
 #include "platform/SharedApplication.h"
@@ -183,7 +182,6 @@ TEST_F(SettingsAIBarPaneTest, CustomColourWellFollowsTheBadgeRowsAndFallsBackToT
   settings().setShowInBar(UsageProviderKind::claude, false);
   store().set("settings.claude.badgeCustomColorHex", std::string("not a colour"));
   open();
-  driver.activateApp(platform::ProcessInfo::processIdentifier());  // the settings window is in front
   auto* well = controlInRow<ClosureColorWell>(pane(), "Custom Color:");  // Claude's tile comes first
   ASSERT_NE(well, nullptr);
   EXPECT_EQ(well->color(), platform::Color::rgb(255, 59, 48));
@@ -196,6 +194,8 @@ TEST_F(SettingsAIBarPaneTest, CustomColourWellFollowsTheBadgeRowsAndFallsBackToT
   collect(pane(), labels);
   const auto title = std::ranges::find_if(labels, [](auto* label) { return label->stringValue() == "Claude"; });
   ASSERT_NE(title, labels.end());
+  // The window is not key yet: the first click only brings it forward.
+  driver.postClick(settingstest::globalCentre(**title));
   driver.postClick(settingstest::globalCentre(**title));
   pane().layoutSubtreeIfNeeded();
   ASSERT_TRUE(settingstest::scrollIntoSight(driver, detail().scrollView(), *well));
