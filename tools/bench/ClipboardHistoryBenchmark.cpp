@@ -32,6 +32,7 @@
 #include "platform/posix/PngCodec.h"
 #include "platform/sim/Driver.h"
 #include "platform/sim/SimPasteboard.h"
+#include "tools/bench/BenchDesktop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,12 +91,6 @@ std::string noisePicture(std::mt19937& random, std::size_t bytes) {
   return platform::PngCodec::encode(image).value();
 }
 
-std::string makeHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-clipboard-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
 // The resident size as it is, and again once the allocator gave back the free pages it keeps
 // between allocations: live memory, without the slack a fragmented heap leaves.
 struct Resident {
@@ -120,7 +115,7 @@ struct MemoryResult {
 };
 
 MemoryResult copiesThroughTheWatch(const Options& options) {
-  const std::string home = makeHome();
+  const std::string home = bench::makeHome("clipboard");
   sim::Driver::resetWorldForTesting(home);
   sim::Driver driver;
   driver.addDisplay({0, 0, 1440, 900}, 2);
@@ -174,7 +169,7 @@ std::string historyOf(int count) {
 
 // Seconds to load the history and record one new copy into it; the best of a few runs.
 double loadAndRecord(int count, int runs) {
-  const std::string home = makeHome();
+  const std::string home = bench::makeHome("clipboard");
   sim::Driver::resetWorldForTesting(home);
   const std::string history = historyOf(count);
   double best = 1e9;
@@ -223,7 +218,7 @@ struct PanelResult {
 
 // The panel over 10,000 entries written straight into the history file and picture folder.
 PanelResult panelOverALargeHistory() {
-  const std::string home = makeHome();
+  const std::string home = bench::makeHome("clipboard");
   sim::Driver::resetWorldForTesting(home);
   sim::Driver driver;
   driver.addDisplay({0, 0, 1440, 900}, 2);

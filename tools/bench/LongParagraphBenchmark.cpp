@@ -21,6 +21,7 @@
 #include "platform/WebView.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
+#include "tools/bench/BenchDesktop.h"
 
 #include <benchmark/benchmark.h>
 #include <pango/pango.h>
@@ -114,28 +115,10 @@ Laid checked(const std::string& text, const std::vector<platform::ParagraphLine>
   return Laid{lines.size(), fits && joined == plain};
 }
 
-std::string makeHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-paragraph-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
 // The simulated desktop, with workers on threads of their own as in the program, so that the
 // main thread's turns are its own.
-struct World {
-  World() : home(makeHome()) {
-    sim::Driver::resetWorldForTesting(home);
-    driver = std::make_unique<sim::Driver>();
-    driver->addDisplay({0, 0, 1440, 900}, 2);
-    platform::RunLoop::main().useRealTime();
-  }
-  ~World() {
-    driver.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-  }
-  std::string home;
-  std::unique_ptr<sim::Driver> driver;
+struct World : bench::Desktop {
+  World() : bench::Desktop("paragraph") { platform::RunLoop::main().useRealTime(); }
 };
 
 World& world() {

@@ -17,6 +17,7 @@
 #include "settings/SettingsDetailController.h"
 #include "settings/SettingsSplitViewController.h"
 #include "settings/SettingsWindowController.h"
+#include "tools/bench/BenchDesktop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,26 +38,8 @@ namespace {
 constexpr double kOpeningBoundMs = 50;
 constexpr const char* kChildFlag = "--first-opening=";
 
-std::string makeHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-settings-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
-struct World {
-  World() : home(makeHome()) {
-    sim::Driver::resetWorldForTesting(home);
-    driver = std::make_unique<sim::Driver>();
-    driver->addDisplay({0, 0, 1440, 900}, 2);
-    driver->activateApp(platform::ProcessInfo::processIdentifier());
-  }
-  ~World() {
-    driver.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-  }
-  std::string home;
-  std::unique_ptr<sim::Driver> driver;
+struct World : bench::Desktop {
+  World() : bench::Desktop("settings") { driver->activateApp(platform::ProcessInfo::processIdentifier()); }
 };
 
 World& world() {

@@ -18,6 +18,7 @@
 #include "platform/TextLayout.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
+#include "tools/bench/BenchDesktop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,19 +56,10 @@ std::string longText() {
   return text;
 }
 
-std::string makeHome() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-field-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  return pattern;
-}
-
 // One window in front with the keyboard, holding one 300 pt field with the long text and the
 // caret at its end, where typing goes on.
-struct World {
-  World() : home(makeHome()) {
-    sim::Driver::resetWorldForTesting(home);
-    driver = std::make_unique<sim::Driver>();
-    driver->addDisplay({0, 0, 1440, 900}, 2);
+struct World : bench::Desktop {
+  World() : bench::Desktop("field") {
     window = std::make_unique<platform::Window>(platform::Rect::make(100, 500, 360, 80), platform::WindowStyle::titled);
     auto made = platform::TextField::field();
     made->setFrame(platform::Rect::make(20, 28, 300, 24));
@@ -90,15 +82,8 @@ struct World {
       std::exit(2);
     }
   }
-  ~World() {
-    window.reset();
-    driver.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(home, ignored);
-  }
+  ~World() { window.reset(); }
 
-  std::string home;
-  std::unique_ptr<sim::Driver> driver;
   std::unique_ptr<platform::Window> window;
   platform::TextField* field = nullptr;
   std::string text;
