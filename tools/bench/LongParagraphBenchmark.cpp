@@ -21,6 +21,7 @@
 #include "platform/WebView.h"
 #include "platform/Window.h"
 #include "platform/sim/Driver.h"
+#include "tools/bench/BenchBounds.h"
 #include "tools/bench/BenchDesktop.h"
 
 #include <benchmark/benchmark.h>
@@ -263,11 +264,4 @@ bool withinBounds() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  const bool within = withinBounds();
-  benchmark::Shutdown();
-  return within ? 0 : 1;
-}
+int main(int argc, char** argv) { return bench::runThenCheckBounds(argc, argv, withinBounds); }

@@ -13,6 +13,7 @@
 #include "app/UnicodeText.h"
 #include "mail/imap/IMAPFormText.h"
 #include "mail/model/ServerText.h"
+#include "tools/bench/BenchBounds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -97,11 +98,4 @@ bool withinBounds() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  benchmark::RunSpecifiedBenchmarks();
-  const bool within = withinBounds();
-  benchmark::Shutdown();
-  return within ? 0 : 1;
-}
+int main(int argc, char** argv) { return bench::runThenCheckBounds(argc, argv, withinBounds); }
