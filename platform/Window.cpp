@@ -476,6 +476,7 @@ void Window::sendEvent(const Event& event) {
         pressedTitleButton_ = titleButtonAt(event.locationInWindow);
         if (pressedTitleButton_) {
           if (!isKeyWindow()) makeKey();
+          if (canBecomeMain()) makeMain();
           return;
         }
       }
