@@ -90,6 +90,15 @@ void Canvas::clearRect(const Rect& rect) {
   cairo_restore(cr_);
 }
 
+void Canvas::clearRoundedRect(const Rect& rect, double radius) {
+  if (!isDrawing() || !isFinite(rect) || rect.isEmpty()) return;
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  roundedPath(cr_, rect, radius);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
 void Canvas::strokeRect(const Rect& rect, Color color, double lineWidth) {
   if (!isDrawing() || !isFinite(rect) || !std::isfinite(lineWidth) || lineWidth <= 0) return;
   setColor(cr_, color);
