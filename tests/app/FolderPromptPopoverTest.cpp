@@ -162,6 +162,28 @@ TEST_F(FolderPromptPopoverTest, APassiveNoticeLeavesTheFocusAndHandsItBackAfterI
   EXPECT_EQ(confirmed, 0);
 }
 
+// A passive notice leaves the other application in front: one click on either button closes it
+// with that button's result.
+TEST_F(FolderPromptPopoverTest, APassiveNoticesButtonsActOnTheFirstClick) {
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirm" : "cancel");
+    int confirmed = 0;
+    FolderPromptPopover::Prompt notice;
+    notice.title = "Screen Recording Needed";
+    notice.editable = false;
+    notice.confirmTitle = "Open Settings";
+    notice.cancelTitle = "Later";
+    notice.confirmHandler = [&] { ++confirmed; };
+    present(notice, true);
+    ASSERT_FALSE(SharedApplication::isActive());
+    ASSERT_TRUE(prompt->popover.isShown());
+    clickOn(confirm ? *prompt->content.confirmButton : *prompt->content.cancelButton);
+    driver.advance(0.2);
+    EXPECT_FALSE(prompt->popover.isShown());
+    EXPECT_EQ(confirmed, confirm ? 1 : 0);
+  }
+}
+
 TEST_F(FolderPromptPopoverTest, TheHandBackLooksAtTheFrontATenthOfASecondLaterNotAtTheClose) {
   struct Case {
     const char* what;
