@@ -286,6 +286,23 @@ TEST_F(NotesControllerTest, OpenedFromTheButtonEveryRowAndButtonActsOnTheFirstCl
   }
 }
 
+// With scripting refused the list gives way to the access-off view: one click on its button
+// closes the popover and opens System Settings.
+TEST_F(NotesControllerTest, TheAccessOffButtonActsOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  driver.setNotesAutomation(sim::AutomationConsent::denied);
+  make();
+  clickIcon();
+  settle();
+  ASSERT_TRUE(shown());
+  ASSERT_FALSE(editor().accessOff().isHiddenOrHasHiddenAncestor());
+  ASSERT_FALSE(SharedApplication::isActive());
+  clickOn(editor().accessOff().button());
+  settle();
+  EXPECT_FALSE(shown());
+  ASSERT_FALSE(driver.openedURLs().empty());
+  EXPECT_EQ(driver.openedURLs().back(), NotesAccessOffView::kAutomationPaneURL);
+}
+
 TEST_F(NotesControllerTest, TheHotKeyOpensTheListAtThePointerAndActivates) {
   addNote("<div>Pinned</div>", 0);
   Defaults::standard().set("settings.notesPinnedNoteID", driver.notesWorld().notes().front().id);
