@@ -319,6 +319,20 @@ TEST_F(GmailControllerDropDownTest, AMessageAndCheckNowActOnTheFirstClickWhileAn
   }
 }
 
+// Without accounts the drop-down offers "Add Account…": one click on it, with another
+// application in front, closes the drop-down and starts adding one.
+TEST_F(GmailControllerDropDownTest, ThePromptsButtonActsOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  auto& mail = start({});
+  bringOtherAppForward();
+  driver.postClick(itemCentre());
+  ASSERT_TRUE(mail.popover().isShown());
+  ASSERT_TRUE(mail.popoverVC().isPromptShown());
+  ASSERT_FALSE(mail.popover().window()->isKeyWindow());
+  clickOn(mail.popoverVC().primaryButton());
+  driver.runUntilIdle();
+  EXPECT_FALSE(mail.popover().isShown());
+}
+
 // The drop-down opens while another application stays in front and is not key. Its row's
 // buttons are controls of the drop-down: one click acts on its message and opens nothing.
 TEST_F(GmailControllerDropDownTest, AClickOnARowsButtonActsOnItsMessageAtOnceAndOpensNothing) {
