@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
+#include "platform/SharedApplication.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/SymbolCatalogue.h"
@@ -337,6 +338,17 @@ TEST_F(RowsPanelControllerTest, AStayingOpenPickRefreshesTheLevelButAnEmptyAnswe
   EXPECT_EQ(selected, (std::vector<std::string>{"toggle"}));
   EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Toggle", "Other"}));
   EXPECT_EQ(controller->tableView().selectedRow(), 0);
+}
+
+// The panel opens while another application stays in front: the first click on a row picks it.
+TEST_F(RowsPanelControllerTest, TheFirstClickOnARowPicksItWhileAnotherApplicationIsInFront) {
+  rows = {row("a", "Alpha"), row("b", "Beta")};
+  controller->open(button);
+  ASSERT_FALSE(SharedApplication::isActive());
+  driver.postClick(rowCentre(1));
+  EXPECT_EQ(selected, (std::vector<std::string>{"b"}));
+  EXPECT_FALSE(controller->shown);
+  EXPECT_FALSE(SharedApplication::isActive()) << "a pick leaves the other application in front";
 }
 
 TEST_F(RowsPanelControllerTest, ClickingTheStatusItemOfAnOpenPanelClosesItAndDoesNotReopen) {

@@ -10,6 +10,7 @@
 #include "platform/Menu.h"
 #include "platform/Popover.h"
 #include "platform/SearchField.h"
+#include "platform/SharedApplication.h"
 #include "platform/TextField.h"
 #include "tests/clipboard/ClipboardPanelFixture.h"
 
@@ -288,6 +289,34 @@ TEST_F(ClipboardPanelControllerTest, APreviewShownWhileTheProgramIsActiveLeavesT
   EXPECT_TRUE(panel().panel().isKeyWindow());
   type("tw");
   EXPECT_THAT(listed(), ElementsAre("two"));
+}
+
+// Opened from its item the panel leaves the other application in front: one click on a row
+// previews it, one on the gear opens the settings.
+TEST_F(ClipboardPanelControllerTest, ARowAndTheSettingsButtonActOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  record({"one", "two"});
+  int settingsOpened = 0;
+  panel().onOpenSettings = [&] { ++settingsOpened; };
+  for (const bool onRow : {true, false}) {
+    SCOPED_TRACE(onRow ? "a row" : "the settings button");
+    driver.advance(1);
+    driver.postClick(iconPoint());
+    driver.runUntilIdle();
+    ASSERT_TRUE(panel().shown);
+    ASSERT_FALSE(platform::SharedApplication::isActive());
+    if (onRow) {
+      driver.postClick(rowPoint(1));
+      driver.runUntilIdle();
+      EXPECT_EQ(panel().tableView().selectedRow(), 1);
+      EXPECT_TRUE(panel().previewPopover().isShown());
+      panel().close(true);
+    } else {
+      clickOn(panel().settingsButton());
+      driver.runUntilIdle();
+      EXPECT_EQ(settingsOpened, 1);
+      EXPECT_FALSE(panel().shown);
+    }
+  }
 }
 
 TEST_F(ClipboardPanelControllerTest, LosingKeyClosesUnlessAMenuOrADragHoldsThePanel) {
