@@ -1,18 +1,22 @@
 #include "app/TintedSymbolImage.h"
 
 #include "platform/Canvas.h"
+#include "platform/ImageDrawing.h"
 #include "platform/SymbolCatalogue.h"
 
 #include <cmath>
 
-platform::ImageRef tintedSymbolImage(const std::string& name, double size, platform::Color color) {
+platform::ImageRef tintedSymbolImage(const std::string& name, double size, const platform::DynamicColor& color) {
   if (!std::isfinite(size) || size <= 0) return nullptr;
-  constexpr double kScale = 2;
-  const auto symbol = platform::SymbolCatalogue::symbol(name, 0.85 * size, platform::FontWeight::regular, kScale);
-  if (!symbol || !symbol->image) return nullptr;
-  const int pixels = static_cast<int>(std::ceil(size * kScale));
-  platform::Canvas canvas(pixels, pixels, kScale);
-  // The colour goes only where the symbol put ink, as a source-atop fill over it would.
-  canvas.drawImageTinted(*symbol->image, platform::Rect::make(0, 0, size, size), color);
-  return canvas.finish();
+  if (!platform::SymbolCatalogue::has(name)) return nullptr;
+  const double pointSize = 0.85 * size;
+  return platform::ImageDrawing::make(
+      platform::Size{size, size}, platform::ImageDrawing::Orientation::unflipped,
+      [name, pointSize, color](const platform::ImageDrawing::Context& context) {
+        const auto symbol = platform::SymbolCatalogue::symbol(name, pointSize, platform::FontWeight::regular, context.scale);
+        if (!symbol || !symbol->image) return false;
+        // The colour goes only where the symbol put ink, as a source-atop fill over it would.
+        context.canvas.drawImageTinted(*symbol->image, context.rect, color.resolve(context.appearance));
+        return true;
+      });
 }
