@@ -8,15 +8,13 @@
 
 platform::ImageRef tintedSymbolImage(const std::string& name, double size, const platform::DynamicColor& color) {
   if (!std::isfinite(size) || size <= 0) return nullptr;
-  if (!platform::SymbolCatalogue::has(name)) return nullptr;
-  const double pointSize = 0.85 * size;
-  return platform::ImageDrawing::make(
-      platform::Size{size, size}, platform::ImageDrawing::Orientation::unflipped,
-      [name, pointSize, color](const platform::ImageDrawing::Context& context) {
-        const auto symbol = platform::SymbolCatalogue::symbol(name, pointSize, platform::FontWeight::regular, context.scale);
-        if (!symbol || !symbol->image) return false;
-        // The colour goes only where the symbol put ink, as a source-atop fill over it would.
-        context.canvas.drawImageTinted(*symbol->image, context.rect, color.resolve(context.appearance));
-        return true;
-      });
+  const auto symbol = platform::SymbolCatalogue::picture(name, 0.85 * size, platform::FontWeight::regular);
+  if (!symbol) return nullptr;
+  return platform::ImageDrawing::make(platform::Size{size, size}, platform::ImageDrawing::Orientation::unflipped,
+                                      [shape = symbol->image, color](const platform::ImageDrawing::Context& context) {
+                                        // The colour goes only where the symbol put ink, as a
+                                        // source-atop fill over it would.
+                                        context.canvas.drawImageTinted(*shape, context.rect, color.resolve(context.appearance));
+                                        return true;
+                                      });
 }
