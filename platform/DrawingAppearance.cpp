@@ -3,14 +3,14 @@
 namespace platform {
 namespace {
 
-thread_local std::optional<AppearanceName> drawing;
+thread_local std::optional<AppearanceName> drawingNow;
 
 }  // namespace
 
-AppearanceName DrawingAppearance::current() { return drawing.value_or(Appearance::current()); }
+AppearanceName DrawingAppearance::current() { return drawingNow.value_or(Appearance::current()); }
 
-DrawingAppearance::Scope::Scope(AppearanceName appearance) : outer_(drawing) { drawing = appearance; }
+DrawingAppearance::Scope::Scope(AppearanceName appearance) : outer_(drawingNow) { drawingNow = appearance; }
 
-DrawingAppearance::Scope::~Scope() { drawing = outer_; }
+DrawingAppearance::Scope::~Scope() { drawingNow = outer_; }
 
 }  // namespace platform

@@ -10,12 +10,12 @@ namespace platform {
 namespace {
 
 // Past this a destination draws nothing, as no display has such a side.
-constexpr double kLargestPixelSide = 16384;
+constexpr double kLargestDrawnSide = 16384;
 
 // Pixels read outside a draw, kept per appearance and accent; the oldest go past this.
 constexpr std::size_t kMostDrawnKept = 16;
 
-bool positive(double value) { return std::isfinite(value) && value > 0; }
+bool positiveLength(double value) { return std::isfinite(value) && value > 0; }
 
 }  // namespace
 
@@ -23,8 +23,8 @@ ImageDrawing::ImageDrawing(Size size, Orientation orientation, Handler handler)
     : size_(size), orientation_(orientation), handler_(std::move(handler)) {}
 
 ImageRef ImageDrawing::make(Size size, Orientation orientation, Handler handler) {
-  if (!positive(size.width) || !positive(size.height) || size.width > kLargestPixelSide ||
-      size.height > kLargestPixelSide) {
+  if (!positiveLength(size.width) || !positiveLength(size.height) || size.width > kLargestDrawnSide ||
+      size.height > kLargestDrawnSide) {
     return Image::make(0, 0);
   }
   // Its pixel grid is the one a reader sees: whole points at scale 1.
@@ -36,10 +36,12 @@ ImageRef ImageDrawing::make(Size size, Orientation orientation, Handler handler)
 }
 
 ImageRef ImageDrawing::render(Size destination, double scale, AppearanceName appearance) const {
-  if (!handler_ || !positive(destination.width) || !positive(destination.height) || !positive(scale)) return nullptr;
+  if (!handler_ || !positiveLength(destination.width) || !positiveLength(destination.height) || !positiveLength(scale)) {
+    return nullptr;
+  }
   const double pixelWidth = std::ceil(destination.width * scale);
   const double pixelHeight = std::ceil(destination.height * scale);
-  if (pixelWidth > kLargestPixelSide || pixelHeight > kLargestPixelSide) return nullptr;
+  if (pixelWidth > kLargestDrawnSide || pixelHeight > kLargestDrawnSide) return nullptr;
   // The handler draws the picture's own size; the canvas's scale stretches it onto the
   // destination's pixels.
   const double drawScale = scale * destination.width / size_.width;
