@@ -1,5 +1,7 @@
 #include "platform/Canvas.h"
 
+#include "platform/DrawingAppearance.h"
+#include "platform/ImageDrawing.h"
 #include "platform/TextShaping.h"
 
 #include <algorithm>
@@ -45,6 +47,11 @@ void placeUpright(cairo_t* cr, const Rect& dest, double width, double height) {
   const bool yUp = matrix.yy < 0;
   cairo_translate(cr, dest.minX(), yUp ? dest.maxY() : dest.minY());
   cairo_scale(cr, dest.width() / width, (yUp ? -dest.height() : dest.height()) / height);
+}
+
+// A picture that draws itself, drawn afresh for `dest` at this scale in the drawing appearance.
+ImageRef drawnFor(const Image& image, const Rect& dest, double scale) {
+  return image.drawing()->render(dest.size, scale, DrawingAppearance::current());
 }
 
 }  // namespace
@@ -179,6 +186,10 @@ void Canvas::strokeArc(Point center, double radius, double startRadians, double 
 
 void Canvas::drawImageTinted(const Image& image, const Rect& dest, Color color) {
   if (!isDrawing() || image.isEmpty() || !isFinite(dest) || dest.isEmpty()) return;
+  if (image.drawing()) {
+    if (const auto drawn = drawnFor(image, dest, scale_)) drawImageTinted(*drawn, dest, color);
+    return;
+  }
   cairo_surface_t* mask = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.data()),
                                                               CAIRO_FORMAT_ARGB32, image.width(), image.height(),
                                                               static_cast<int>(image.bytesPerRow()));
@@ -200,6 +211,17 @@ void Canvas::drawImage(const Image& image, const Rect& sourcePixels, const Rect&
   if (!isDrawing() || image.isEmpty() || !isFinite(dest) || dest.isEmpty() || !isFinite(sourcePixels)) return;
   const Rect source = sourcePixels.intersection(Rect::make(0, 0, image.width(), image.height()));
   if (source.isEmpty()) return;
+  if (image.drawing()) {
+    // The whole picture is drawn for the size the source part would have, then that part taken.
+    const Size whole{dest.width() * image.width() / source.width(), dest.height() * image.height() / source.height()};
+    const auto drawn = drawnFor(image, Rect{dest.origin, whole}, scale_);
+    if (!drawn) return;
+    const double across = drawn->width() / static_cast<double>(image.width());
+    const double down = drawn->height() / static_cast<double>(image.height());
+    drawImage(*drawn, Rect::make(source.minX() * across, source.minY() * down, source.width() * across, source.height() * down),
+              dest, alpha);
+    return;
+  }
   // cairo only reads from the picture it is given here.
   cairo_surface_t* whole = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.data()),
                                                                CAIRO_FORMAT_ARGB32, image.width(), image.height(),
@@ -377,6 +399,9 @@ void Canvas::endLayer(double alpha) {
 
 void Canvas::endLayerMasked(const Image& mask, const Rect& dest, Sampling sampling) {
   if (!isDrawing()) return;
+  if (mask.drawing() && !mask.isEmpty() && isFinite(dest) && !dest.isEmpty()) {
+    if (const auto drawn = drawnFor(mask, dest, scale_)) return endLayerMasked(*drawn, dest, sampling);
+  }
   cairo_pattern_t* group = cairo_pop_group(cr_);
   if (mask.isEmpty() || !isFinite(dest) || dest.isEmpty()) {
     cairo_pattern_destroy(group);

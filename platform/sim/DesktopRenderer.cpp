@@ -1,5 +1,6 @@
 #include "platform/sim/DesktopRenderer.h"
 
+#include "platform/Appearance.h"
 #include "platform/Canvas.h"
 #include "platform/sim/BarMaterial.h"
 #include "platform/sim/BarShading.h"
@@ -121,8 +122,9 @@ Color inkFor(Desktop& desktop, const Display& display) {
   return ink;
 }
 
-// Status-item pictures, drawn once per content version and scale.
-using ContentKey = std::tuple<std::uint64_t, std::uint64_t, double, double, double>;
+// Status-item pictures, drawn once per content version, scale, appearance and accent: a picture
+// that draws itself follows the last two.
+using ContentKey = std::tuple<std::uint64_t, std::uint64_t, double, double, double, int, double, double, double>;
 std::map<ContentKey, platform::ImageRef>& contentCache() {
   static auto* cache = new std::map<ContentKey, platform::ImageRef>();
   return *cache;
@@ -130,7 +132,9 @@ std::map<ContentKey, platform::ImageRef>& contentCache() {
 
 platform::ImageRef itemContent(const SimStatusItem& item, platform::Size size, double scale) {
   if (!item.draw) return nullptr;
-  const ContentKey key{item.id, item.contentVersion, size.width, size.height, scale};
+  const Color accent = platform::Appearance::accentColor();
+  const auto appearance = static_cast<int>(platform::Appearance::current());
+  const ContentKey key{item.id, item.contentVersion, size.width, size.height, scale, appearance, accent.red, accent.green, accent.blue};
   auto& cache = contentCache();
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
   if (cache.size() > 512) cache.clear();

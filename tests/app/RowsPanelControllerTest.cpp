@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Screen.h"
 #include "platform/ScrollView.h"
 #include "platform/SharedApplication.h"
 #include "platform/StatusButton.h"
@@ -109,6 +110,25 @@ TEST_F(RowsPanelControllerTest, AnEmptyListOpensNarrowestWithOneRowOfEmptySpaceC
   // The panel shows in the window list, above the desktop, with its frosted content.
   EXPECT_EQ(controller->content()->material(), VisualMaterial::popover);
   EXPECT_EQ(controller->content()->subviews().size(), 2u);
+}
+
+TEST_F(RowsPanelControllerTest, APointerOnNoScreenCountsAsOnTheMainScreenTheKeyWindowsOne) {
+  driver.addDisplay(Rect::make(1440, 0, 1920, 1080), 2, "Second");
+  driver.runUntilIdle();
+  const auto screens = Screens::all();
+  ASSERT_EQ(screens.size(), 2u);
+  // The user works in one of our windows on the second display; the pointer is on no screen.
+  driver.activateApp(ProcessInfo::processIdentifier());
+  Window own(Rect::make(screens[1].frame.minX() + 200, screens[1].frame.minY() + 300, 300, 200), WindowStyle::titled);
+  own.makeKeyAndOrderFront();
+  ASSERT_EQ(Screens::main()->frame, screens[1].frame);
+  driver.movePointer(Point{-500, -500});
+  controller->open(nullptr);
+  ASSERT_TRUE(controller->shown);
+  // Centred on the main screen's visible frame, 120 pt below its top.
+  const Rect frame = controller->panel()->frame();
+  EXPECT_EQ(frame.midX(), screens[1].visibleFrame.midX());
+  EXPECT_EQ(frame.maxY(), screens[1].visibleFrame.maxY() - 120);
 }
 
 TEST_F(RowsPanelControllerTest, WidthFollowsTheWidestTextAndLearnsTheTableInsetOnce) {

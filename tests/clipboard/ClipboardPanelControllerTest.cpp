@@ -13,6 +13,7 @@
 #include "platform/SharedApplication.h"
 #include "platform/TextField.h"
 #include "tests/clipboard/ClipboardPanelFixture.h"
+#include "tests/support/InkColour.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -368,6 +369,28 @@ TEST_F(ClipboardPanelControllerTest, RowsDrawTheirHintsAndImages) {
   const std::size_t cached = panel().thumbCache.count();
   store().deleteEntry(store().entries()[1].id);
   EXPECT_EQ(panel().thumbCache.count(), cached - 1);
+}
+
+TEST_F(ClipboardPanelControllerTest, TextGlyphsAreTheSystemBlueOfTheAppearanceTheyAreDrawnIn) {
+  // Oldest first: the newest row is the selected one, which stays out of the way.
+  record({"https://example.com/page", "plain words", "newest"});
+  openFromHotKey();
+  ASSERT_TRUE(cell(1) && cell(2));
+  // The glyph's blue ink in the row as drawn; nothing else in an unselected row is blue.
+  const auto glyphInk = [&](int row) {
+    const auto drawn = cell(row)->renderToImage(2);
+    return testsupport::inkOf(*drawn, [](platform::Pixel p) { return p.b > p.r + 100; });
+  };
+  const platform::Color lightBlue = platform::Color::rgb(0, 122, 255);
+  const platform::Color darkBlue = platform::Color::rgb(10, 132, 255);
+  EXPECT_TRUE(testsupport::sameInk(glyphInk(1), lightBlue));  // "doc.text"
+  EXPECT_TRUE(testsupport::sameInk(glyphInk(2), lightBlue));  // "link"
+
+  // The glyphs stay cached; switching to dark mode redraws them in dark mode's blue.
+  driver.setDarkMode(true);
+  driver.runUntilIdle();
+  EXPECT_TRUE(testsupport::sameInk(glyphInk(1), darkBlue));
+  EXPECT_TRUE(testsupport::sameInk(glyphInk(2), darkBlue));
 }
 
 TEST_F(ClipboardPanelControllerTest, ThePreviewSizesItselfToWhatItShows) {
