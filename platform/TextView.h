@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/AttributedText.h"
+#include "platform/Canvas.h"
+#include "platform/TextEditingResponder.h"
 #include "platform/View.h"
 
 #include <functional>
@@ -13,32 +15,54 @@ namespace platform {
 
 class Menu;
 class Pasteboard;
+class ScrollView;
+class Timer;
 
 // The moves a text view's key bindings make of keys, which its owner may take over.
 enum class TextViewCommand { cancelOperation, deleteBackward };
 
-// A multi-line text view over attributed text storage: editable or not, plain or rich, with
-// several selected ranges, typing attributes for what is typed next, a permission check
-// before each change and an announcement after it. Ranges are bytes of the UTF-8 text.
-// Main thread only.
-class TextView : public View {
+// A multi-line text view over attributed text storage, as the system's: editable or not,
+// selectable or not, plain or rich. A blinking caret and the selection (drawn in the
+// selected-text colour, grey while the window is not key) move by the arrows (by character,
+// laid-out line keeping the caret's x, word with Option, line and text ends with Command),
+// clicks, drags and double and triple clicks; Shift extends. Typing, paste and drops go in at
+// the caret; cut, copy, paste, select all, and undo and redo of each edit (a typing run is one).
+// Lines wrap at the text container's width, which follows the view's width; inside a scroll
+// view the view grows with its text and the caret is kept in view. Layout is kept per paragraph,
+// so an edit lays out again only the paragraph it is in and drawing touches only what shows.
+// Ranges are bytes of the UTF-8 text. Main thread only.
+class TextView : public View, public TextEditingResponder {
  public:
   explicit TextView(const Rect& frame = Rect::make(0, 0, 280, 160));
   ~TextView() override;
 
   bool isEditable() const { return editable_; }
-  void setEditable(bool editable) { editable_ = editable; }
+  void setEditable(bool editable);
+  // An editable view is always selectable.
+  bool isSelectable() const { return selectable_ || editable_; }
+  void setSelectable(bool selectable);
   bool isRichText() const { return richText_; }
   void setRichText(bool rich) { richText_ = rich; }
   const TextFont& font() const { return font_; }
   void setFont(const TextFont& font);
   Size textContainerInset() const { return inset_; }
-  void setTextContainerInset(Size inset) { inset_ = inset; }
+  void setTextContainerInset(Size inset);
+  // Whether the text container follows the view's width (lines wrap there); else lines run on.
+  bool widthTracksTextView() const { return widthTracksView_; }
+  void setWidthTracksTextView(bool tracks);
+  // Whether the view's height follows its text inside its scroll view (never less than what shows).
+  bool isVerticallyResizable() const { return verticallyResizable_; }
+  void setVerticallyResizable(bool resizable);
+  bool drawsBackground() const { return drawsBackground_; }
+  void setDrawsBackground(bool draws) { drawsBackground_ = draws; }
+  const DynamicColor& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(DynamicColor color) { backgroundColor_ = color; }
 
   AttributedString& textStorage() { return storage_; }
   const AttributedString& textStorage() const { return storage_; }
   const std::string& string() const { return storage_.string(); }
-  // Replaces the whole text without asking or announcing, as loading does.
+  // Replaces the whole text without asking or announcing, as loading does; what could be undone
+  // goes, so undoing never passes the loaded text.
   void setString(std::string text);
   void setAttributedString(AttributedString text);
 
@@ -46,6 +70,8 @@ class TextView : public View {
   const std::vector<TextRange>& selectedRanges() const { return selectedRanges_; }
   void setSelectedRanges(std::vector<TextRange> ranges);
   void setSelectedRange(TextRange range) { setSelectedRanges({range}); }
+  // The first range with its direction: where it was started and where it was extended to.
+  TextEditingLogic::Selection selection() const { return selection_; }
   const TextAttributes& typingAttributes() const { return typingAttributes_; }
   void setTypingAttributes(TextAttributes attributes) { typingAttributes_ = std::move(attributes); }
 
@@ -60,6 +86,8 @@ class TextView : public View {
   // Deletes the selection, or the character before the caret.
   bool deleteBackward();
 
+  // Every change of the storage goes between these two: the first asks (and notes what the
+  // ranges hold, for undo and layout), the second lays out and announces.
   bool shouldChangeText(const std::vector<TextRange>& ranges, const std::vector<std::string>* replacements);
   void didChangeText();
 
@@ -67,31 +95,156 @@ class TextView : public View {
   bool insertText(std::string_view text);
   // Reads the pasteboard into the selection: the standard reads plain text.
   virtual bool readSelection(Pasteboard& pasteboard);
+  // Writes the selection to the pasteboard as plain text.
+  virtual bool writeSelection(Pasteboard& pasteboard);
   bool paste();
+  bool canUndo() const { return !undo_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
 
-  // The context menu: the standard handling records nothing; subclasses add their own.
+  bool performEditCommand(TextEditingLogic::Command command) override;
+  bool validateEditCommand(TextEditingLogic::Command command) const override;
+
+  // The context menu holds Cut, Copy and Paste (each enabled when it would act); subclasses
+  // hear it open and close.
   virtual void willOpenMenu(Menu& menu, const Event& event);
   virtual void didCloseMenu(Menu& menu, const Event* event);
-  // Opens and then closes the view's context menu, as a right click and a dismissal do.
+  // Opens the view's context menu at the event, until it is chosen from or dismissed.
   void showContextMenu(const Event& event);
 
-  bool acceptsFirstResponder() const override { return true; }
-  void rightMouseDown(const Event& event) override { showContextMenu(event); }
+  // Layout, in the view's space (top-left, y down): the laid-out lines as byte ranges of the
+  // text (without the spaces a wrap leaves at a line's end), the character nearest a point, and
+  // where the caret is drawn.
+  std::vector<TextRange> lineRanges() const;
+  std::size_t characterIndexForPoint(Point inView) const;
+  Rect caretRect() const;
+  // The height the laid-out text takes, insets included.
+  double usedHeight() const;
+  // Whether the caret is drawn now: an empty selection, the view the key window's first
+  // responder, and the blink in its on phase.
+  bool isCaretShown() const;
+  void scrollRangeToVisible(TextRange range);
+
+  bool isFlipped() const override { return true; }
+  bool acceptsFirstResponder() const override { return isSelectable(); }
+  void mouseDown(const Event& event) override;
+  void rightMouseDown(const Event& event) override;
   bool keyDown(const Event& event) override;
   bool performKeyEquivalent(const Event& event) override;
+  std::string describe() const override;
 
  protected:
   void draw(Canvas& canvas) override;
+  void didResize(Size oldSize) override;
+  void didBecomeFirstResponder() override;
+  void didResignFirstResponder() override;
+  void viewDidMoveToWindow() override;
 
  private:
+  struct Piece {
+    std::size_t start = 0;  // bytes of the text, absolute once read through `line`
+    std::size_t end = 0;
+    double x = 0;
+    double width = 0;
+    Font font;
+    TextAttributes attributes;
+  };
+  struct Line {
+    std::size_t start = 0;      // from the paragraph's start
+    std::size_t drawnEnd = 0;   // end of what is drawn, from the paragraph's start
+    double top = 0;             // from the paragraph's top
+    double height = 0;
+    double ascent = 0;
+    double width = 0;
+    std::vector<Piece> pieces;  // offsets from the paragraph's start
+  };
+  struct Paragraph {
+    std::size_t start = 0;  // bytes; its end is the next paragraph's start less its line break
+    std::size_t length = 0;
+    double top = 0;         // from the container's top
+    double height = 0;
+    std::vector<Line> lines;
+  };
+  // A line found for an offset or a point: its paragraph and its index there.
+  struct LineAt {
+    std::size_t paragraph = 0;
+    std::size_t line = 0;
+  };
+  struct UndoStep {
+    TextRange range;  // in the text after the edit
+    AttributedString removed;
+    AttributedString inserted;
+    TextEditingLogic::Selection before;
+    TextEditingLogic::Selection after;
+    bool typing = false;
+  };
+  struct PendingChange {
+    TextRange range;
+    AttributedString removed;
+    std::size_t lengthBefore = 0;
+    TextEditingLogic::Selection selection;
+  };
+
+  double containerWidth() const;
+  Font fontOf(const TextAttributes& attributes) const;
+  Paragraph layOutParagraph(std::size_t start, std::size_t length) const;
+  void layOutAll();
+  // Lays out again the paragraphs bytes [location, location + removed) of the old text were in.
+  void relayout(std::size_t location, std::size_t removed, std::size_t inserted);
+  void placeParagraphs(std::size_t from);
+  void fitHeight();
+  LineAt lineForOffset(std::size_t offset) const;
+  LineAt lineForY(double y) const;
+  std::optional<LineAt> neighbour(LineAt at, int step) const;
+  double lineTop(LineAt at) const;
+  const Line& lineOf(LineAt at) const { return paragraphs_[at.paragraph].lines[at.line]; }
+  std::size_t lineEnd(LineAt at) const;
+  double xOfOffset(LineAt at, std::size_t offset) const;
+  std::size_t offsetAtX(LineAt at, double x) const;
+
+  ScrollView* enclosingScrollView() const;
+  Rect visibleRect() const;
+  void setEditingSelection(TextEditingLogic::Selection selection, bool keepGoalX = false);
+  void moveBy(const TextEditingLogic::KeyCommand& command);
+  void scrollBy(TextEditingLogic::Move move);
+  void scrollCaretToVisible();
+  // Makes `next` the text (plain edits), as one undoable step.
+  bool commitPlainEdit(const TextEditingLogic::State& next, bool typing);
+  bool replaceRange(TextRange range, std::string_view text, bool typing);
+  void recordUndo(UndoStep step);
+  void applyUndo(bool undo);
+  void trackDrag(int clickCount);
+  void extendDrag(std::size_t offset);
+  void restartBlink();
+  bool isKeyResponder() const;
+
   bool editable_ = true;
+  bool selectable_ = true;
   bool richText_ = true;
+  bool widthTracksView_ = true;
+  bool verticallyResizable_ = true;
+  bool drawsBackground_ = false;
+  DynamicColor backgroundColor_ = NamedColor::textBackground;
   TextFont font_{13};
   Size inset_{0, 0};
   AttributedString storage_;
   std::vector<TextRange> selectedRanges_{TextRange{}};
+  TextEditingLogic::Selection selection_;
   TextAttributes typingAttributes_;
   std::unique_ptr<Menu> menu_;
+
+  std::vector<Paragraph> paragraphs_;
+  double laidWidth_ = -1;
+  std::optional<double> goalX_;
+  std::optional<PendingChange> pending_;
+  bool typingNow_ = false;
+  bool typingRun_ = false;
+  std::vector<UndoStep> undo_;
+  std::vector<UndoStep> redo_;
+  // While a drag selects: the selection the press made, which the drag's end extends from.
+  std::optional<TextEditingLogic::Selection> dragOrigin_;
+  int dragClicks_ = 1;
+  std::shared_ptr<Timer> blink_;
+  bool caretOn_ = true;
 };
 
 }  // namespace platform

@@ -204,3 +204,4 @@ TEST(TextEditingLogicTest, LookupsAroundAnOffsetAgreeWithAFullPass) {
 }
 
 }  // namespace
+
