@@ -196,7 +196,7 @@ void TextView::applyUndo(bool undo) {
   if (onTextDidChange) onTextDidChange();
 }
 
-bool TextView::replaceRange(TextRange range, std::string_view text, bool typing) {
+bool TextView::replaceRange(TextRange range, std::string_view text, bool typing, std::optional<std::size_t> caretAfter) {
   const std::vector<std::string> replacement{std::string(text)};
   if (!shouldChangeText({range}, &replacement)) return false;
   TextAttributes attributes = typingAttributes_;
@@ -204,7 +204,9 @@ bool TextView::replaceRange(TextRange range, std::string_view text, bool typing)
   storage_.replace(range, AttributedString(std::string(text), attributes));
   const TextAttributes keep = typingAttributes_;
   // A letter typed before a combining mark takes it: the caret goes after the whole character.
-  const std::size_t caret = Edit::characterEndAtOrAfter(storage_.string(), range.location + text.size());
+  const std::size_t caret =
+      caretAfter ? std::min(*caretAfter, storage_.length())
+                 : Edit::characterEndAtOrAfter(storage_.string(), range.location + text.size());
   const bool run = typingRun_;
   selection_ = Edit::Selection::at(caret);
   selectedRanges_ = {TextRange{caret, 0}};
@@ -220,13 +222,30 @@ bool TextView::replaceRange(TextRange range, std::string_view text, bool typing)
 }
 
 bool TextView::commitPlainEdit(const Edit::State& next, bool typing) {
-  const Edit::Change change = Edit::changeBetween(storage_.string(), next.text);
-  if (change.removed == 0 && change.inserted == 0) {
+  const std::string& text = storage_.string();
+  if (next.text == text) {
     setEditingSelection(next.selection);
     return false;
   }
-  return replaceRange(TextRange{change.location, change.removed},
-                      std::string_view(next.text).substr(change.location, change.inserted), typing);
+  // A deletion takes its bytes from where the caret lands; else the least change that makes the
+  // new text, never starting after the new selection (a byte diff can end inside a character).
+  const std::size_t at = next.selection.start();
+  TextRange range;
+  std::string_view inserted;
+  if (next.text.size() < text.size() && at <= next.text.size() &&
+      std::string_view(next.text).substr(0, at) == std::string_view(text).substr(0, at) &&
+      std::string_view(next.text).substr(at) == std::string_view(text).substr(at + text.size() - next.text.size())) {
+    range = TextRange{at, text.size() - next.text.size()};
+  } else {
+    Edit::Change change = Edit::changeBetween(text, next.text);
+    const std::size_t back = change.location - std::min(change.location, at);
+    change.location -= back;
+    change.removed += back;
+    change.inserted += back;
+    range = TextRange{change.location, change.removed};
+    inserted = std::string_view(next.text).substr(change.location, change.inserted);
+  }
+  return replaceRange(range, inserted, typing, next.selection.caret);
 }
 
 bool TextView::insertText(std::string_view text) {
@@ -854,8 +873,10 @@ void TextView::scrollRangeToVisible(TextRange range) {
   if (!scroll || paragraphs_.empty()) return;
   const LineAt from = lineForOffset(range.location);
   const LineAt to = lineForOffset(range.end());
-  const double top = lineTop(from);
-  scroll->scrollRectToVisible(Rect::make(0, top, 1, lineTop(to) + lineOf(to).height - top));
+  // The inset above the first line and below the last comes into view with them.
+  const double top = std::max(0.0, lineTop(from) - inset_.height);
+  const double bottom = lineTop(to) + lineOf(to).height + inset_.height;
+  scroll->scrollRectToVisible(Rect::make(0, top, 1, bottom - top));
 }
 
 void TextView::scrollCaretToVisible() { scrollRangeToVisible(TextRange{selection_.caret, 0}); }

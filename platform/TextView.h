@@ -209,7 +209,8 @@ class TextView : public View, public TextEditingResponder {
   void scrollCaretToVisible();
   // Makes `next` the text (plain edits), as one undoable step.
   bool commitPlainEdit(const TextEditingLogic::State& next, bool typing);
-  bool replaceRange(TextRange range, std::string_view text, bool typing);
+  bool replaceRange(TextRange range, std::string_view text, bool typing,
+                    std::optional<std::size_t> caretAfter = std::nullopt);
   void recordUndo(UndoStep step);
   void applyUndo(bool undo);
   void trackDrag(int clickCount);
