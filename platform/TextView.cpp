@@ -1,6 +1,7 @@
 #include "platform/TextView.h"
 
 #include "platform/Event.h"
+#include "platform/MainQueue.h"
 #include "platform/EventMonitor.h"
 #include "platform/Menu.h"
 #include "platform/Pasteboard.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <limits>
 
 namespace platform {
@@ -45,7 +47,10 @@ TextView::TextView(const Rect& frame) : View(frame), menu_(std::make_unique<Menu
   typingAttributes_.font = font_;
 }
 
-TextView::~TextView() { dropTimer(blink_); }
+TextView::~TextView() {
+  dropTimer(blink_);
+  if (idleLayout_) idleLayout_->cancel();
+}
 
 void TextView::setEditable(bool editable) {
   editable_ = editable;
@@ -675,6 +680,7 @@ TextView::Paragraph TextView::layOutParagraph(std::size_t start, std::size_t len
     top = baseHeight;
   }
   paragraph.height = top;
+  paragraph.laid = true;
   return paragraph;
 }
 
@@ -685,11 +691,12 @@ void TextView::layOutAll() {
   for (std::size_t start = 0;;) {
     const std::size_t newline = text.find('\n', start);
     const std::size_t end = newline == std::string::npos ? text.size() : newline;
-    paragraphs_.push_back(layOutParagraph(start, end - start));
+    paragraphs_.push_back(estimatedParagraph(start, end - start));
     if (newline == std::string::npos) break;
     start = newline + 1;
   }
   placeParagraphs(0);
+  scheduleIdleLayout();
   setNeedsDisplay();
 }
 
@@ -712,7 +719,8 @@ void TextView::relayout(std::size_t location, std::size_t removed, std::size_t i
   for (std::size_t start = from;;) {
     const std::size_t newline = text.find('\n', start);
     const std::size_t end = newline == std::string::npos || newline >= newEnd ? newEnd : newline;
-    made.push_back(layOutParagraph(start, end - start));
+    // A paragraph of a few lines is laid out at once; a long paste's many wait to be needed.
+    made.push_back(made.size() < 4 ? layOutParagraph(start, end - start) : estimatedParagraph(start, end - start));
     if (end >= newEnd) break;
     start = end + 1;
   }
@@ -724,7 +732,66 @@ void TextView::relayout(std::size_t location, std::size_t removed, std::size_t i
   paragraphs_.insert(paragraphs_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(made.begin()),
                      std::make_move_iterator(made.end()));
   placeParagraphs(first);
+  if (made.size() >= 4) scheduleIdleLayout();
   setNeedsDisplay();
+}
+
+TextView::Paragraph TextView::estimatedParagraph(std::size_t start, std::size_t length) const {
+  Paragraph paragraph;
+  paragraph.start = start;
+  paragraph.length = length;
+  // About half an em a byte: close for Latin text, and corrected once laid out.
+  const Font font = fontOf(typingAttributes_);
+  const double width = containerWidth();
+  const double lines = width > 0 ? std::max(1.0, std::ceil(static_cast<double>(length) * font.size * 0.5 / width)) : 1;
+  paragraph.height = lines * TextLayout::lineHeight(font);
+  return paragraph;
+}
+
+void TextView::ensureLaidOut(std::size_t index) const {
+  Paragraph& paragraph = paragraphs_[index];
+  if (paragraph.laid) return;
+  Paragraph made = layOutParagraph(paragraph.start, paragraph.length);
+  made.top = paragraph.top;
+  const double delta = made.height - paragraph.height;
+  paragraph = std::move(made);
+  if (delta == 0) return;
+  for (std::size_t i = index + 1; i < paragraphs_.size(); ++i) paragraphs_[i].top += delta;
+  // The view's height follows once the work at hand (a draw, a move) is done.
+  if (heightStale_) return;
+  heightStale_ = true;
+  const WeakRef<View> weak = const_cast<TextView*>(this);
+  (void)MainQueue::async([weak] {
+    if (auto* view = static_cast<TextView*>(weak.get())) {
+      view->heightStale_ = false;
+      view->fitHeight();
+    }
+  });
+}
+
+void TextView::scheduleIdleLayout() const {
+  if (idleLayout_ && !idleLayout_->isCancelled()) return;
+  // On the clock, not at once: a long text shows and takes keys before all of it is laid out.
+  constexpr TimeInterval kIdleDelay = 0.05;
+  const WeakRef<View> weak = const_cast<TextView*>(this);
+  idleLayout_ = MainQueue::asyncAfter(kIdleDelay, [weak] {
+    if (auto* view = static_cast<TextView*>(weak.get())) view->layOutWhileIdle();
+  });
+}
+
+void TextView::layOutWhileIdle() {
+  idleLayout_.reset();
+  // A slice of a frame at a time.
+  constexpr double kSliceMs = 8;
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < paragraphs_.size(); ++i) {
+    if (paragraphs_[i].laid) continue;
+    ensureLaidOut(i);
+    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > kSliceMs) {
+      scheduleIdleLayout();
+      return;
+    }
+  }
 }
 
 void TextView::placeParagraphs(std::size_t from) {
@@ -773,6 +840,7 @@ TextView::LineAt TextView::lineForOffset(std::size_t offset) const {
   const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), offset,
                                       [](std::size_t at, const Paragraph& p) { return at < p.start; });
   const std::size_t index = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (after - paragraphs_.begin()) - 1));
+  ensureLaidOut(index);
   const Paragraph& paragraph = paragraphs_[index];
   const std::size_t local = offset - std::min(offset, paragraph.start);
   std::size_t line = 0;
@@ -781,9 +849,15 @@ TextView::LineAt TextView::lineForOffset(std::size_t offset) const {
 }
 
 TextView::LineAt TextView::lineForY(double y) const {
-  const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), y,
-                                      [](double at, const Paragraph& p) { return at < p.top; });
-  const std::size_t index = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (after - paragraphs_.begin()) - 1));
+  std::size_t index = 0;
+  // Laying a paragraph out moves those after it: looked up again until the one found holds y.
+  for (;;) {
+    const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), y,
+                                        [](double at, const Paragraph& p) { return at < p.top; });
+    index = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (after - paragraphs_.begin()) - 1));
+    if (paragraphs_[index].laid) break;
+    ensureLaidOut(index);
+  }
   const Paragraph& paragraph = paragraphs_[index];
   std::size_t line = 0;
   while (line + 1 < paragraph.lines.size() && paragraph.top + paragraph.lines[line + 1].top <= y) ++line;
@@ -794,10 +868,12 @@ std::optional<TextView::LineAt> TextView::neighbour(LineAt at, int step) const {
   if (step < 0) {
     if (at.line > 0) return LineAt{at.paragraph, at.line - 1};
     if (at.paragraph == 0) return std::nullopt;
+    ensureLaidOut(at.paragraph - 1);
     return LineAt{at.paragraph - 1, paragraphs_[at.paragraph - 1].lines.size() - 1};
   }
   if (at.line + 1 < paragraphs_[at.paragraph].lines.size()) return LineAt{at.paragraph, at.line + 1};
   if (at.paragraph + 1 >= paragraphs_.size()) return std::nullopt;
+  ensureLaidOut(at.paragraph + 1);
   return LineAt{at.paragraph + 1, 0};
 }
 
@@ -853,6 +929,7 @@ std::size_t TextView::characterIndexForPoint(Point inView) const {
 
 std::vector<TextRange> TextView::lineRanges() const {
   std::vector<TextRange> out;
+  for (std::size_t i = 0; i < paragraphs_.size(); ++i) ensureLaidOut(i);
   for (const Paragraph& paragraph : paragraphs_) {
     for (const Line& line : paragraph.lines) {
       out.push_back(TextRange{paragraph.start + line.start, line.drawnEnd - line.start});

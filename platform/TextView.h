@@ -17,6 +17,7 @@ class Menu;
 class Pasteboard;
 class ScrollView;
 class Timer;
+class WorkItem;
 
 // The moves a text view's key bindings make of keys, which its owner may take over.
 enum class TextViewCommand { cancelOperation, deleteBackward };
@@ -157,11 +158,14 @@ class TextView : public View, public TextEditingResponder {
     double width = 0;
     std::vector<Piece> pieces;  // offsets from the paragraph's start
   };
+  // Paragraphs are laid out when first needed (drawn, or where the caret goes) and, a few at a
+  // time, while the program is idle; until then their height is estimated from their length.
   struct Paragraph {
     std::size_t start = 0;  // bytes; its end is the next paragraph's start less its line break
     std::size_t length = 0;
     double top = 0;         // from the container's top
     double height = 0;
+    bool laid = false;
     std::vector<Line> lines;
   };
   // A line found for an offset or a point: its paragraph and its index there.
@@ -187,6 +191,11 @@ class TextView : public View, public TextEditingResponder {
   double containerWidth() const;
   Font fontOf(const TextAttributes& attributes) const;
   Paragraph layOutParagraph(std::size_t start, std::size_t length) const;
+  Paragraph estimatedParagraph(std::size_t start, std::size_t length) const;
+  // Lays out the paragraph if it is not yet, moving those after it by the change of height.
+  void ensureLaidOut(std::size_t index) const;
+  void scheduleIdleLayout() const;
+  void layOutWhileIdle();
   void layOutAll();
   // Lays out again the paragraphs bytes [location, location + removed) of the old text were in.
   void relayout(std::size_t location, std::size_t removed, std::size_t inserted);
@@ -233,7 +242,9 @@ class TextView : public View, public TextEditingResponder {
   TextAttributes typingAttributes_;
   std::unique_ptr<Menu> menu_;
 
-  std::vector<Paragraph> paragraphs_;
+  mutable std::vector<Paragraph> paragraphs_;
+  mutable bool heightStale_ = false;
+  mutable std::shared_ptr<WorkItem> idleLayout_;
   double laidWidth_ = -1;
   std::optional<double> goalX_;
   std::optional<PendingChange> pending_;
