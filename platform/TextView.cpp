@@ -600,16 +600,17 @@ Font TextView::fontOf(const TextAttributes& attributes) const {
   return out;
 }
 
-TextView::Paragraph TextView::layOutParagraph(std::size_t start, std::size_t length) const {
-  Paragraph paragraph;
-  paragraph.start = start;
-  paragraph.length = length;
-  const std::string& text = storage_.string();
+std::size_t TextView::drawnLength(std::size_t start, std::size_t length) const {
   // The CR of a CRLF pair belongs to the line break, as the system's text views take it.
-  const std::size_t drawn = length > 0 && text[start + length - 1] == '\r' ? length - 1 : length;
+  return length > 0 && storage_.string()[start + length - 1] == '\r' ? length - 1 : length;
+}
+
+std::vector<TextView::Line> TextView::layOutLines(std::size_t paragraphStart, std::size_t from, std::size_t to) const {
+  const std::string& text = storage_.string();
+  const std::size_t start = paragraphStart;
   std::vector<TextSpan> spans;
   std::vector<std::pair<TextRange, TextAttributes>> runs;
-  storage_.enumerateAttributes(TextRange{start, drawn}, [&](const TextAttributes& a, TextRange r) {
+  storage_.enumerateAttributes(TextRange{start + from, to - from}, [&](const TextAttributes& a, TextRange r) {
     std::optional<Size> object;
     if (a.attachment) object = attachmentSize(*a.attachment);
     spans.push_back(TextSpan{text.substr(r.location, r.length), fontOf(a), object});
@@ -618,18 +619,17 @@ TextView::Paragraph TextView::layOutParagraph(std::size_t start, std::size_t len
   const Font base = fontOf(typingAttributes_);
   const double baseHeight = TextLayout::lineHeight(base);
   const double baseAscent = TextLayout::ascent(base);
-  const bool valid = isValidUtf8(std::string_view(text).substr(start, drawn));
-  const double width = containerWidth();
+  const bool valid = isValidUtf8(std::string_view(text).substr(start + from, to - from));
   std::vector<ParagraphLine> laid;
-  if (!spans.empty() && valid) laid = TextLayout::layOutParagraph(spans, width);
+  if (!spans.empty() && valid) laid = TextLayout::layOutParagraph(spans, containerWidth());
   if (!valid) {
     // Broken UTF-8 keeps its bytes: laid out as one run per line, unbroken.
     ParagraphLine line;
-    line.pieces.push_back(ParagraphPiece{0, text.substr(start, drawn), 0, 0});
+    line.pieces.push_back(ParagraphPiece{0, text.substr(start + from, to - from), 0, 0});
     laid.push_back(line);
   }
-  std::size_t cursor = 0;  // from the paragraph's start
-  double top = 0;
+  std::vector<Line> lines;
+  std::size_t cursor = from;  // from the paragraph's start
   for (const ParagraphLine& source : laid) {
     Line line;
     line.start = cursor;
@@ -643,7 +643,7 @@ TextView::Paragraph TextView::layOutParagraph(std::size_t start, std::size_t len
       // A line starts where its first piece does: past the blanks the break left behind.
       std::size_t at = std::max(cursor, run.location);
       if (first) {
-        while (at < drawn && at < run.location + run.length && text[start + at] == ' ' &&
+        while (at < to && at < run.location + run.length && text[start + at] == ' ' &&
                (piece.text.empty() || piece.text.front() != ' ')) {
           ++at;
         }
@@ -652,7 +652,7 @@ TextView::Paragraph TextView::layOutParagraph(std::size_t start, std::size_t len
       }
       Piece made;
       made.start = at;
-      made.end = std::min(at + size, drawn);
+      made.end = std::min(at + size, to);
       made.x = piece.x;
       made.width = valid ? piece.width : TextLayout::width(piece.text, fontOf(attributes));
       made.font = fontOf(attributes);
@@ -668,20 +668,101 @@ TextView::Paragraph TextView::layOutParagraph(std::size_t start, std::size_t len
       line.pieces.push_back(std::move(made));
     }
     line.drawnEnd = std::max(cursor, line.start);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void TextView::stackLines(Paragraph& paragraph) const {
+  if (paragraph.lines.empty()) {
+    const Font base = fontOf(typingAttributes_);
+    Line empty;
+    empty.height = TextLayout::lineHeight(base);
+    empty.ascent = TextLayout::ascent(base);
+    paragraph.lines.push_back(empty);
+  }
+  double top = 0;
+  for (Line& line : paragraph.lines) {
     line.top = top;
     top += line.height;
-    paragraph.lines.push_back(std::move(line));
-  }
-  if (paragraph.lines.empty()) {
-    Line empty;
-    empty.height = baseHeight;
-    empty.ascent = baseAscent;
-    paragraph.lines.push_back(empty);
-    top = baseHeight;
   }
   paragraph.height = top;
   paragraph.laid = true;
+}
+
+TextView::Paragraph TextView::layOutParagraph(std::size_t start, std::size_t length) const {
+  Paragraph paragraph;
+  paragraph.start = start;
+  paragraph.length = length;
+  paragraph.lines = layOutLines(start, 0, drawnLength(start, length));
+  stackLines(paragraph);
   return paragraph;
+}
+
+bool TextView::relayOutLines(std::size_t index, std::size_t location, std::size_t removed, std::size_t inserted) {
+  Paragraph& paragraph = paragraphs_[index];
+  if (!paragraph.laid) return false;
+  // Bytes [edit, edit + removed) of the paragraph became [edit, edit + inserted).
+  const std::size_t edit = location - paragraph.start;
+  const std::ptrdiff_t delta = static_cast<std::ptrdiff_t>(inserted) - static_cast<std::ptrdiff_t>(removed);
+  const std::vector<Line>& old = paragraph.lines;
+  std::size_t line = 0;
+  while (line + 1 < old.size() && old[line + 1].start <= edit) ++line;
+  // From the line before the edit (a shorter word may now fit at its end) on, a few lines at a
+  // time, until a new line starts where an old one did: from there on the old lines hold.
+  const std::size_t first = line > 0 ? line - 1 : 0;
+  const std::size_t from = old[first].start;
+  const std::size_t length = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(paragraph.length) + delta);
+  const std::size_t drawn = drawnLength(paragraph.start, length);
+  const auto shifted = [&](std::size_t oldOffset) {
+    return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(oldOffset) + delta);
+  };
+  for (std::size_t reach = 4;; reach *= 4) {
+    std::size_t stop = line + reach;
+    while (stop < old.size() && old[stop].start < edit + removed) ++stop;
+    const std::size_t to = stop < old.size() ? std::min(drawn, shifted(old[stop].start)) : drawn;
+    std::vector<Line> made = layOutLines(paragraph.start, from, to);
+    if (to >= drawn) {
+      // Laid to the paragraph's end: these lines end it.
+      std::vector<Line> lines(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(first));
+      lines.insert(lines.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+      paragraph.lines = std::move(lines);
+      break;
+    }
+    // A new line (after the edit) that starts where an old one did, shifted by the edit.
+    std::optional<std::pair<std::size_t, std::size_t>> meet;  // new index, old index
+    std::size_t oldAt = line + 1;
+    for (std::size_t m = 1; m < made.size(); ++m) {
+      if (made[m].start <= edit + inserted) continue;
+      while (oldAt < old.size() && (old[oldAt].start < edit + removed || shifted(old[oldAt].start) < made[m].start)) ++oldAt;
+      if (oldAt < old.size() && shifted(old[oldAt].start) == made[m].start) {
+        meet = std::pair{m, oldAt};
+        break;
+      }
+    }
+    if (!meet) {
+      if (stop >= old.size()) return false;
+      continue;
+    }
+    std::vector<Line> lines(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(first));
+    lines.insert(lines.end(), std::make_move_iterator(made.begin()),
+                 std::make_move_iterator(made.begin() + static_cast<std::ptrdiff_t>(meet->first)));
+    for (std::size_t k = meet->second; k < old.size(); ++k) {
+      Line kept = old[k];
+      kept.start = shifted(kept.start);
+      kept.drawnEnd = shifted(kept.drawnEnd);
+      for (Piece& piece : kept.pieces) {
+        piece.start = shifted(piece.start);
+        piece.end = shifted(piece.end);
+      }
+      lines.push_back(std::move(kept));
+    }
+    paragraph.lines = std::move(lines);
+    break;
+  }
+  paragraph.length = length;
+  stackLines(paragraph);
+  return true;
 }
 
 void TextView::layOutAll() {
@@ -715,12 +796,21 @@ void TextView::relayout(std::size_t location, std::size_t removed, std::size_t i
   const std::size_t oldEnd = paragraphs_[last].start + paragraphs_[last].length;
   const std::size_t newEnd = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(oldEnd) + delta);
   const std::string& text = storage_.string();
+  // An edit inside one paragraph that makes no new one lays out only the lines around it.
+  if (first == last && text.find('\n', from) >= newEnd && relayOutLines(first, location, removed, inserted)) {
+    for (std::size_t i = last + 1; i < paragraphs_.size(); ++i) {
+      paragraphs_[i].start = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(paragraphs_[i].start) + delta);
+    }
+    placeParagraphs(first);
+    setNeedsDisplay();
+    return;
+  }
   std::vector<Paragraph> made;
   for (std::size_t start = from;;) {
     const std::size_t newline = text.find('\n', start);
     const std::size_t end = newline == std::string::npos || newline >= newEnd ? newEnd : newline;
-    // A paragraph of a few lines is laid out at once; a long paste's many wait to be needed.
-    made.push_back(made.size() < 4 ? layOutParagraph(start, end - start) : estimatedParagraph(start, end - start));
+    // Laid out when drawn or reached; a long paste's many paragraphs wait to be needed.
+    made.push_back(estimatedParagraph(start, end - start));
     if (end >= newEnd) break;
     start = end + 1;
   }
@@ -732,7 +822,7 @@ void TextView::relayout(std::size_t location, std::size_t removed, std::size_t i
   paragraphs_.insert(paragraphs_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(made.begin()),
                      std::make_move_iterator(made.end()));
   placeParagraphs(first);
-  if (made.size() >= 4) scheduleIdleLayout();
+  if (made.size() > 1) scheduleIdleLayout();
   setNeedsDisplay();
 }
 

@@ -191,6 +191,13 @@ class TextView : public View, public TextEditingResponder {
   double containerWidth() const;
   Font fontOf(const TextAttributes& attributes) const;
   Paragraph layOutParagraph(std::size_t start, std::size_t length) const;
+  std::size_t drawnLength(std::size_t start, std::size_t length) const;
+  // The lines of bytes [from, to) of the paragraph at `paragraphStart`, `from` starting a line.
+  std::vector<Line> layOutLines(std::size_t paragraphStart, std::size_t from, std::size_t to) const;
+  // Tops and height from the lines (one empty line for an empty paragraph).
+  void stackLines(Paragraph& paragraph) const;
+  // After an edit inside one laid-out paragraph: only the lines it changed are laid out again.
+  bool relayOutLines(std::size_t index, std::size_t location, std::size_t removed, std::size_t inserted);
   Paragraph estimatedParagraph(std::size_t start, std::size_t length) const;
   // Lays out the paragraph if it is not yet, moving those after it by the change of height.
   void ensureLaidOut(std::size_t index) const;

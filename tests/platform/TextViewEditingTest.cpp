@@ -383,6 +383,38 @@ TEST_F(TextViewEditingTest, LinesWrapAtTheContainersWidthTheViewGrowsAndTheCaret
   EXPECT_EQ(view->selection(), (Selection{0, view->string().size()}));
 }
 
+// Edits lay out again only the lines around them; the lines must stay those of a layout of the
+// whole new text.
+TEST_F(TextViewEditingTest, EditsInsideAParagraphKeepTheLinesOfAWholeLayout) {
+  std::string paragraph;
+  for (int i = 0; i < 12; ++i) paragraph += "words of a long paragraph that wraps ";
+  start("first\n" + paragraph + "\nlast", 6 + paragraph.size() / 2);
+  const auto linesMatch = [&](const char* what) {
+    const std::vector<std::string> expected = platform::TextLayout::wrap(view->string(), platform::Font{13}, 300 - 2 * kInset);
+    const std::vector<platform::TextRange> ranges = view->lineRanges();
+    ASSERT_EQ(ranges.size(), expected.size()) << what;
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      EXPECT_EQ(view->string().substr(ranges[i].location, ranges[i].length), expected[i]) << what << ", line " << i;
+    }
+  };
+  (void)view->lineRanges();
+  driver.typeText("Supercalifragilisticexpialidocious ");
+  linesMatch("a long word typed in the middle");
+  press(deleteKey, option);
+  press(deleteKey, option);
+  linesMatch("words deleted");
+  driver.typeText("a b c d e f g h i j k l m n o p q r s t u v w x y z ");
+  linesMatch("many short words");
+  press(upArrow, command);
+  driver.typeText("x");
+  linesMatch("typing at the start");
+  view->setSelectedRange(platform::TextRange{8, 200});
+  press(deleteKey);
+  linesMatch("a selection over lines deleted");
+  press(kKeyZ, command);
+  linesMatch("and undone");
+}
+
 TEST_F(TextViewEditingTest, TheCaretBlinksWhileKeyAndTheSelectionShowsInTheSelectedTextColour) {
   start("blink", 5);
   EXPECT_TRUE(view->isCaretShown());
