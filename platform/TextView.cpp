@@ -1,5 +1,6 @@
 #include "platform/TextView.h"
 
+#include "platform/BackgroundQueue.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
 #include "platform/EventMonitor.h"
@@ -605,29 +606,49 @@ std::size_t TextView::drawnLength(std::size_t start, std::size_t length) const {
   return length > 0 && storage_.string()[start + length - 1] == '\r' ? length - 1 : length;
 }
 
-std::vector<TextView::Line> TextView::layOutLines(std::size_t paragraphStart, std::size_t from, std::size_t to) const {
+TextView::LineSource TextView::sourceOf(std::size_t paragraphStart, std::size_t from, std::size_t to) const {
   const std::string& text = storage_.string();
-  const std::size_t start = paragraphStart;
-  std::vector<TextSpan> spans;
-  std::vector<std::pair<TextRange, TextAttributes>> runs;
-  storage_.enumerateAttributes(TextRange{start + from, to - from}, [&](const TextAttributes& a, TextRange r) {
+  LineSource source;
+  source.from = from;
+  source.to = to;
+  source.width = containerWidth();
+  storage_.enumerateAttributes(TextRange{paragraphStart + from, to - from}, [&](const TextAttributes& a, TextRange r) {
     std::optional<Size> object;
     if (a.attachment) object = attachmentSize(*a.attachment);
-    spans.push_back(TextSpan{text.substr(r.location, r.length), fontOf(a), object});
-    runs.emplace_back(TextRange{r.location - start, r.length}, a);
+    source.spans.push_back(TextSpan{text.substr(r.location, r.length), fontOf(a), object});
+    source.runs.emplace_back(TextRange{r.location - paragraphStart, r.length}, a);
   });
+  source.valid = isValidUtf8(std::string_view(text).substr(paragraphStart + from, to - from));
+  return source;
+}
+
+std::vector<ParagraphLine> TextView::breakSource(const LineSource& source) {
+  if (source.spans.empty()) return {};
+  if (source.valid) return TextLayout::layOutParagraph(source.spans, source.width);
+  // Broken UTF-8 keeps its bytes: laid out as one run per line, unbroken.
+  std::string whole;
+  for (const TextSpan& span : source.spans) whole += span.text;
+  ParagraphLine line;
+  line.pieces.push_back(ParagraphPiece{0, std::move(whole), 0, 0});
+  return {line};
+}
+
+std::vector<TextView::Line> TextView::layOutLines(std::size_t paragraphStart, std::size_t from, std::size_t to) const {
+  const LineSource source = sourceOf(paragraphStart, from, to);
+  return linesOf(paragraphStart, source, breakSource(source));
+}
+
+std::vector<TextView::Line> TextView::linesOf(std::size_t paragraphStart, const LineSource& source,
+                                              const std::vector<ParagraphLine>& laid) const {
+  const std::string& text = storage_.string();
+  const std::size_t start = paragraphStart;
+  const std::size_t from = source.from;
+  const std::size_t to = source.to;
+  const auto& runs = source.runs;
+  const bool valid = source.valid;
   const Font base = fontOf(typingAttributes_);
   const double baseHeight = TextLayout::lineHeight(base);
   const double baseAscent = TextLayout::ascent(base);
-  const bool valid = isValidUtf8(std::string_view(text).substr(start + from, to - from));
-  std::vector<ParagraphLine> laid;
-  if (!spans.empty() && valid) laid = TextLayout::layOutParagraph(spans, containerWidth());
-  if (!valid) {
-    // Broken UTF-8 keeps its bytes: laid out as one run per line, unbroken.
-    ParagraphLine line;
-    line.pieces.push_back(ParagraphPiece{0, text.substr(start + from, to - from), 0, 0});
-    laid.push_back(line);
-  }
   std::vector<Line> lines;
   std::size_t cursor = from;  // from the paragraph's start
   for (const ParagraphLine& source : laid) {
@@ -766,6 +787,7 @@ bool TextView::relayOutLines(std::size_t index, std::size_t location, std::size_
 }
 
 void TextView::layOutAll() {
+  ++generation_;
   paragraphs_.clear();
   laidWidth_ = frame().width();
   const std::string& text = storage_.string();
@@ -783,6 +805,7 @@ void TextView::layOutAll() {
 
 void TextView::relayout(std::size_t location, std::size_t removed, std::size_t inserted) {
   if (paragraphs_.empty() || laidWidth_ != frame().width()) return layOutAll();
+  ++generation_;
   // The paragraphs the old bytes were in, from the first one's start to the last one's end.
   const auto containing = [&](std::size_t offset) {
     const auto after = std::upper_bound(paragraphs_.begin(), paragraphs_.end(), offset,
@@ -835,13 +858,54 @@ TextView::Paragraph TextView::estimatedParagraph(std::size_t start, std::size_t 
   const double width = containerWidth();
   const double lines = width > 0 ? std::max(1.0, std::ceil(static_cast<double>(length) * font.size * 0.5 / width)) : 1;
   paragraph.height = lines * TextLayout::lineHeight(font);
+  // One empty line of that height stands for the text until it is laid out.
+  Line placeholder;
+  placeholder.height = paragraph.height;
+  placeholder.ascent = TextLayout::ascent(font);
+  paragraph.lines.push_back(placeholder);
   return paragraph;
 }
 
 void TextView::ensureLaidOut(std::size_t index) const {
   Paragraph& paragraph = paragraphs_[index];
   if (paragraph.laid) return;
-  Paragraph made = layOutParagraph(paragraph.start, paragraph.length);
+  if (backgroundLayout_ && !editable_ && paragraph.length > kBackgroundLayoutBytes) {
+    const_cast<TextView*>(this)->layOutInBackground(index);
+    return;
+  }
+  install(index, layOutParagraph(paragraph.start, paragraph.length));
+}
+
+void TextView::layOutInBackground(std::size_t index) {
+  Paragraph& paragraph = paragraphs_[index];
+  if (paragraph.pending) return;
+  paragraph.pending = true;
+  // The worker gets copies; what it makes is taken only while the text is still the one it read.
+  auto source = std::make_shared<LineSource>(sourceOf(paragraph.start, 0, drawnLength(paragraph.start, paragraph.length)));
+  const WeakRef<View> weak = this;
+  const std::uint64_t generation = generation_;
+  const std::size_t start = paragraph.start;
+  const std::size_t length = paragraph.length;
+  BackgroundQueue::async(QualityOfService::userInitiated, [weak, source, generation, index, start, length] {
+    auto laid = std::make_shared<std::vector<ParagraphLine>>(breakSource(*source));
+    MainQueue::async([weak, source, laid, generation, index, start, length] {
+      auto* view = static_cast<TextView*>(weak.get());
+      if (!view || view->generation_ != generation || index >= view->paragraphs_.size()) return;
+      const Paragraph& now = view->paragraphs_[index];
+      if (now.laid || now.start != start || now.length != length) return;
+      Paragraph made;
+      made.start = start;
+      made.length = length;
+      made.lines = view->linesOf(start, *source, *laid);
+      view->stackLines(made);
+      view->install(index, std::move(made));
+      view->setNeedsDisplay();
+    });
+  });
+}
+
+void TextView::install(std::size_t index, Paragraph made) const {
+  Paragraph& paragraph = paragraphs_[index];
   made.top = paragraph.top;
   const double delta = made.height - paragraph.height;
   paragraph = std::move(made);
@@ -947,6 +1011,7 @@ TextView::LineAt TextView::lineForY(double y) const {
     index = static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, (after - paragraphs_.begin()) - 1));
     if (paragraphs_[index].laid) break;
     ensureLaidOut(index);
+    if (!paragraphs_[index].laid) break;  // laid out off the main thread; the stand-in line for now
   }
   const Paragraph& paragraph = paragraphs_[index];
   std::size_t line = 0;
@@ -1015,6 +1080,25 @@ std::size_t TextView::characterIndexForPoint(Point inView) const {
   if (inView.y < inset_.height) return 0;
   if (inView.y >= usedHeight() - inset_.height) return storage_.length();
   return offsetAtX(lineForY(inView.y), inView.x);
+}
+
+std::vector<TextRange> TextView::visibleLineRanges() const {
+  std::vector<TextRange> out;
+  if (paragraphs_.empty()) return out;
+  const Rect visible = visibleRect();
+  for (LineAt at = lineForY(visible.minY());;) {
+    const Paragraph& paragraph = paragraphs_[at.paragraph];
+    const Line& line = lineOf(at);
+    const double top = paragraph.top + line.top;
+    if (top >= visible.maxY()) break;
+    if (paragraph.laid && top + line.height > visible.minY()) {
+      out.push_back(TextRange{paragraph.start + line.start, line.drawnEnd - line.start});
+    }
+    const std::optional<LineAt> next = neighbour(at, 1);
+    if (!next) break;
+    at = *next;
+  }
+  return out;
 }
 
 std::vector<TextRange> TextView::lineRanges() const {

@@ -2,9 +2,11 @@
 
 #include "platform/AttributedText.h"
 #include "platform/Canvas.h"
+#include "platform/TextLayout.h"
 #include "platform/TextEditingResponder.h"
 #include "platform/View.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,6 +56,11 @@ class TextView : public View, public TextEditingResponder {
   // Whether the view's height follows its text inside its scroll view (never less than what shows).
   bool isVerticallyResizable() const { return verticallyResizable_; }
   void setVerticallyResizable(bool resizable);
+  // Whether a long paragraph of a view that is not editable is laid out off the main thread
+  // (shown once it is); else every paragraph is laid out where it is first needed.
+  static constexpr std::size_t kBackgroundLayoutBytes = 16 * 1024;
+  bool isBackgroundLayoutEnabled() const { return backgroundLayout_; }
+  void setBackgroundLayoutEnabled(bool enabled) { backgroundLayout_ = enabled; }
   bool drawsBackground() const { return drawsBackground_; }
   void setDrawsBackground(bool draws) { drawsBackground_ = draws; }
   const DynamicColor& backgroundColor() const { return backgroundColor_; }
@@ -116,6 +123,8 @@ class TextView : public View, public TextEditingResponder {
   // text (without the spaces a wrap leaves at a line's end), the character nearest a point, and
   // where the caret is drawn.
   std::vector<TextRange> lineRanges() const;
+  // The laid-out lines that show (in the scroll view's visible part, else the bounds).
+  std::vector<TextRange> visibleLineRanges() const;
   std::size_t characterIndexForPoint(Point inView) const;
   Rect caretRect() const;
   // The height the laid-out text takes, insets included.
@@ -166,7 +175,17 @@ class TextView : public View, public TextEditingResponder {
     double top = 0;         // from the container's top
     double height = 0;
     bool laid = false;
+    bool pending = false;  // being laid out off the main thread
     std::vector<Line> lines;
+  };
+  // What a paragraph's lines are made from, copied out of the storage so a worker may break it.
+  struct LineSource {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    double width = 0;
+    bool valid = true;
+    std::vector<TextSpan> spans;
+    std::vector<std::pair<TextRange, TextAttributes>> runs;
   };
   // A line found for an offset or a point: its paragraph and its index there.
   struct LineAt {
@@ -194,6 +213,12 @@ class TextView : public View, public TextEditingResponder {
   std::size_t drawnLength(std::size_t start, std::size_t length) const;
   // The lines of bytes [from, to) of the paragraph at `paragraphStart`, `from` starting a line.
   std::vector<Line> layOutLines(std::size_t paragraphStart, std::size_t from, std::size_t to) const;
+  LineSource sourceOf(std::size_t paragraphStart, std::size_t from, std::size_t to) const;
+  static std::vector<ParagraphLine> breakSource(const LineSource& source);
+  std::vector<Line> linesOf(std::size_t paragraphStart, const LineSource& source, const std::vector<ParagraphLine>& laid) const;
+  void layOutInBackground(std::size_t index);
+  // Puts a laid-out paragraph in place, moving those after it by its change of height.
+  void install(std::size_t index, Paragraph made) const;
   // Tops and height from the lines (one empty line for an empty paragraph).
   void stackLines(Paragraph& paragraph) const;
   // After an edit inside one laid-out paragraph: only the lines it changed are laid out again.
@@ -240,6 +265,9 @@ class TextView : public View, public TextEditingResponder {
   bool widthTracksView_ = true;
   bool verticallyResizable_ = true;
   bool drawsBackground_ = false;
+  bool backgroundLayout_ = false;
+  // Counts the storage's changes, so a worker's late lines for an old text are dropped.
+  std::uint64_t generation_ = 0;
   DynamicColor backgroundColor_ = NamedColor::textBackground;
   TextFont font_{13};
   Size inset_{0, 0};
