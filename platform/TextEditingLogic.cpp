@@ -139,15 +139,25 @@ std::optional<Command> commandKeyCommand(std::string_view characters, bool shift
   }
 }
 
+// The four modifiers a key binding looks at.
+struct Held {
+  bool shift = false;
+  bool option = false;
+  bool command = false;
+  bool control = false;
+  static Held of(std::uint64_t modifiers) {
+    return {(modifiers & ModifierFlag::shift) != 0, (modifiers & ModifierFlag::option) != 0,
+            (modifiers & ModifierFlag::command) != 0, (modifiers & ModifierFlag::control) != 0};
+  }
+};
+
+KeyCommand movingCommand(Move move, bool shift) { return KeyCommand{Command::move, move, shift ? Extend::yes : Extend::no}; }
+
 }  // namespace
 
 std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view characters, std::uint64_t modifiers) {
-  const bool shift = (modifiers & ModifierFlag::shift) != 0;
-  const bool option = (modifiers & ModifierFlag::option) != 0;
-  const bool command = (modifiers & ModifierFlag::command) != 0;
-  const bool control = (modifiers & ModifierFlag::control) != 0;
-  const Extend extend = shift ? Extend::yes : Extend::no;
-  auto moving = [extend](Move move) { return KeyCommand{Command::move, move, extend}; };
+  const auto [shift, option, command, control] = Held::of(modifiers);
+  const auto moving = [shift](Move move) { return movingCommand(move, shift); };
   switch (keyCode) {
     case KeyCode::leftArrow:
       if (control) return std::nullopt;
@@ -187,12 +197,8 @@ std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view 
 
 std::optional<KeyCommand> textViewCommandForKey(std::uint16_t keyCode, std::string_view characters,
                                                 std::uint64_t modifiers) {
-  const bool shift = (modifiers & ModifierFlag::shift) != 0;
-  const bool option = (modifiers & ModifierFlag::option) != 0;
-  const bool command = (modifiers & ModifierFlag::command) != 0;
-  const bool control = (modifiers & ModifierFlag::control) != 0;
-  const Extend extend = shift ? Extend::yes : Extend::no;
-  auto moving = [extend](Move move) { return KeyCommand{Command::move, move, extend}; };
+  const auto [shift, option, command, control] = Held::of(modifiers);
+  const auto moving = [shift](Move move) { return movingCommand(move, shift); };
   // Without Shift these keys scroll and leave the caret; with it they extend the selection.
   auto scrolling = [&](Move move) { return shift ? moving(move) : KeyCommand{Command::scroll, move, Extend::no}; };
   switch (keyCode) {

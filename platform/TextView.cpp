@@ -401,8 +401,8 @@ bool TextView::keyDown(const Event& event) {
       moveBy(*command);
       return true;
     }
-    if (performEditCommand(command->command)) return true;
-    return !editable_ && command->command != Edit::Command::paste ? false : true;
+    // What a read-only view cannot do goes on to the views around it.
+    return performEditCommand(command->command);
   }
   if (modifiers & (ModifierFlag::command | ModifierFlag::control)) return false;
   if (!editable_) return View::keyDown(event);

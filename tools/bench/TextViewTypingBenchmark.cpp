@@ -16,6 +16,7 @@
 #include "platform/sim/Driver.h"
 #include "tools/bench/BenchBounds.h"
 #include "tools/bench/BenchDesktop.h"
+#include "tools/bench/BenchTyping.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +40,7 @@ constexpr std::uint16_t kKeyZ = 6;
 
 // Words of several scripts and marks in paragraphs of a few lines, as a long mail holds them.
 std::string longText() {
-  static const std::vector<std::string> words = {"the",   "quick", "brown", "fox",     "Crème",   "brûlée",  "naïve",
-                                                 "Straße", "déjà",  "vu",    "e\u0301t\u0301e\u0301", "\U0001F1EB\U0001F1F7",
-                                                 "2024",  "https://example.com/path?q=1", "\u4e2d\u6587", "\uD55C\uAE00"};
+  const std::vector<std::string>& words = bench::typingWords();
   std::mt19937 random(107);
   std::string text;
   while (text.size() < kTextBytes) {
@@ -54,7 +53,7 @@ std::string longText() {
 // One window in front with the keyboard: a 300 x 200 pt text view in its scroll view, and a
 // 300 pt field beside it, both with the long text and the caret at its end.
 struct World : bench::Desktop {
-  World() : bench::Desktop("textview") {
+  World() : bench::Desktop("textview"), text(longText()) {
     window = std::make_unique<platform::Window>(platform::Rect::make(100, 300, 360, 280), platform::WindowStyle::titled);
     auto scrollView = std::make_unique<platform::ScrollView>(platform::Rect::make(20, 60, 300, 200));
     scrollView->setHasVerticalScroller(true);
@@ -69,7 +68,6 @@ struct World : bench::Desktop {
     field = &window->contentView()->addSubview(std::move(line));
     window->makeKeyAndOrderFront();
     driver->activateApp(platform::ProcessInfo::processIdentifier());
-    text = longText();
     field->setStringValue(text);
     field->setSelection({text.size(), 0});
     view->setString(text);
@@ -164,20 +162,6 @@ void BM_RedrawAfterKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawAfterKeystroke)->Iterations(300)->Unit(benchmark::kMillisecond);
 
-// The median of `count` runs of `step` (given the run's number), in milliseconds; `between`
-// runs unmeasured after each.
-double medianMs(int count, const std::function<void(int)>& step, const std::function<void(int)>& between = {}) {
-  std::vector<double> times;
-  for (int i = 0; i < count; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    step(i);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    if (between) between(i);
-  }
-  std::ranges::sort(times);
-  return times[times.size() / 2];
-}
-
 // The whole long text pasted over a selected short one, into a second view (or field) of the
 // same size in the same window; undone between runs.
 double pasteWhole(World& w, bool intoView) {
@@ -217,7 +201,7 @@ double pasteWhole(World& w, bool intoView) {
   std::string copied = variant(0);
   w.driver->anotherApplicationCopiesText(copied);
   bool pasted = true;
-  const double ms = medianMs(
+  const double ms = bench::medianMs(
       20,
       [&](int) {
         selectAll();
@@ -248,12 +232,12 @@ bool withinBounds() {
     std::function<double()> measure;
   };
   const Row rows[] = {
-      {"keystroke", kEditBoundMs, [&] { return medianMs(40, [&](int i) { keystroke(w, i); }); }},
-      {"caret move (Left, Right)", kEditBoundMs, [&] { return medianMs(40, [&](int i) { caretMove(w, i); }); }},
-      {"caret move (Up, Down)", kEditBoundMs, [&] { return medianMs(40, [&](int i) { lineMove(w, i); }); }},
-      {"paste", kEditBoundMs, [&] { return medianMs(20, [&](int) { paste(w); }, [&](int) { undoPaste(w); }); }},
+      {"keystroke", kEditBoundMs, [&] { return bench::medianMs(40, [&](int i) { keystroke(w, i); }); }},
+      {"caret move (Left, Right)", kEditBoundMs, [&] { return bench::medianMs(40, [&](int i) { caretMove(w, i); }); }},
+      {"caret move (Up, Down)", kEditBoundMs, [&] { return bench::medianMs(40, [&](int i) { lineMove(w, i); }); }},
+      {"paste", kEditBoundMs, [&] { return bench::medianMs(20, [&](int) { paste(w); }, [&](int) { undoPaste(w); }); }},
       {"redraw after a keystroke", kRedrawBoundMs,
-       [&] { return medianMs(20, [&](int) { redraw(w); }, [&](int i) { keystroke(w, i); }); }},
+       [&] { return bench::medianMs(20, [&](int) { redraw(w); }, [&](int i) { keystroke(w, i); }); }},
   };
   std::printf("\nA 100 KB text (%zu bytes), median ms: text view | field of the same width | bound\n", w.view->string().size());
   bool within = true;
