@@ -522,8 +522,13 @@ void TextView::mouseDown(const Event& event) {
       return true;
     }
     if (screenEvent.type == EventType::leftMouseUp) {
+      const bool click = view->dragOrigin_ && view->dragOrigin_->isEmpty() && view->selection_.isEmpty() && view->dragClicks_ == 1;
       view->dragOrigin_.reset();
       EventMonitor::setTracker(nullptr);
+      // A click (no drag) on a link follows it.
+      if (click && view->clickedOnLink) {
+        if (const auto link = view->linkAt(view->selection_.caret)) view->clickedOnLink(link->first, link->second);
+      }
     }
     return false;
   });
@@ -543,6 +548,15 @@ void TextView::extendDrag(std::size_t offset) {
     setEditingSelection({origin.start(), std::max(reach.end(), origin.end())});
   }
   scrollCaretToVisible();
+}
+
+std::optional<std::pair<TextLink, std::size_t>> TextView::linkAt(std::size_t offset) const {
+  // The character under the pointer is the one after the nearest boundary, or the one before it.
+  for (const std::size_t at : {offset, offset > 0 ? offset - 1 : offset}) {
+    if (at >= storage_.length()) continue;
+    if (const auto link = storage_.attributes(at).link) return std::pair{*link, at};
+  }
+  return std::nullopt;
 }
 
 // Caret.
@@ -1167,10 +1181,13 @@ void TextView::draw(Canvas& canvas) {
         canvas.drawImage(*piece.attributes.attachment->image, Rect::make(x, top + line.ascent - size.height, size.width, size.height));
         continue;
       }
-      const Color color = drawingColor(richText_ ? piece.attributes.foregroundColor : std::nullopt, appearance);
+      // Links show in the link colour, underlined, as the system's link text attributes draw them.
+      const bool link = piece.attributes.link.has_value();
+      const Color color = link ? Appearance::resolve(NamedColor::link, appearance)
+                               : drawingColor(richText_ ? piece.attributes.foregroundColor : std::nullopt, appearance);
       const std::string_view shown = std::string_view(text).substr(paragraph.start + piece.start, piece.end - piece.start);
       canvas.drawText(shown, Point{x, top + line.ascent}, piece.font, color);
-      if (richText_ && piece.attributes.underlineStyle.value_or(0) != 0) {
+      if (link || (richText_ && piece.attributes.underlineStyle.value_or(0) != 0)) {
         canvas.strokeLine(Point{x, top + line.ascent + 2}, Point{x + piece.width, top + line.ascent + 2}, color);
       }
       if (richText_ && piece.attributes.strikethroughStyle.value_or(0) != 0) {

@@ -91,6 +91,8 @@ class TextView : public View, public TextEditingResponder {
   // Asked first for each command a key makes (Escape also while not editable); true when the
   // owner took it.
   std::function<bool(TextViewCommand)> doCommandBy;
+  // A click (not a drag) on text with a link attribute: the link and the byte it was found at.
+  std::function<void(const TextLink& link, std::size_t at)> clickedOnLink;
   // Deletes the selection, or the character before the caret.
   bool deleteBackward();
 
@@ -254,7 +256,7 @@ class TextView : public View, public TextEditingResponder {
                     std::optional<std::size_t> caretAfter = std::nullopt);
   void recordUndo(UndoStep step);
   void applyUndo(bool undo);
-  void trackDrag(int clickCount);
+  std::optional<std::pair<TextLink, std::size_t>> linkAt(std::size_t offset) const;
   void extendDrag(std::size_t offset);
   void restartBlink();
   bool isKeyResponder() const;

@@ -66,9 +66,15 @@ ReaderTextView::ReaderTextView(std::string text)
   }
   made->setAttributedString(std::move(shown));
   made->setSelectedRange(platform::TextRange{0, 0});
+  made->clickedOnLink = [this](const platform::TextLink&, std::size_t at) {
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+      if (at >= links_[i].start && at < links_[i].start + links_[i].length) return clickLink(i);
+    }
+  };
   textView_ = &setDocumentView(std::move(made));
   if (text_->size() <= kInPlaceLayoutBytes) {
     links_ = externalLinks(*text_);
+    markLinks();
     return;
   }
   // Searching a long text would hold the main thread for longer than a frame.
@@ -76,7 +82,10 @@ ReaderTextView::ReaderTextView(std::string text)
   platform::BackgroundQueue::async(platform::QualityOfService::userInitiated, [weak, text = text_] {
     auto found = std::make_shared<std::vector<Link>>(externalLinks(*text));
     platform::MainQueue::async([weak, found] {
-      if (ReaderTextView* self = weak.get()) self->links_ = std::move(*found);
+      if (ReaderTextView* self = weak.get()) {
+        self->links_ = std::move(*found);
+        self->markLinks();
+      }
     });
   });
 }
@@ -119,6 +128,18 @@ std::vector<ReaderTextView::Link> ReaderTextView::detectLinks(const std::string&
     out.push_back({utf8Length(subject, 0, start), found.size(), url});
   }
   return out;
+}
+
+void ReaderTextView::markLinks() {
+  if (links_.empty()) return;
+  platform::AttributedString& storage = textView_->textStorage();
+  for (const Link& link : links_) {
+    if (link.start + link.length > shownBytes_) continue;
+    storage.modifyAttributes(platform::TextRange{link.start, link.length}, [&](platform::TextAttributes& attributes) {
+      attributes.link = platform::TextLink{platform::TextLink::Kind::url, link.url};
+    });
+  }
+  textView_->didChangeText();
 }
 
 void ReaderTextView::clickLink(std::size_t index) {

@@ -73,6 +73,9 @@ class ReaderTextView : public platform::ScrollView {
   void didResize(platform::Size oldSize) override;
 
  private:
+  // Gives the found links the link attribute, so they show and take clicks as links.
+  void markLinks();
+
   std::shared_ptr<const std::string> text_;
   std::size_t shownBytes_ = 0;
   std::vector<Link> links_;

@@ -589,6 +589,28 @@ TEST_F(GmailReadViewTest, ASentenceOfAPlainBodyIsSelectedByDraggingAndCopied) {
   driver.typeText("x");
   driver.pressKey(platform::KeyCode::deleteKey);
   EXPECT_EQ(text.string(), *plain.bodyText);
+
+  // A click on a link (no drag) opens it; a drag over it only selects.
+  const std::string lead = "Figures at ";
+  plain.bodyText = lead + "https://a.example/q3 today.";
+  open(plain);
+  reader->window()->makeKeyAndOrderFront();
+  platform::TextView& linked = dynamic_cast<ReaderTextView*>(reader->bodyView)->textView();
+  const auto at = [&](const std::string& prefix) {
+    const platform::Rect inView = platform::Rect::make(ReaderTextView::kInset + platform::TextLayout::width(prefix, font),
+                                                       ReaderTextView::kInset + platform::TextLayout::lineHeight(font) / 2, 0, 0);
+    const platform::Rect onScreen = linked.convertToScreen(inView);
+    return platform::Point{onScreen.minX(), platform::Screens::all().front().frame.height() - onScreen.minY()};
+  };
+  const std::size_t opened = driver.openedURLs().size();
+  driver.postMouseDown(at(lead + "https://"));
+  driver.postMouseMove(at(lead + "https://a.exa"));
+  driver.postMouseUp(at(lead + "https://a.exa"));
+  EXPECT_EQ(driver.openedURLs().size(), opened);
+  driver.advance(1);
+  driver.postClick(at(lead + "https://a.ex"));
+  ASSERT_EQ(driver.openedURLs().size(), opened + 1);
+  EXPECT_EQ(driver.openedURLs().back(), "https://a.example/q3");
 }
 
 }  // namespace
