@@ -7,6 +7,7 @@
 #include "platform/Menu.h"
 #include "platform/Pasteboard.h"
 #include "platform/ScrollView.h"
+#include "platform/ScrollerMath.h"
 #include "platform/TextLayout.h"
 #include "platform/TextShaping.h"
 #include "platform/Timer.h"
@@ -480,7 +481,7 @@ void TextView::moveBy(const Edit::KeyCommand& command) {
 void TextView::scrollBy(Edit::Move move) {
   ScrollView* scroll = enclosingScrollView();
   if (!scroll) return;
-  const double page = std::max(0.0, visibleRect().height() - TextLayout::lineHeight(fontOf({})));
+  const double page = ScrollerMath::page(scroll->contentView().frame().height());
   switch (move) {
     case Edit::Move::textStart: scroll->scrollTo(0); break;
     case Edit::Move::textEnd: scroll->scrollTo(scroll->maxScrollOffset()); break;

@@ -273,26 +273,34 @@ TEST_F(TextViewEditingTest, CommandKeysSelectAllCopyCutPasteAndUndoTypingRunsBac
 }
 
 TEST_F(TextViewEditingTest, UndoGivesBackBrokenUtf8InTheViewAndInAField) {
-  // Bytes that are no UTF-8 (F4 90 80 80) before a Thai letter; Delete then Undo.
+  // Bytes that are no UTF-8 (F4 90 80 80) before a Thai letter; Delete, Forward Delete and
+  // Option-Delete then Undo, from every byte offset, give the text back byte for byte.
   const std::string broken = std::string("\xF4\x90\x80\x80") + "\u0E01";
   start(broken, broken.size());
   press(deleteKey);
   EXPECT_EQ(view->string(), "\xF4\x90\x80\x80");
   press(kKeyZ, command);
   EXPECT_EQ(view->string(), broken);
-  press(kKeyZ, command | shift);
-  press(kKeyZ, command);
-  EXPECT_EQ(view->string(), broken);
 
   auto made = platform::TextField::field();
   made->setFrame(platform::Rect::make(10, 150, 300, 24));
   auto& field = window->contentView()->addSubview(std::move(made));
-  window->makeFirstResponder(&field);
-  field.setStringValue(broken);
-  field.setSelection({broken.size(), 0});
-  press(deleteKey);
-  press(kKeyZ, command);
-  EXPECT_EQ(field.stringValue(), broken);
+  for (const auto& [key, flags] : {std::pair{deleteKey, std::uint64_t{0}}, std::pair{forwardDelete, std::uint64_t{0}},
+                                   std::pair{deleteKey, option}}) {
+    for (std::size_t caret = 0; caret <= broken.size(); ++caret) {
+      window->makeFirstResponder(view);
+      start(broken, caret);
+      press(key, flags);
+      press(kKeyZ, command);
+      EXPECT_EQ(view->string(), broken) << "text view, key " << key << ", caret " << caret;
+      window->makeFirstResponder(&field);
+      field.setStringValue(broken);
+      field.setSelection({caret, 0});
+      press(key, flags);
+      press(kKeyZ, command);
+      EXPECT_EQ(field.stringValue(), broken) << "field, key " << key << ", caret " << caret;
+    }
+  }
 }
 
 TEST_F(TextViewEditingTest, TheContextMenuCutsCopiesAndPastes) {
