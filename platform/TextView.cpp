@@ -456,7 +456,7 @@ void TextView::moveBy(const Edit::KeyCommand& command) {
       if (command.move == Edit::Move::lineUp || command.move == Edit::Move::lineDown) {
         target = neighbour(at, up ? -1 : 1);
       } else {
-        const double page = std::max(lineOf(at).height, visibleRect().height() - lineOf(at).height);
+        const double page = std::max(lineOf(at).height, shownRect().height() - lineOf(at).height);
         const double y = lineTop(at) + (up ? -page : page + lineOf(at).height);
         if (y >= 0 && y < usedHeight() - inset_.height) target = lineForY(y);
         if (ScrollView* scroll = enclosingScrollView()) scroll->scrollTo(scroll->scrollOffset() + (up ? -page : page));
@@ -1000,7 +1000,7 @@ void TextView::didResize(Size oldSize) {
   }
 }
 
-Rect TextView::visibleRect() const {
+Rect TextView::shownRect() const {
   if (ScrollView* scroll = enclosingScrollView()) return scroll->documentVisibleRect();
   return Rect::make(0, 0, frame().width(), frame().height());
 }
@@ -1100,7 +1100,7 @@ std::size_t TextView::characterIndexForPoint(Point inView) const {
 std::vector<TextRange> TextView::visibleLineRanges() const {
   std::vector<TextRange> out;
   if (paragraphs_.empty()) return out;
-  const Rect visible = visibleRect();
+  const Rect visible = shownRect();
   for (LineAt at = lineForY(visible.minY());;) {
     const Paragraph& paragraph = paragraphs_[at.paragraph];
     const Line& line = lineOf(at);
@@ -1151,7 +1151,7 @@ void TextView::scrollCaretToVisible() { scrollRangeToVisible(TextRange{selection
 
 void TextView::draw(Canvas& canvas) {
   const AppearanceName appearance = effectiveAppearance();
-  const Rect visible = visibleRect();
+  const Rect visible = shownRect();
   if (drawsBackground_) canvas.fillRect(visible, backgroundColor_.resolve(appearance));
   if (paragraphs_.empty()) return;
   const std::string& text = storage_.string();
@@ -1203,6 +1203,25 @@ void TextView::draw(Canvas& canvas) {
   if (isCaretShown()) {
     const Rect caret = caretRect();
     canvas.fillRect(caret, Appearance::resolve(NamedColor::text, appearance));
+  }
+}
+
+void TextView::resetCursorRects() {
+  if (!isSelectable() || paragraphs_.empty()) return;
+  const Rect visible = shownRect();
+  addCursorRect(visible, Cursor::iBeam);
+  // The pointing hand over the links that show.
+  for (LineAt at = lineForY(visible.minY());;) {
+    const Paragraph& paragraph = paragraphs_[at.paragraph];
+    const Line& line = lineOf(at);
+    const double top = paragraph.top + line.top;
+    if (top > visible.maxY()) break;
+    for (const Piece& piece : line.pieces) {
+      if (piece.attributes.link) addCursorRect(Rect::make(inset_.width + piece.x, top, piece.width, line.height), Cursor::pointingHand);
+    }
+    const std::optional<LineAt> next = neighbour(at, 1);
+    if (!next) break;
+    at = *next;
   }
 }
 

@@ -142,6 +142,8 @@ class TextView : public View, public TextEditingResponder {
   void rightMouseDown(const Event& event) override;
   bool keyDown(const Event& event) override;
   bool performKeyEquivalent(const Event& event) override;
+  // The I-beam over selectable text, the pointing hand over its links.
+  void resetCursorRects() override;
   std::string describe() const override;
 
  protected:
@@ -245,7 +247,8 @@ class TextView : public View, public TextEditingResponder {
   std::size_t offsetAtX(LineAt at, double x) const;
 
   ScrollView* enclosingScrollView() const;
-  Rect visibleRect() const;
+  // The part that shows: the scroll view's visible part of it, else the bounds.
+  Rect shownRect() const;
   void setEditingSelection(TextEditingLogic::Selection selection, bool keepGoalX = false);
   void moveBy(const TextEditingLogic::KeyCommand& command);
   void scrollBy(TextEditingLogic::Move move);

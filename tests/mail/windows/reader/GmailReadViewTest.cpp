@@ -602,6 +602,12 @@ TEST_F(GmailReadViewTest, ASentenceOfAPlainBodyIsSelectedByDraggingAndCopied) {
     const platform::Rect onScreen = linked.convertToScreen(inView);
     return platform::Point{onScreen.minX(), platform::Screens::all().front().frame.height() - onScreen.minY()};
   };
+  // The I-beam over the text, the pointing hand over the link.
+  driver.movePointer(at("Fig"));
+  driver.postMouseMove(at("Fig"));
+  EXPECT_EQ(driver.cursor(), platform::Cursor::iBeam);
+  driver.postMouseMove(at(lead + "https://a.ex"));
+  EXPECT_EQ(driver.cursor(), platform::Cursor::pointingHand);
   const std::size_t opened = driver.openedURLs().size();
   driver.postMouseDown(at(lead + "https://"));
   driver.postMouseMove(at(lead + "https://a.exa"));
