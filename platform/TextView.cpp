@@ -1150,6 +1150,8 @@ void TextView::scrollCaretToVisible() { scrollRangeToVisible(TextRange{selection
 // Drawing.
 
 void TextView::draw(Canvas& canvas) {
+  // The window became key again with the view its first responder: the caret blinks anew.
+  if (!blink_ && editable_ && isKeyResponder()) restartBlink();
   const AppearanceName appearance = effectiveAppearance();
   const Rect visible = shownRect();
   if (drawsBackground_) canvas.fillRect(visible, backgroundColor_.resolve(appearance));
