@@ -204,4 +204,3 @@ TEST(TextEditingLogicTest, LookupsAroundAnOffsetAgreeWithAFullPass) {
 }
 
 }  // namespace
-
