@@ -237,6 +237,14 @@ TEST_F(TextViewEditingTest, ClicksPlaceTheCaretDragsSelectAndDoubleAndTripleClic
   EXPECT_EQ(view->selection(), (Selection{6, 11})) << "a double click takes the word";
   driver.postClick(global(afterOnFirstLine("hello wo")));
   EXPECT_EQ(view->selection(), (Selection{0, 12})) << "a triple click takes the paragraph and its break";
+
+  // A drag after a double press goes by whole words.
+  driver.advance(1);
+  driver.postClick(global(afterOnFirstLine("hel")));
+  driver.postMouseDown(global(afterOnFirstLine("hel")));
+  driver.postMouseMove(global(afterOnFirstLine("hello wo")));
+  driver.postMouseUp(global(afterOnFirstLine("hello wo")));
+  EXPECT_EQ(view->selection(), (Selection{0, 11}));
 }
 
 TEST_F(TextViewEditingTest, CommandKeysSelectAllCopyCutPasteAndUndoTypingRunsBackToTheLoadedText) {
