@@ -8,6 +8,7 @@
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
+#include "platform/TextView.h"
 
 #include <cmath>
 
@@ -29,10 +30,17 @@ std::unique_ptr<platform::View> ClipboardPreviewViewController::loadView() {
   auto scroll = std::make_unique<platform::ScrollView>(platform::Rect::make(0, 0, 364, 284));
   scroll->setHasVerticalScroller(true);
   scroll->setDrawsBackground(false);
-  auto text = platform::TextField::wrappingLabel("");
-  text->setFont(platform::TextLayout::systemFont(12));
+  // The system's text view, showing the text only: it wraps at its width and grows in the
+  // scroll view, and takes no selection.
+  auto text = std::make_unique<platform::TextView>(platform::Rect::make(0, 0, 364, 284));
+  text->setEditable(false);
   text->setSelectable(false);
-  text->setMaximumNumberOfLines(0);
+  text->setRichText(false);
+  text->setDrawsBackground(false);
+  text->setFont(platform::TextFont{12});
+  text->setTextContainerInset(platform::Size{kTextInset, kTextInset});
+  text->setBackgroundLayoutEnabled(true);
+  text->setAutoresizingMask(platform::Autoresizing::widthSizable);
   textView_ = &scroll->setDocumentView(std::move(text));
   scroll_ = &root->addSubview(std::move(scroll));
 
@@ -50,9 +58,8 @@ std::unique_ptr<platform::View> ClipboardPreviewViewController::loadView() {
 void ClipboardPreviewViewController::layout(platform::Size size) {
   view().setFrameSize(size);
   scroll_->setFrame(platform::Rect::make(kInset, kInset, size.width - 2 * kInset, size.height - 2 * kInset));
-  const double textWidth = scroll_->frame().width() - 2 * kTextInset;
-  const platform::Size needed = textView_->cellSize(textWidth);
-  textView_->setFrame(platform::Rect::make(kTextInset, kTextInset, textWidth, needed.height));
+  const platform::Size room{scroll_->contentView().frame().width(), scroll_->contentView().frame().height()};
+  textView_->setFrame(platform::Rect::make(0, 0, room.width, std::max(room.height, std::ceil(textView_->usedHeight()))));
   const double captionHeight = caption_->fittingSize().height;
   caption_->setFrame(platform::Rect::make(kInset, kInset, size.width - 2 * kInset, captionHeight));
   const double imageBottom = kInset + captionHeight + kCaptionGap;
@@ -75,9 +82,9 @@ void ClipboardPreviewViewController::show(const ClipboardEntry& entry, const pla
   } else if (entry.kind == ClipboardKind::files) {
     std::string joined;
     for (const auto& path : entry.paths) joined += (joined.empty() ? "" : "\n") + path;
-    textView_->setStringValue(joined);
+    textView_->setString(joined);
   } else {
-    textView_->setStringValue(entry.text);
+    textView_->setString(entry.text);
   }
   preferredContentSize_ = ClipboardPreviewLayout::previewSize(entry, shown);
   layout(preferredContentSize_);

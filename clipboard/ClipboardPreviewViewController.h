@@ -12,6 +12,7 @@ namespace platform {
 class ImageView;
 class ScrollView;
 class TextField;
+class TextView;
 }  // namespace platform
 
 // What the preview popover beside a row shows: the whole text or the list of paths in a
@@ -25,7 +26,7 @@ class ClipboardPreviewViewController : public platform::ViewController {
   platform::Size preferredContentSize() const { return preferredContentSize_; }
 
   platform::ScrollView* scroll() const { return scroll_; }
-  platform::TextField* textView() const { return textView_; }
+  platform::TextView* textView() const { return textView_; }
   platform::ImageView* imageView() const { return imageView_; }
   platform::TextField* caption() const { return caption_; }
 
@@ -39,7 +40,7 @@ class ClipboardPreviewViewController : public platform::ViewController {
   void layout(platform::Size size);
 
   platform::ScrollView* scroll_ = nullptr;
-  platform::TextField* textView_ = nullptr;
+  platform::TextView* textView_ = nullptr;
   platform::ImageView* imageView_ = nullptr;
   platform::TextField* caption_ = nullptr;
   platform::Size preferredContentSize_{380, 300};

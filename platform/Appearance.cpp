@@ -30,6 +30,7 @@ Color lightColor(NamedColor color) {
       return Color{accent.red * kSelectionShade, accent.green * kSelectionShade, accent.blue * kSelectionShade, accent.alpha};
     }
     case NamedColor::unemphasizedSelectedContentBackground: return Color::rgb(220, 220, 220);
+    case NamedColor::selectedTextBackground: return Color::white().blended(0.3, Appearance::accentColor());
     case NamedColor::alternateSelectedControlText: return Color::white();
     case NamedColor::controlAccent: return Appearance::accentColor();
     case NamedColor::keyboardFocusIndicator: {
@@ -70,6 +71,7 @@ Color darkColor(NamedColor color) {
     case NamedColor::separator: return Color::white(0.1);
     case NamedColor::gridColor: return Color::rgb(26, 26, 26);
     case NamedColor::unemphasizedSelectedContentBackground: return Color::rgb(70, 70, 70);
+    case NamedColor::selectedTextBackground: return Color::rgb(30, 30, 30).blended(0.45, Appearance::accentColor());
     case NamedColor::alternateSelectedControlText: return Color::white();
     case NamedColor::placeholderText: return Color::white(0.25);
     case NamedColor::systemRed: return Color::rgb(255, 69, 58);

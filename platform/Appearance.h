@@ -25,6 +25,7 @@ enum class NamedColor {
   gridColor,
   selectedContentBackground,
   unemphasizedSelectedContentBackground,
+  selectedTextBackground,  // behind selected text while its window is key
   alternateSelectedControlText,
   controlAccent,
   keyboardFocusIndicator,

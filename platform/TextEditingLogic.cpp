@@ -139,15 +139,25 @@ std::optional<Command> commandKeyCommand(std::string_view characters, bool shift
   }
 }
 
+// The four modifiers a key binding looks at.
+struct Held {
+  bool shift = false;
+  bool option = false;
+  bool command = false;
+  bool control = false;
+  static Held of(std::uint64_t modifiers) {
+    return {(modifiers & ModifierFlag::shift) != 0, (modifiers & ModifierFlag::option) != 0,
+            (modifiers & ModifierFlag::command) != 0, (modifiers & ModifierFlag::control) != 0};
+  }
+};
+
+KeyCommand movingCommand(Move move, bool shift) { return KeyCommand{Command::move, move, shift ? Extend::yes : Extend::no}; }
+
 }  // namespace
 
 std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view characters, std::uint64_t modifiers) {
-  const bool shift = (modifiers & ModifierFlag::shift) != 0;
-  const bool option = (modifiers & ModifierFlag::option) != 0;
-  const bool command = (modifiers & ModifierFlag::command) != 0;
-  const bool control = (modifiers & ModifierFlag::control) != 0;
-  const Extend extend = shift ? Extend::yes : Extend::no;
-  auto moving = [extend](Move move) { return KeyCommand{Command::move, move, extend}; };
+  const auto [shift, option, command, control] = Held::of(modifiers);
+  const auto moving = [shift](Move move) { return movingCommand(move, shift); };
   switch (keyCode) {
     case KeyCode::leftArrow:
       if (control) return std::nullopt;
@@ -183,6 +193,47 @@ std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view 
   // Shift goes only with Z (redo); Command-Shift-V and the like are other commands.
   if (shift && *found != Command::redo) return std::nullopt;
   return KeyCommand{*found};
+}
+
+std::optional<KeyCommand> textViewCommandForKey(std::uint16_t keyCode, std::string_view characters,
+                                                std::uint64_t modifiers) {
+  const auto [shift, option, command, control] = Held::of(modifiers);
+  const auto moving = [shift](Move move) { return movingCommand(move, shift); };
+  // Without Shift these keys scroll and leave the caret; with it they extend the selection.
+  auto scrolling = [&](Move move) { return shift ? moving(move) : KeyCommand{Command::scroll, move, Extend::no}; };
+  switch (keyCode) {
+    case KeyCode::upArrow:
+      if (control) return std::nullopt;
+      return moving(command ? Move::textStart : option ? Move::paragraphStart : Move::lineUp);
+    case KeyCode::downArrow:
+      if (control) return std::nullopt;
+      return moving(command ? Move::textEnd : option ? Move::paragraphEnd : Move::lineDown);
+    case KeyCode::home:
+      if (control || command) return std::nullopt;
+      return scrolling(Move::textStart);
+    case KeyCode::end:
+      if (control || command) return std::nullopt;
+      return scrolling(Move::textEnd);
+    case KeyCode::pageUp:
+      if (control || command) return std::nullopt;
+      return option ? moving(Move::pageUp) : scrolling(Move::pageUp);
+    case KeyCode::pageDown:
+      if (control || command) return std::nullopt;
+      return option ? moving(Move::pageDown) : scrolling(Move::pageDown);
+    case KeyCode::deleteKey:
+      if (option && !command && !control) return KeyCommand{Command::deleteWordBackward};
+      break;
+    case KeyCode::forwardDelete:
+      if (option && !command && !control) return KeyCommand{Command::deleteWordForward};
+      break;
+    default:
+      break;
+  }
+  if (control && !command && !option && !shift && characters.size() == 1) {
+    if (characters == "n") return moving(Move::lineDown);
+    if (characters == "p") return moving(Move::lineUp);
+  }
+  return commandForKey(keyCode, characters, modifiers);
 }
 
 bool isInsertableText(std::string_view characters) {
@@ -272,6 +323,14 @@ Selection wordAt(std::string_view text, std::size_t offset, WordBreaks breaks) {
   return {start, end};
 }
 
+Selection paragraphAt(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  const std::size_t before = offset == 0 ? std::string_view::npos : text.rfind('\n', offset - 1);
+  const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+  const std::size_t newline = text.find('\n', offset);
+  return {start, newline == std::string_view::npos ? text.size() : newline + 1};
+}
+
 Selection clamped(std::string_view text, Selection selection) {
   return {characterStartAtOrBefore(text, selection.anchor), characterStartAtOrBefore(text, selection.caret)};
 }
@@ -280,7 +339,9 @@ Selection moved(std::string_view text, Selection selection, Move move, Extend ex
   const bool collapsing = extend == Extend::no && !selection.isEmpty();
   if (collapsing && move == Move::characterLeft) return Selection::at(selection.start());
   if (collapsing && move == Move::characterRight) return Selection::at(selection.end());
-  const bool leftward = move == Move::characterLeft || move == Move::wordLeft || move == Move::lineStart;
+  const bool leftward = move == Move::characterLeft || move == Move::wordLeft || move == Move::lineStart ||
+                        move == Move::lineUp || move == Move::paragraphStart || move == Move::textStart ||
+                        move == Move::pageUp;
   const std::size_t from = !collapsing ? selection.caret : leftward ? selection.start() : selection.end();
   std::size_t to = from;
   switch (move) {
@@ -288,8 +349,26 @@ Selection moved(std::string_view text, Selection selection, Move move, Extend ex
     case Move::characterRight: to = nextCharacter(text, from); break;
     case Move::wordLeft: to = previousWordStart(text, from, breaks); break;
     case Move::wordRight: to = nextWordEnd(text, from, breaks); break;
-    case Move::lineStart: to = 0; break;
-    case Move::lineEnd: to = text.size(); break;
+    case Move::lineStart:
+    case Move::lineUp:
+    case Move::textStart:
+    case Move::pageUp: to = 0; break;
+    case Move::lineEnd:
+    case Move::lineDown:
+    case Move::textEnd:
+    case Move::pageDown: to = text.size(); break;
+    case Move::paragraphStart: {
+      // From a paragraph's start, on to the start of the one before.
+      const std::size_t probe = from > 0 && text[from - 1] == '\n' ? from - 1 : from;
+      const std::size_t newline = probe == 0 ? std::string_view::npos : text.rfind('\n', probe - 1);
+      to = newline == std::string_view::npos ? 0 : newline + 1;
+      break;
+    }
+    case Move::paragraphEnd: {
+      const std::size_t probe = from < text.size() && text[from] == '\n' ? from + 1 : from;
+      to = std::min(text.find('\n', probe), text.size());
+      break;
+    }
   }
   if (extend == Extend::yes) return {selection.anchor, to};
   return Selection::at(to);
@@ -317,6 +396,31 @@ State deletingForward(const State& state) {
   if (!selection.isEmpty()) return replacingSelection(state, "");
   const std::size_t end = nextCharacter(state.text, selection.caret);
   return replacingSelection({state.text, {selection.caret, end}}, "");
+}
+
+State deletingWordBackward(const State& state) {
+  const Selection selection = clamped(state.text, state.selection);
+  if (!selection.isEmpty()) return replacingSelection(state, "");
+  return replacingSelection({state.text, {previousWordStart(state.text, selection.caret), selection.caret}}, "");
+}
+
+State deletingWordForward(const State& state) {
+  const Selection selection = clamped(state.text, state.selection);
+  if (!selection.isEmpty()) return replacingSelection(state, "");
+  return replacingSelection({state.text, {selection.caret, nextWordEnd(state.text, selection.caret)}}, "");
+}
+
+Change changeBetween(std::string_view before, std::string_view after) {
+  const std::size_t shorter = std::min(before.size(), after.size());
+  std::size_t head = 0;
+  while (head < shorter && before[head] == after[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+  return {head, before.size() - head - tail, after.size() - head - tail};
+}
+
+bool continuesTyping(const Change& last, const Change& next) {
+  return next.removed == 0 && next.location == last.location + last.inserted;
 }
 
 std::string selectedText(const State& state) {

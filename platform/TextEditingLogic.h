@@ -46,6 +46,16 @@ enum class Move {
   wordRight,
   lineStart,
   lineEnd,
+  // A text view's own: a laid-out line up or down (a field goes to its ends), the paragraph's
+  // and the text's ends, and a page of lines.
+  lineUp,
+  lineDown,
+  paragraphStart,
+  paragraphEnd,
+  textStart,
+  textEnd,
+  pageUp,
+  pageDown,
 };
 
 enum class Extend { no, yes };
@@ -61,6 +71,9 @@ enum class Command {
   selectAll,
   undo,
   redo,
+  deleteWordBackward,  // the selection, else back to the start of the word before the caret
+  deleteWordForward,
+  scroll,  // a text view scrolls by `move` (text's start or end, a page) and leaves the caret
 };
 
 struct KeyCommand {
@@ -77,6 +90,13 @@ struct KeyCommand {
 // layout make the key type. None for every other key, typing included.
 std::optional<KeyCommand> commandForKey(std::uint16_t keyCode, std::string_view charactersIgnoringModifiers,
                                         std::uint64_t modifiers);
+
+// The same for a multi-line text view, as the system's text views bind them: Up and Down by a
+// laid-out line, Option with them to the paragraph's ends, Command with them to the text's ends;
+// Home, End, Page Up and Page Down scroll, and with Shift extend the selection that far; Option
+// with Delete and Forward Delete deletes a word. The rest as a field's.
+std::optional<KeyCommand> textViewCommandForKey(std::uint16_t keyCode, std::string_view charactersIgnoringModifiers,
+                                                std::uint64_t modifiers);
 
 // Whether the characters of a key-down are text to insert (nothing below space, no Delete and
 // none of the function keys' private-use characters).
@@ -98,6 +118,9 @@ std::size_t nextWordEnd(std::string_view text, std::size_t offset, WordBreaks br
 // mark there.
 Selection wordAt(std::string_view text, std::size_t offset, WordBreaks breaks = WordBreaks::shown);
 
+// What a triple click at `offset` selects: the paragraph there with its line break.
+Selection paragraphAt(std::string_view text, std::size_t offset);
+
 // The selection after a move. Without Shift a selection collapses: Left and Right to its
 // start and end, the others move from the selection's side they point to.
 Selection moved(std::string_view text, Selection selection, Move move, Extend extend,
@@ -113,6 +136,25 @@ State replacingSelection(const State& state, std::string_view inserted);
 State deletingBackward(const State& state);
 State deletingForward(const State& state);
 std::string selectedText(const State& state);
+
+// Option-Delete and Option-Forward Delete: the selection, else to the word's start before the
+// caret or its end after it.
+State deletingWordBackward(const State& state);
+State deletingWordForward(const State& state);
+
+// One edit as an undo record keeps it: bytes [location, location + removed) of the text before
+// became bytes [location, location + inserted) of the text after. Undo puts the removed bytes
+// back as they were, broken UTF-8 included: nothing is moved to a character boundary.
+struct Change {
+  std::size_t location = 0;
+  std::size_t removed = 0;
+  std::size_t inserted = 0;
+  friend bool operator==(const Change&, const Change&) = default;
+};
+// The least change that makes `before` into `after` (their common head and tail kept).
+Change changeBetween(std::string_view before, std::string_view after);
+// Whether typing `next` goes on where `last` left off, so both undo as one step.
+bool continuesTyping(const Change& last, const Change& next);
 
 // The character boundary nearest to `x`, where `widthOf` measures a prefix of the text as drawn.
 std::size_t offsetNearest(std::string_view text, double x, const std::function<double(std::string_view prefix)>& widthOf);

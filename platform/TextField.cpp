@@ -161,7 +161,14 @@ bool TextField::performEditCommand(Edit::Command command) {
     case Edit::Command::deleteForward:
       commitEdit(Edit::deletingForward(state), EditKind::other);
       return true;
+    case Edit::Command::deleteWordBackward:
+      commitEdit(Edit::deletingWordBackward(state), EditKind::other);
+      return true;
+    case Edit::Command::deleteWordForward:
+      commitEdit(Edit::deletingWordForward(state), EditKind::other);
+      return true;
     case Edit::Command::move:
+    case Edit::Command::scroll:
       return false;  // moves come with their direction through the keys
   }
   return false;
@@ -181,8 +188,11 @@ bool TextField::validateEditCommand(Edit::Command command) const {
     case Edit::Command::undo: return undoState_.has_value();
     case Edit::Command::redo: return redoState_.has_value();
     case Edit::Command::deleteBackward:
-    case Edit::Command::deleteForward: return true;
-    case Edit::Command::move: return false;
+    case Edit::Command::deleteForward:
+    case Edit::Command::deleteWordBackward:
+    case Edit::Command::deleteWordForward: return true;
+    case Edit::Command::move:
+    case Edit::Command::scroll: return false;
   }
   return false;
 }

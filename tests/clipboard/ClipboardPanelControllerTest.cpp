@@ -12,6 +12,8 @@
 #include "platform/SearchField.h"
 #include "platform/SharedApplication.h"
 #include "platform/TextField.h"
+#include "platform/TextLayout.h"
+#include "platform/TextView.h"
 #include "tests/clipboard/ClipboardPanelFixture.h"
 #include "tests/support/InkColour.h"
 
@@ -429,6 +431,29 @@ TEST_F(ClipboardPanelControllerTest, ThePreviewSizesItselfToWhatItShows) {
   preview.show(picture, platform::Image::make(640, 680));
   EXPECT_EQ(preview.caption()->stringValue(), "640\u00D7680");
   EXPECT_TRUE(preview.scroll()->isHidden());
+}
+
+// A long text shows wrapped at the preview's width and scrolls; it cannot be selected.
+TEST_F(ClipboardPanelControllerTest, ThePreviewTextWrapsScrollsAndIsNotSelectable) {
+  ClipboardPreviewViewController& preview = panel().previewVC();
+  ClipboardEntry entry;
+  entry.kind = ClipboardKind::text;
+  for (int i = 0; i < 40; ++i) entry.text += "A copied sentence that goes on for a while. ";
+  preview.show(entry, nullptr);
+  platform::TextView& text = *preview.textView();
+  platform::ScrollView& scroll = *preview.scroll();
+  EXPECT_FALSE(scroll.isHidden());
+  const double width = scroll.contentView().frame().width();
+  EXPECT_EQ(text.frame().width(), width);
+  const std::vector<std::string> expected =
+      platform::TextLayout::wrap(entry.text, platform::Font{12}, width - 2 * text.textContainerInset().width);
+  const std::vector<platform::TextRange> lines = text.lineRanges();
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(entry.text.substr(lines[i].location, lines[i].length), expected[i]);
+  EXPECT_TRUE(scroll.showsVerticalScroller()) << "taller than the preview: it scrolls";
+  EXPECT_FALSE(text.isSelectable());
+  EXPECT_FALSE(text.acceptsFirstResponder());
+  EXPECT_FALSE(text.validateEditCommand(platform::TextEditingLogic::Command::copy));
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "platform/Event.h"
 #include "platform/Menu.h"
 #include "platform/ScrollView.h"
+#include "platform/ProcessInfo.h"
 #include "platform/SearchField.h"
 #include "platform/TextField.h"
+#include "platform/TextLayout.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
@@ -604,6 +606,58 @@ TEST_F(NotesPopoverViewControllerTest, OpenInNotesAndOpenNotesAskTheOwner) {
   EXPECT_EQ(closeRequests, 1);
   vc->accessOff().openSettings();
   EXPECT_EQ(closeRequests, 2);
+}
+
+// The editor's text view as a person meets it, typed into through the keyboard: lines wrap at the
+// popover's width, the caret stays in view, undo goes back to the loaded text (clean again), and
+// in rich mode Command-B acts on the selection the arrows made.
+TEST_F(NotesPopoverViewControllerTest, TheEditorsTextWrapsKeepsTheCaretInViewUndoesAndStylesTheSelection) {
+  // In a window that takes the keyboard, as the popover's does.
+  window = std::make_unique<Window>(Rect::make(100, 100, 360, 360), WindowStyle::titled);
+  window->setContentView(vc->takeViewForHosting());
+  window->makeKeyAndOrderFront();
+  driver.activateApp(ProcessInfo::processIdentifier());
+  vc->openNote("n");
+  const std::string loaded = "A line of a note that is long enough to run past the popover's edge, twice over, as notes do.";
+  finishLoad(plain(loaded));
+  TextView& text = vc->textView();
+  window->makeFirstResponder(&text);
+  const std::vector<std::string> expected =
+      TextLayout::wrap(loaded, Font{13}, text.frame().width() - 2 * text.textContainerInset().width);
+  ASSERT_GT(expected.size(), 1u);
+  const std::vector<TextRange> lines = text.lineRanges();
+  ASSERT_EQ(lines.size(), expected.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(loaded.substr(lines[i].location, lines[i].length), expected[i]);
+
+  driver.pressKey(KeyCode::downArrow, ModifierFlag::command);
+  for (int i = 0; i < 20; ++i) driver.typeText("\nanother line");
+  EXPECT_TRUE(saveEnabled());
+  auto* scroll = dynamic_cast<ScrollView*>(text.superview()->superview());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(text.frame().height(), scroll->contentView().frame().height()) << "the text view grew with its text";
+  const Rect caret = text.caretRect();
+  EXPECT_GE(caret.minY(), scroll->documentVisibleRect().minY());
+  EXPECT_LE(caret.maxY(), scroll->documentVisibleRect().maxY());
+  driver.pressKey(6, ModifierFlag::command);  // Z
+  EXPECT_EQ(text.string(), loaded);
+  EXPECT_FALSE(vc->dirty) << "undone back to the loaded text, the note is clean again";
+  EXPECT_FALSE(saveEnabled());
+
+  vc->openNote("r");
+  finishLoad(styled("bold words here"));
+  window->makeFirstResponder(&text);
+  driver.pressKey(KeyCode::upArrow, ModifierFlag::command);
+  driver.pressKey(KeyCode::rightArrow, ModifierFlag::option);
+  driver.pressKey(KeyCode::rightArrow, ModifierFlag::option | ModifierFlag::shift);
+  ASSERT_EQ(text.selectedRanges().front(), (TextRange{4, 6}));
+  driver.pressKey(11, ModifierFlag::command);  // B
+  const auto bold = [&](std::size_t at) { return text.textStorage().attributes(at).font.value_or(TextFont{}).bold; };
+  EXPECT_TRUE(bold(0));
+  EXPECT_FALSE(bold(5)) << "the selection, whose first character was bold, lost its bold";
+  EXPECT_TRUE(bold(11));
+  EXPECT_TRUE(vc->dirty);
+  driver.pressKey(6, ModifierFlag::command);  // Z
+  EXPECT_TRUE(bold(5)) << "and undo gave it back";
 }
 
 }  // namespace

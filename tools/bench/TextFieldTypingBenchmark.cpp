@@ -20,6 +20,7 @@
 #include "platform/sim/Driver.h"
 #include "tools/bench/BenchBounds.h"
 #include "tools/bench/BenchDesktop.h"
+#include "tools/bench/BenchTyping.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,11 +44,8 @@ constexpr double kRedrawBoundMs = 16;
 constexpr std::uint16_t kKeyV = 9;
 constexpr std::uint16_t kKeyZ = 6;
 
-// Words of several scripts and marks, so shaping and grapheme breaking do real work.
 std::string longText() {
-  static const std::vector<std::string> words = {"the",   "quick", "brown", "fox",     "Crème",   "brûlée",  "naïve",
-                                                 "Straße", "déjà",  "vu",    "e\u0301t\u0301e\u0301", "\U0001F1EB\U0001F1F7",
-                                                 "2024",  "https://example.com/path?q=1", "\u4e2d\u6587", "\uD55C\uAE00"};
+  const std::vector<std::string>& words = bench::typingWords();
   std::mt19937 random(105);
   std::string text;
   while (text.size() < kTextBytes) {
@@ -183,20 +181,6 @@ void BM_RedrawBefore(benchmark::State& state) {
 }
 BENCHMARK(BM_RedrawBefore)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The median of `count` runs of `step` (given the run's number), in milliseconds; `between`
-// runs unmeasured after each.
-double medianMs(int count, const std::function<void(int)>& step, const std::function<void(int)>& between = {}) {
-  std::vector<double> times;
-  for (int i = 0; i < count; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    step(i);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    if (between) between(i);
-  }
-  std::ranges::sort(times);
-  return times[times.size() / 2];
-}
-
 // The whole long text pasted over a selected short one, into a second field in the same window;
 // undone between runs.
 double pasteWhole(World& w) {
@@ -206,7 +190,7 @@ double pasteWhole(World& w) {
   w.window->makeFirstResponder(&other);
   w.driver->anotherApplicationCopiesText(w.text);
   bool pasted = true;
-  const double ms = medianMs(
+  const double ms = bench::medianMs(
       20,
       [&](int) {
         other.selectText();
@@ -241,15 +225,15 @@ bool withinBounds() {
   // Texts the benchmarks above did not measure.
   const auto fresh = [&](int i) { return edited(w.text, 100000 + i); };
   const Row rows[] = {
-      {"keystroke", medianMs(40, [&](int i) { keystroke(w, i); }), medianMs(10, [&](int i) { wholeTextEdit(fresh(i)); }),
+      {"keystroke", bench::medianMs(40, [&](int i) { keystroke(w, i); }), bench::medianMs(10, [&](int i) { wholeTextEdit(fresh(i)); }),
        kEditBoundMs},
-      {"caret move", medianMs(40, [&](int i) { caretMove(w, i); }), medianMs(10, [&](int) { wholeTextMove(w.text); }),
+      {"caret move", bench::medianMs(40, [&](int i) { caretMove(w, i); }), bench::medianMs(10, [&](int) { wholeTextMove(w.text); }),
        kEditBoundMs},
-      {"paste", medianMs(20, [&](int) { paste(w); }, [&](int) { undoPaste(w); }),
-       medianMs(10, [&](int i) { wholeTextEdit(fresh(i) + "a pasted line of words"); }), kEditBoundMs},
-      {"paste of the 100 KB text", pasteWhole(w), medianMs(10, [&](int i) { wholeTextEdit(fresh(i)); }), kEditBoundMs},
-      {"redraw after a keystroke", medianMs(20, [&](int) { redraw(w); }, [&](int i) { keystroke(w, i); }),
-       medianMs(10, [&](int i) { wholeTextRedraw(fresh(i), font); }), kRedrawBoundMs},
+      {"paste", bench::medianMs(20, [&](int) { paste(w); }, [&](int) { undoPaste(w); }),
+       bench::medianMs(10, [&](int i) { wholeTextEdit(fresh(i) + "a pasted line of words"); }), kEditBoundMs},
+      {"paste of the 100 KB text", pasteWhole(w), bench::medianMs(10, [&](int i) { wholeTextEdit(fresh(i)); }), kEditBoundMs},
+      {"redraw after a keystroke", bench::medianMs(20, [&](int) { redraw(w); }, [&](int i) { keystroke(w, i); }),
+       bench::medianMs(10, [&](int i) { wholeTextRedraw(fresh(i), font); }), kRedrawBoundMs},
   };
   std::printf("\nA 100 KB field (%zu bytes), median ms: now | the whole-text work of before | bound\n", w.field->stringValue().size());
   bool within = true;

@@ -6,6 +6,7 @@
 #include "mail/controller/DefaultSendAccount.h"
 #include "mail/controller/GmailController.h"
 #include "mail/message/ComposeDraft.h"
+#include "mail/windows/compose/AttachDropTextView.h"
 #include "mail/windows/compose/ComposeWindowController.h"
 #include "mail/windows/dropdown/GmailListPopover.h"
 #include "mail/windows/undo-send/UndoSendPopover.h"
@@ -47,6 +48,26 @@ void listRecipients(AppDelegate& app, const Console::Output& output) {
   if (shown == 0) output("mail recipients: no compose window is open");
 }
 
+// `mail compose body`: the last compose window's body takes the keyboard, as a click in it does,
+// so that what is typed next goes there; says where the caret and the selection are.
+void focusBody(AppDelegate& app, const Console::Output& output) {
+  mail::ComposeWindowController* last = nullptr;
+  if (app.windowCoordinator()) {
+    for (const auto& window : app.windowCoordinator()->windows()) {
+      if (auto* compose = dynamic_cast<mail::ComposeWindowController*>(window.get())) last = compose;
+    }
+  }
+  if (!last || !last->bodyTextView) {
+    output("mail compose body: no compose window is open");
+    return;
+  }
+  last->window()->makeFirstResponder(last->bodyTextView);
+  const platform::TextEditingLogic::Selection selection = last->bodyTextView->selection();
+  output("mail compose body: the body has the keyboard, " + std::to_string(last->bodyTextView->string().size()) +
+         " bytes, caret at " + std::to_string(selection.caret) +
+         (selection.isEmpty() ? "" : ", " + std::to_string(selection.length()) + " selected"));
+}
+
 std::size_t composeWindowCount(AppDelegate& app) {
   if (!app.windowCoordinator()) return 0;
   return static_cast<std::size_t>(std::ranges::count_if(app.windowCoordinator()->windows(), [](const auto& window) {
@@ -82,6 +103,11 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
       popover->content.sendNowButton->performClick();
       output("mail sendnow: pressed");
     }
+    done();
+    return true;
+  }
+  if (args.size() == 3 && args[1] == "compose" && args[2] == "body" && delegate) {
+    focusBody(delegate(), output);
     done();
     return true;
   }

@@ -142,8 +142,8 @@ class ComposeContentView : public platform::View {
   }
 };
 
-// The body's scroll view: a line border round it, and the text view fills the room inside the
-// border (it draws its text from the top and has no height of its own to grow to).
+// The body's scroll view: a line border round it, and the text view as wide as the room inside
+// the border, at least as tall as it and taller as its text grows.
 class BodyScrollView : public platform::ScrollView {
  public:
   static constexpr double kBorder = 1;
@@ -154,8 +154,8 @@ class BodyScrollView : public platform::ScrollView {
     platform::View& clip = contentView();
     clip.setFrame(platform::Rect::make(kBorder, kBorder, std::max(0.0, frame().width() - 2 * kBorder),
                                        std::max(0.0, frame().height() - 2 * kBorder)));
-    if (platform::View* body = documentView()) {
-      body->setFrame(platform::Rect::make(0, 0, clip.frame().width(), clip.frame().height()));
+    if (auto* body = dynamic_cast<platform::TextView*>(documentView())) {
+      body->setFrame(platform::Rect::make(0, 0, clip.frame().width(), std::max(clip.frame().height(), std::ceil(body->usedHeight()))));
     }
   }
 

@@ -7,6 +7,7 @@
 #include "mail/windows/reader/ReaderExport.h"
 #include "mail/windows/reader/ReaderHeader.h"
 #include "mail/windows/reader/ReaderTextView.h"
+#include "platform/TextView.h"
 #include "platform/Alert.h"
 #include "platform/BackgroundQueue.h"
 #include "platform/Button.h"
@@ -142,7 +143,10 @@ GmailReadView::~GmailReadView() = default;
 
 
 void GmailReadView::focusInitialField() {
-  if (window() && bodyView) window()->makeFirstResponder(bodyView);
+  if (!window() || !bodyView) return;
+  // A plain body takes the keyboard in its text view, where the selection is.
+  auto* text = dynamic_cast<ReaderTextView*>(bodyView);
+  window()->makeFirstResponder(text ? static_cast<platform::View*>(&text->textView()) : bodyView);
 }
 
 std::vector<ReaderHeaderRow> GmailReadView::headerRows(const GmailFullMessage& message) {

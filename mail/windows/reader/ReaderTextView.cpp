@@ -3,11 +3,9 @@
 #include "mail/windows/reader/GmailReadView.h"
 #include "platform/Appearance.h"
 #include "platform/BackgroundQueue.h"
-#include "platform/Canvas.h"
 #include "platform/Event.h"
 #include "platform/MainQueue.h"
-#include "platform/ScrollerMath.h"
-#include "platform/TextLayout.h"
+#include "platform/TextView.h"
 #include "platform/WeakRef.h"
 
 #include <algorithm>
@@ -45,8 +43,38 @@ std::size_t characterPrefix(std::string_view text, std::size_t limit) {
 
 ReaderTextView::ReaderTextView(std::string text)
     : text_(std::make_shared<const std::string>(std::move(text))), shownBytes_(characterPrefix(*text_, kMaxShownBytes)) {
+  setHasVerticalScroller(true);
+  setBackgroundColor(platform::DynamicColor{platform::NamedColor::textBackground});
+  auto made = std::make_unique<platform::TextView>();
+  made->setEditable(false);
+  made->setSelectable(true);
+  made->setRichText(true);
+  made->setFont(platform::TextFont{kFontSize});
+  made->setTextContainerInset(platform::Size{kInset, kInset});
+  made->setDrawsBackground(true);
+  // A long paragraph is broken into lines off the main thread, and shows once it is.
+  made->setBackgroundLayoutEnabled(true);
+  made->setAutoresizingMask(platform::Autoresizing::widthSizable);
+  platform::TextAttributes body;
+  body.font = platform::TextFont{kFontSize};
+  platform::AttributedString shown(text_->substr(0, shownBytes_), body);
+  if (leavesTextOut()) {
+    platform::TextAttributes note = body;
+    note.foregroundColor = platform::TextColor::catalog(platform::NamedColor::secondaryLabel);
+    shown.append("\n\n", body);
+    shown.append(kLeftOutNote, note);
+  }
+  made->setAttributedString(std::move(shown));
+  made->setSelectedRange(platform::TextRange{0, 0});
+  made->clickedOnLink = [this](const platform::TextLink&, std::size_t at) {
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+      if (at >= links_[i].start && at < links_[i].start + links_[i].length) return clickLink(i);
+    }
+  };
+  textView_ = &setDocumentView(std::move(made));
   if (text_->size() <= kInPlaceLayoutBytes) {
     links_ = externalLinks(*text_);
+    markLinks();
     return;
   }
   // Searching a long text would hold the main thread for longer than a frame.
@@ -54,7 +82,10 @@ ReaderTextView::ReaderTextView(std::string text)
   platform::BackgroundQueue::async(platform::QualityOfService::userInitiated, [weak, text = text_] {
     auto found = std::make_shared<std::vector<Link>>(externalLinks(*text));
     platform::MainQueue::async([weak, found] {
-      if (ReaderTextView* self = weak.get()) self->links_ = std::move(*found);
+      if (ReaderTextView* self = weak.get()) {
+        self->links_ = std::move(*found);
+        self->markLinks();
+      }
     });
   });
 }
@@ -99,6 +130,18 @@ std::vector<ReaderTextView::Link> ReaderTextView::detectLinks(const std::string&
   return out;
 }
 
+void ReaderTextView::markLinks() {
+  if (links_.empty()) return;
+  platform::AttributedString& storage = textView_->textStorage();
+  for (const Link& link : links_) {
+    if (link.start + link.length > shownBytes_) continue;
+    storage.modifyAttributes(platform::TextRange{link.start, link.length}, [&](platform::TextAttributes& attributes) {
+      attributes.link = platform::TextLink{platform::TextLink::Kind::url, link.url};
+    });
+  }
+  textView_->didChangeText();
+}
+
 void ReaderTextView::clickLink(std::size_t index) {
   if (index < links_.size() && onLink) onLink(links_[index].url);
 }
@@ -108,116 +151,27 @@ std::string ReaderTextView::describe() const {
          " links)";
 }
 
-std::shared_ptr<const ReaderTextView::Lines> ReaderTextView::breakIntoLines(const std::string& text, std::size_t shown,
-                                                                            double width) {
-  const platform::Font font = platform::TextLayout::systemFont(ReaderTextView::kFontSize);
-  auto made = std::make_shared<Lines>();
-  made->width = width;
-  made->lines = platform::TextLayout::wrap(std::string_view(text).substr(0, shown), font, width);
-  made->noteStart = made->lines.size();
-  if (shown < text.size()) {
-    made->lines.emplace_back();
-    for (std::string& line : platform::TextLayout::wrap(ReaderTextView::kLeftOutNote, font, width)) {
-      made->lines.push_back(std::move(line));
-    }
+ReaderTextView::~ReaderTextView() = default;
+
+void ReaderTextView::layout() {
+  ScrollView::layout();
+  const double width = contentView().frame().width();
+  const double height = std::max(contentView().frame().height(), std::ceil(textView_->usedHeight()));
+  if (textView_->frame().width() != width || textView_->frame().height() < contentView().frame().height()) {
+    textView_->setFrame(platform::Rect::make(0, 0, width, height));
   }
-  return made;
 }
 
-const ReaderTextView::Lines* ReaderTextView::lines() {
-  const double width = std::max(1.0, frame().width() - 2 * kInset);
-  if (lines_ && lines_->width == width) return lines_.get();
-  if (shownBytes_ <= kInPlaceLayoutBytes) {
-    lines_ = breakIntoLines(*text_, shownBytes_, width);
-    return lines_.get();
-  }
-  if (breakingFor_ != width) {
-    breakingFor_ = width;
-    const platform::WeakRef<ReaderTextView> weak = this;
-    platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
-                                     [weak, text = text_, shown = shownBytes_, width] {
-                                       auto made = breakIntoLines(*text, shown, width);
-                                       platform::MainQueue::async([weak, made = std::move(made)] {
-                                         ReaderTextView* self = weak.get();
-                                         if (!self) return;
-                                         if (self->breakingFor_ == made->width) self->breakingFor_.reset();
-                                         self->lines_ = made;
-                                         self->scrollTo(self->scrollY_);
-                                         self->setNeedsDisplay();
-                                       });
-                                     });
-  }
-  return lines_.get();
-}
-
-double ReaderTextView::contentHeight() {
-  const Lines* laid = lines();
-  const double lineHeight = platform::TextLayout::lineHeight(platform::TextLayout::systemFont(kFontSize));
-  return 2 * kInset + (laid ? static_cast<double>(laid->lines.size()) * lineHeight : 0);
-}
-
-void ReaderTextView::scrollTo(double offset) {
-  const double room = std::max(0.0, contentHeight() - frame().height());
-  const double next = std::clamp(std::isfinite(offset) ? offset : 0.0, 0.0, room);
-  if (next == scrollY_) return;
-  scrollY_ = next;
-  setNeedsDisplay();
-}
-
-void ReaderTextView::scrollWheel(const platform::Event& event) {
-  const double before = scrollY_;
-  scrollTo(scrollY_ - event.scrollingDeltaY);
-  if (scrollY_ == before) View::scrollWheel(event);
-}
-
-bool ReaderTextView::keyDown(const platform::Event& event) {
-  const double page = platform::ScrollerMath::page(frame().height());
-  switch (event.keyCode) {
-    case platform::KeyCode::pageUp: scrollTo(scrollY_ - page); return true;
-    case platform::KeyCode::pageDown: scrollTo(scrollY_ + page); return true;
-    case platform::KeyCode::home: scrollTo(0); return true;
-    case platform::KeyCode::end: scrollTo(contentHeight()); return true;
-    default: return View::keyDown(event);
-  }
+void ReaderTextView::didResize(platform::Size oldSize) {
+  ScrollView::didResize(oldSize);
+  layout();
 }
 
 std::vector<std::string> ReaderTextView::visibleLines() {
   std::vector<std::string> out;
-  const Lines* laid = lines();
-  if (!laid) return out;
-  const double lineHeight = platform::TextLayout::lineHeight(platform::TextLayout::systemFont(kFontSize));
-  // Line i spans [kInset + i * lineHeight, kInset + (i + 1) * lineHeight) of the text.
-  const double top = scrollY_ - kInset;
-  const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(top / lineHeight)));
-  for (std::size_t i = first; i < laid->lines.size(); ++i) {
-    const double lineTop = static_cast<double>(i) * lineHeight - top;
-    if (lineTop >= frame().height()) break;
-    if (lineTop + lineHeight > 0) out.push_back(laid->lines[i]);
-  }
+  const std::string& shown = textView_->string();
+  for (const platform::TextRange& line : textView_->visibleLineRanges()) out.push_back(shown.substr(line.location, line.length));
   return out;
-}
-
-void ReaderTextView::draw(platform::Canvas& canvas) {
-  const double w = frame().width();
-  const double h = frame().height();
-  if (!(w > 0) || !(h > 0)) return;
-  const auto appearance = effectiveAppearance();
-  canvas.fillRect(platform::Rect::make(0, 0, w, h), platform::Appearance::resolve(platform::NamedColor::textBackground, appearance));
-  const platform::Font font = platform::TextLayout::systemFont(kFontSize);
-  const platform::Color ink = platform::Appearance::resolve(platform::NamedColor::text, appearance);
-  const platform::Color note = platform::Appearance::resolve(platform::NamedColor::secondaryLabel, appearance);
-  const Lines* laid = lines();
-  if (!laid) return;
-  const double lineHeight = platform::TextLayout::lineHeight(font);
-  // Only the lines in view are drawn: a long text has tens of thousands.
-  const double top = scrollY_ - kInset;
-  const auto first = static_cast<std::size_t>(std::max(0.0, std::floor(top / lineHeight)));
-  double baseline = static_cast<double>(first) * lineHeight - top + platform::TextLayout::ascent(font);
-  for (std::size_t i = first; i < laid->lines.size(); ++i) {
-    if (baseline - platform::TextLayout::ascent(font) >= h) break;
-    canvas.drawText(laid->lines[i], platform::Point{kInset, baseline}, font, i < laid->noteStart ? ink : note);
-    baseline += lineHeight;
-  }
 }
 
 }  // namespace mail

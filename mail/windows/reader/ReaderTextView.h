@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/View.h"
+#include "platform/ScrollView.h"
 
 #include <cstddef>
 #include <functional>
@@ -10,12 +10,18 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class TextView;
+}
+
 namespace mail {
 
-// The reader's plain-text body: selectable, not editable, 13-pt system text inset 12 pt, with
-// links over the detected web and mail addresses. Only "http", "https", "mailto" and "tel"
-// links are ever made. It scrolls by the wheel and by Page Up, Page Down, Home and End.
-class ReaderTextView : public platform::View {
+// The reader's plain-text body: the system's text view, selectable and not editable, 13-pt
+// system text inset 12 pt, in a scroll view, with links over the detected web and mail
+// addresses. Only "http", "https", "mailto" and "tel" links are ever made. It scrolls by the
+// wheel and by Page Up, Page Down, Home and End; a person selects with the mouse or the keys and
+// copies with Command-C or the context menu.
+class ReaderTextView : public platform::ScrollView {
  public:
   static constexpr double kFontSize = 13;
   static constexpr double kInset = 12;
@@ -34,6 +40,10 @@ class ReaderTextView : public platform::View {
   };
 
   explicit ReaderTextView(std::string text);
+  ~ReaderTextView() override;
+
+  // The text view that shows the text, takes the focus and the selection.
+  platform::TextView& textView() const { return *textView_; }
 
   const std::string& text() const { return *text_; }
   // Whether only the first `kMaxShownBytes` of the text are shown.
@@ -52,42 +62,24 @@ class ReaderTextView : public platform::View {
   // The detected links with one of the four schemes.
   static std::vector<Link> externalLinks(const std::string& text);
 
-  // How far the text is scrolled down, in points, and the lines that show at that offset
-  // (none while a long text is still being broken into lines).
-  double scrollOffset() const { return scrollY_; }
+  // The lines that show at the scroll offset (none while a long text is still being broken into
+  // lines off the main thread).
   std::vector<std::string> visibleLines();
 
-  bool acceptsFirstResponder() const override { return true; }
-  // Lines run from the top, as in the system's text views.
-  bool isFlipped() const override { return true; }
-  void scrollWheel(const platform::Event& event) override;
-  bool keyDown(const platform::Event& event) override;
+  void layout() override;
   std::string describe() const override;
 
  protected:
-  void draw(platform::Canvas& canvas) override;
+  void didResize(platform::Size oldSize) override;
 
  private:
-  // The shown text broken for one width: its lines, then (when text was left out) an empty
-  // line and the note's lines.
-  struct Lines {
-    double width = 0;
-    std::vector<std::string> lines;
-    std::size_t noteStart = 0;  // index of the note's first line; the count of lines without one
-  };
-  // The lines for the view's width: broken here for a short text, else the last lines made
-  // (none at first) while a worker breaks the text and redraws the view when done.
-  const Lines* lines();
-  static std::shared_ptr<const Lines> breakIntoLines(const std::string& text, std::size_t shown, double width);
-  double contentHeight();
-  void scrollTo(double offset);
+  // Gives the found links the link attribute, so they show and take clicks as links.
+  void markLinks();
 
   std::shared_ptr<const std::string> text_;
   std::size_t shownBytes_ = 0;
   std::vector<Link> links_;
-  std::shared_ptr<const Lines> lines_;
-  std::optional<double> breakingFor_;  // the width a worker is breaking the text for
-  double scrollY_ = 0;
+  platform::TextView* textView_ = nullptr;
 };
 
 }  // namespace mail

@@ -321,6 +321,38 @@ TEST_F(ComposeWindowControllerTest, TypingInToOffersTheRecentRecipients) {
   EXPECT_EQ(sentDrafts[0].to, compose->completions("an").front() + ", bob@example.com");
 }
 
+// The body is the system's text view: a typo is mended by going back to it, a click places the
+// caret, and what was sent is what the body shows.
+TEST_F(ComposeWindowControllerTest, TheBodyIsMendedAtTheCaretAsTyped) {
+  ComposeDraft draft;
+  draft.to = "bob@example.com";
+  open(draft);
+  compose->window()->makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  compose->window()->makeFirstResponder(compose->bodyTextView);
+  driver.typeText("Helo world");
+  for (int i = 0; i < 7; ++i) driver.pressKey(platform::KeyCode::leftArrow);
+  driver.typeText("l");
+  EXPECT_EQ(compose->bodyTextView->string(), "Hello world");
+
+  // A click after "Hello" puts the caret there; Option-Shift-Right then Delete takes the word after.
+  const platform::Font font{AttachDropTextView::kFontSize};
+  const platform::Rect inView = platform::Rect::make(
+      AttachDropTextView::kInsetWidth + platform::TextLayout::width("Hello", font),
+      AttachDropTextView::kInsetHeight + platform::TextLayout::lineHeight(font) / 2, 0, 0);
+  const double screenHeight = driver.desktop().displays().front().frame.height();
+  const platform::Point at = platform::ScreenSpace::globalFromAppKit(compose->bodyTextView->convertToScreen(inView), screenHeight).origin;
+  driver.postClick(at);
+  driver.pressKey(platform::KeyCode::rightArrow, platform::ModifierFlag::option | platform::ModifierFlag::shift);
+  driver.pressKey(platform::KeyCode::deleteKey);
+  EXPECT_EQ(compose->bodyTextView->string(), "Hello");
+  driver.pressKey(6, platform::ModifierFlag::command);  // Z
+  EXPECT_EQ(compose->bodyTextView->string(), "Hello world");
+  compose->sendTapped();
+  ASSERT_EQ(sentDrafts.size(), 1u);
+  EXPECT_EQ(sentDrafts[0].body, "Hello world");
+}
+
 // Attach opens the panel as a sheet for files only; the chosen ones become chips.
 TEST_F(ComposeWindowControllerTest, AttachAsksWithASheetAndChipsSayWhatTheyDo) {
   sim::ModalAnswers::resetForTesting();

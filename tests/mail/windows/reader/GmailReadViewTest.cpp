@@ -6,7 +6,11 @@
 #include "platform/Button.h"
 #include "platform/Defaults.h"
 #include "platform/ExtendedAttributes.h"
+#include "platform/Event.h"
 #include "platform/Files.h"
+#include "platform/Pasteboard.h"
+#include "platform/TextLayout.h"
+#include "platform/TextView.h"
 #include "platform/Screen.h"
 #include "platform/WebView.h"
 #include "platform/sim/WebWorld.h"
@@ -550,6 +554,69 @@ TEST_F(GmailReadViewTest, APlainBodyTooLongToShowSaysTheRestWasLeftOut) {
   for (const std::string& line : text->visibleLines()) end += (end.empty() || line.empty() ? "" : " ") + line;
   EXPECT_TRUE(end.ends_with(ReaderTextView::kLeftOutNote)) << end.substr(end.size() > 200 ? end.size() - 200 : 0);
   EXPECT_EQ(end.find("finis"), std::string::npos);
+}
+
+// The plain body is a text view a person reads from: a drag selects a sentence and Command-C
+// copies it; typing changes nothing.
+TEST_F(GmailReadViewTest, ASentenceOfAPlainBodyIsSelectedByDraggingAndCopied) {
+  GmailFullMessage plain = fixture();
+  plain.bodyHTML.reset();
+  const std::string before = "Thanks for the figures. ";
+  const std::string sentence = "The second quarter looks better.";
+  plain.bodyText = before + sentence + " More soon.";
+  open(plain);
+  reader->window()->makeKeyAndOrderFront();
+  driver.activateApp(::getpid());
+  reader->focusInitialField();
+  auto* body = dynamic_cast<ReaderTextView*>(reader->bodyView);
+  ASSERT_NE(body, nullptr);
+  platform::TextView& text = body->textView();
+  EXPECT_EQ(reader->window()->firstResponder(), &text);
+  EXPECT_FALSE(text.isEditable());
+  const platform::Font font{ReaderTextView::kFontSize};
+  const auto global = [&](const std::string& prefix) {
+    const platform::Rect inView = platform::Rect::make(ReaderTextView::kInset + platform::TextLayout::width(prefix, font),
+                                                       ReaderTextView::kInset + platform::TextLayout::lineHeight(font) / 2, 0, 0);
+    const platform::Rect onScreen = text.convertToScreen(inView);
+    return platform::Point{onScreen.minX(), platform::Screens::all().front().frame.height() - onScreen.minY()};
+  };
+  driver.postMouseDown(global(before));
+  driver.postMouseMove(global(before + sentence));
+  driver.postMouseUp(global(before + sentence));
+  EXPECT_EQ(text.selectedRanges().front(), (platform::TextRange{before.size(), sentence.size()}));
+  driver.pressKey(8, platform::ModifierFlag::command);  // C
+  EXPECT_EQ(platform::Pasteboard::general().string(), sentence);
+  driver.typeText("x");
+  driver.pressKey(platform::KeyCode::deleteKey);
+  EXPECT_EQ(text.string(), *plain.bodyText);
+
+  // A click on a link (no drag) opens it; a drag over it only selects.
+  const std::string lead = "Figures at ";
+  plain.bodyText = lead + "https://a.example/q3 today.";
+  open(plain);
+  reader->window()->makeKeyAndOrderFront();
+  platform::TextView& linked = dynamic_cast<ReaderTextView*>(reader->bodyView)->textView();
+  const auto at = [&](const std::string& prefix) {
+    const platform::Rect inView = platform::Rect::make(ReaderTextView::kInset + platform::TextLayout::width(prefix, font),
+                                                       ReaderTextView::kInset + platform::TextLayout::lineHeight(font) / 2, 0, 0);
+    const platform::Rect onScreen = linked.convertToScreen(inView);
+    return platform::Point{onScreen.minX(), platform::Screens::all().front().frame.height() - onScreen.minY()};
+  };
+  // The I-beam over the text, the pointing hand over the link.
+  driver.movePointer(at("Fig"));
+  driver.postMouseMove(at("Fig"));
+  EXPECT_EQ(driver.cursor(), platform::Cursor::iBeam);
+  driver.postMouseMove(at(lead + "https://a.ex"));
+  EXPECT_EQ(driver.cursor(), platform::Cursor::pointingHand);
+  const std::size_t opened = driver.openedURLs().size();
+  driver.postMouseDown(at(lead + "https://"));
+  driver.postMouseMove(at(lead + "https://a.exa"));
+  driver.postMouseUp(at(lead + "https://a.exa"));
+  EXPECT_EQ(driver.openedURLs().size(), opened);
+  driver.advance(1);
+  driver.postClick(at(lead + "https://a.ex"));
+  ASSERT_EQ(driver.openedURLs().size(), opened + 1);
+  EXPECT_EQ(driver.openedURLs().back(), "https://a.example/q3");
 }
 
 }  // namespace
