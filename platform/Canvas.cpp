@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include "platform/ColorConversion.h"
 #include "platform/TextShaping.h"
 
 #include <algorithm>
@@ -191,6 +192,16 @@ void Canvas::drawImage(const Image& image, const Rect& sourcePixels, const Rect&
   if (!isDrawing() || image.isEmpty() || !isFinite(dest) || dest.isEmpty() || !isFinite(sourcePixels)) return;
   const Rect source = sourcePixels.intersection(Rect::make(0, 0, image.width(), image.height()));
   if (source.isEmpty()) return;
+  if (ColorConversion::converts(image.colorSpace(), image_->colorSpace())) {
+    // Only the pixels the source rectangle reaches are converted, then drawn as they are.
+    const int left = static_cast<int>(std::floor(source.minX()));
+    const int top = static_cast<int>(std::floor(source.minY()));
+    const platform::PixelRect reached{left, top, static_cast<int>(std::ceil(source.maxX())) - left,
+                                      static_cast<int>(std::ceil(source.maxY())) - top};
+    const auto converted = ColorConversion::convertedPart(image, reached, image_->colorSpace());
+    drawImage(*converted, source.offsetBy(-left, -top), dest, alpha);
+    return;
+  }
   // cairo only reads from the picture it is given here.
   cairo_surface_t* whole = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.data()),
                                                                CAIRO_FORMAT_ARGB32, image.width(), image.height(),

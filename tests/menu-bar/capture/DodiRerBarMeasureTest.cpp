@@ -23,7 +23,7 @@ TEST(DodiRerBarMeasure, MedianOfTheMiddleRow) {
   EXPECT_EQ(midRowMedianRGB(image), (RGB{220, 220, 220}));
   // Wider pictures are squeezed into 32 samples without interpolation: the columns
   // floor((i + 1/2) * 64 / 32) = 2i + 1, the odd ones.
-  auto wide = Image::make(64, 37);
+  auto wide = Image::make(64, 37, 1, platform::ColorSpace::displayP3);  // a photo of the built-in panel
   for (int x = 0; x < 64; ++x) wide->setPixel(x, 18, x % 2 ? Pixel{0, 0, 100, 255} : Pixel{0, 0, 50, 255});
   EXPECT_EQ(midRowMedianRGB(wide), (RGB{100, 0, 0}));
   EXPECT_EQ(midRowMedianRGB(Image::make(0, 0)), std::nullopt);

@@ -17,8 +17,9 @@ Pixel rgb(int r, int g, int b, int a = 255) {
                static_cast<std::uint8_t>(a)};
 }
 
+// Pictures of the built-in panel, in the operations' own Display P3.
 std::shared_ptr<Image> filled(int width, int height, Pixel pixel) {
-  auto image = Image::make(width, height);
+  auto image = Image::make(width, height, 1, platform::ColorSpace::displayP3);
   image->fill(pixel);
   return image;
 }
@@ -153,17 +154,17 @@ TEST(DodiRerBarPicture, BarDrawnTintsTemplates) {
   image->setPixel(0, 0, rgb(0, 0, 0, 255));
   image->setPixel(1, 0, rgb(10, 20, 30, 255));
   const platform::Icon mask{image, true, {}};
-  EXPECT_EQ(barDrawn(mask, 2, std::nullopt), std::nullopt);
-  const auto tinted = barDrawn(mask, 2, Tint{255, 0, 0, 128});
+  EXPECT_EQ(barDrawn(mask, 2, platform::ColorSpace::sRGB, std::nullopt), std::nullopt);
+  const auto tinted = barDrawn(mask, 2, platform::ColorSpace::sRGB, Tint{255, 0, 0, 128});
   ASSERT_TRUE(tinted);
   EXPECT_EQ(tinted->w, 4);
   EXPECT_EQ(tinted->h, 2);
   EXPECT_EQ(std::vector<std::uint8_t>(tinted->pixels.begin(), tinted->pixels.begin() + 4),
             (std::vector<std::uint8_t>{128, 0, 0, 128}));
-  const auto plain = barDrawn(platform::Icon{image, false, {}}, 1, Tint{255, 0, 0, 128});
+  const auto plain = barDrawn(platform::Icon{image, false, {}}, 1, platform::ColorSpace::sRGB, Tint{255, 0, 0, 128});
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->pixels, (std::vector<std::uint8_t>{0, 0, 0, 255, 10, 20, 30, 255}));
-  EXPECT_EQ(barDrawn(platform::Icon{image, false, {}}, 0, std::nullopt), std::nullopt);
+  EXPECT_EQ(barDrawn(platform::Icon{image, false, {}}, 0, platform::ColorSpace::sRGB, std::nullopt), std::nullopt);
 }
 
 // --- Pixel by pixel, as the pictures' formulas read, to hold the row loops to them ---

@@ -255,7 +255,8 @@ TEST_F(CoverRepaintTest, APhotoStartingLeftOfThePictureIsLaidOnFromItsOwnLeftEdg
   for (const int x : {0, 10, 19, 20, 100}) {
     EXPECT_EQ(result->composed->pixel(x, row), (platform::Pixel{.b = 255, .a = 255})) << "column " << x;
   }
-  EXPECT_EQ(result->photo, (DodiRerBarMeasure::RGB{0, 0, 255}));
+  // The photo is sRGB (an external display's); its blue reads 0, 0, 245 in Display P3.
+  EXPECT_EQ(result->photo, (DodiRerBarMeasure::RGB{0, 0, 245}));
 
   // The repaint starts 8 pt (16 px) in; `bar` is the colour the picture had 8 px right of it.
   const platform::Pixel old = picture->pixel(24, row);
