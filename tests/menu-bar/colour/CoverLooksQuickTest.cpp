@@ -57,6 +57,9 @@ TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedA
   const cover::BarKey key{side, *screen().number};
   ASSERT_TRUE(cover.lastBarPhotos().contains(key));
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].image->width(), 16);
+  // Made from the bar's own column, in the sRGB display's space: it reads as the bar did.
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].image->colorSpace(), platform::ColorSpace::sRGB);
+  EXPECT_EQ(DodiRerBarMeasure::midRowMedianRGB(cover.lastBarPhotosForTesting()[key].image), onSide({40, 90, 160}));
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].width, 200);
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].fromRight, 300 - 1440);
   EXPECT_TRUE(cover.colourLooks().barColourDiffers().at(key))
