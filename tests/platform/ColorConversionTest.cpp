@@ -14,7 +14,7 @@ namespace {
 
 class ColorConversionTest : public testsupport::WorldTest {};
 
-std::shared_ptr<Image> solid(ColorSpace space, int r, int g, int b, int a = 255) {
+std::shared_ptr<Image> filledIn(ColorSpace space, int r, int g, int b, int a = 255) {
   auto image = Image::make(4, 4, 1, space);
   image->fill(Image::premultiplied(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
                                    static_cast<std::uint8_t>(b), static_cast<std::uint8_t>(a)));
@@ -67,7 +67,7 @@ TEST_F(ColorConversionTest, APictureDrawnIntoAContextOfAnotherSpaceIsConvertedIn
       {ColorSpace::displayP3, ColorSpace::sRGB, {255, 0, 0, 255}, {255, 0, 0, 255}},
   };
   for (const Case& c : cases) {
-    const auto picture = solid(c.from, c.in[0], c.in[1], c.in[2], c.in[3]);
+    const auto picture = filledIn(c.from, c.in[0], c.in[1], c.in[2], c.in[3]);
     const Pixel want = Image::premultiplied(static_cast<std::uint8_t>(c.want[0]), static_cast<std::uint8_t>(c.want[1]),
                                             static_cast<std::uint8_t>(c.want[2]), static_cast<std::uint8_t>(c.want[3]));
     const auto [drawn, copied] = drawnInto(c.into, *picture);
@@ -81,12 +81,12 @@ TEST_F(ColorConversionTest, APictureOfTheContextsSpaceOrOfNoneIsDrawnAsItStands)
   const Pixel red = Image::premultiplied(255, 0, 0, 255);
   for (const ColorSpace into : {ColorSpace::displayP3, ColorSpace::sRGB}) {
     for (const ColorSpace from : {into, ColorSpace::none}) {
-      const auto [drawn, copied] = drawnInto(into, *solid(from, 255, 0, 0));
+      const auto [drawn, copied] = drawnInto(into, *filledIn(from, 255, 0, 0));
       EXPECT_EQ(drawn, red);
       EXPECT_EQ(copied, red);
     }
   }
-  const auto p3 = solid(ColorSpace::displayP3, 10, 20, 30);
+  const auto p3 = filledIn(ColorSpace::displayP3, 10, 20, 30);
   EXPECT_EQ(ColorConversion::inSpace(p3, ColorSpace::displayP3), p3) << "no copy when nothing changes";
   const auto converted = ColorConversion::inSpace(p3, ColorSpace::sRGB);
   ASSERT_NE(converted, p3);
@@ -107,8 +107,8 @@ TEST_F(ColorConversionTest, OnlyTheDrawnPartIsConvertedAndTheRestOfTheContextKee
 
   Image under(3, 1, 1, ColorSpace::displayP3);
   under.fill(Image::premultiplied(0, 0, 255, 255));
-  under.blit(*solid(ColorSpace::sRGB, 255, 0, 0, 0), PixelRect{0, 0, 1, 1}, 0, 0, BlitMode::sourceOver);
-  under.blit(*solid(ColorSpace::sRGB, 255, 0, 0), PixelRect{0, 0, 1, 1}, 1, 0, BlitMode::sourceOver);
+  under.blit(*filledIn(ColorSpace::sRGB, 255, 0, 0, 0), PixelRect{0, 0, 1, 1}, 0, 0, BlitMode::sourceOver);
+  under.blit(*filledIn(ColorSpace::sRGB, 255, 0, 0), PixelRect{0, 0, 1, 1}, 1, 0, BlitMode::sourceOver);
   EXPECT_EQ(under.pixel(0, 0), Image::premultiplied(0, 0, 255, 255)) << "a clear pixel leaves the context's";
   EXPECT_TRUE(within1(under.pixel(1, 0), Image::premultiplied(234, 51, 35, 255)));
   EXPECT_EQ(under.pixel(2, 0), Image::premultiplied(0, 0, 255, 255));
