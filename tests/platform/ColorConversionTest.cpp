@@ -4,6 +4,7 @@
 #include "platform/ScreenCapture.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
+#include "platform/posix/PngCodec.h"
 #include "tests/support/TestWorld.h"
 
 #include <cstdlib>
@@ -112,6 +113,16 @@ TEST_F(ColorConversionTest, OnlyTheDrawnPartIsConvertedAndTheRestOfTheContextKee
   EXPECT_EQ(under.pixel(0, 0), Image::premultiplied(0, 0, 255, 255)) << "a clear pixel leaves the context's";
   EXPECT_TRUE(within1(under.pixel(1, 0), Image::premultiplied(234, 51, 35, 255)));
   EXPECT_EQ(under.pixel(2, 0), Image::premultiplied(0, 0, 255, 255));
+}
+
+// A PNG carries no profile and reads as sRGB, so a Display P3 picture is written as it looks.
+TEST_F(ColorConversionTest, APictureOfAnotherSpaceIsWrittenToAPngAsItLooks) {
+  auto bytes = PngCodec::encode(*filledIn(ColorSpace::displayP3, 234, 51, 35));
+  ASSERT_TRUE(bytes.has_value());
+  auto back = PngCodec::decode(*bytes);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ((*back)->colorSpace(), ColorSpace::sRGB);
+  EXPECT_TRUE(within1((*back)->pixel(0, 0), Image::premultiplied(255, 0, 0, 255)));
 }
 
 // The built-in panel shows Display P3, an external display sRGB; a screenshot of a display is in
