@@ -2,6 +2,7 @@
 
 #include "app/PanelSolidBase.h"
 #include "app/TextTrim.h"
+#include "app/FirstMouseButton.h"
 #include "platform/Button.h"
 #include "platform/StackView.h"
 #include "platform/TextField.h"
@@ -58,10 +59,12 @@ std::unique_ptr<platform::View> FolderPromptViewController::loadView() {
   nameField->setFont(platform::TextLayout::systemFont(13));
   nameField->setFixedWidth(fieldWidth);
 
-  auto cancel = std::make_unique<platform::Button>("Cancel");
+  // A passive notice shows while another application keeps the keyboard: its buttons act on the
+  // click that also brings the popover forward.
+  auto cancel = std::make_unique<FirstMouseButton>("Cancel");
   cancel->setBezelStyle(platform::BezelStyle::rounded);
   cancel->setKeyEquivalent("\x1b");
-  auto confirmed = std::make_unique<platform::Button>("Save");
+  auto confirmed = std::make_unique<FirstMouseButton>("Save");
   confirmed->setBezelStyle(platform::BezelStyle::rounded);
   confirmed->setKeyEquivalent("\r");
   // The buttons reach the controller weakly: the view may outlive it in its popover's window.

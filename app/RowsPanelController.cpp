@@ -195,7 +195,8 @@ platform::Size RowsPanelController::panelSize() {
 
   auto screen = anchorWindowScreen(anchorButton.get());
   if (!screen) {
-    screen = RowsPanelMath::screenForPointer(platform::Screens::all(), platform::InputState::mouseLocation());
+    screen = RowsPanelMath::screenForPointer(platform::Screens::all(), platform::Screens::main(),
+                                             platform::InputState::mouseLocation());
   }
   if (screen) {
     const double chrome = (tableHeight_ + 2 * vInset) - tableHeight_;
@@ -211,6 +212,7 @@ void RowsPanelController::position(platform::View* anchor) {
   RowsPanelMath::PlacementInput input;
   input.size = panelSize();
   input.screens = platform::Screens::all();
+  input.mainScreen = platform::Screens::main();
   input.pointer = platform::InputState::mouseLocation();
   if (anchor && anchor->window()) {
     // The owner's rectangle first, then where the packed cover draws the button, then the button.

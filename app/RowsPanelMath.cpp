@@ -91,8 +91,10 @@ int rowsFitting(double budget, const std::vector<double>& rowBottoms) {
   return std::max(fitting, 1);
 }
 
-std::optional<platform::Screen> screenForPointer(const std::vector<platform::Screen>& screens, platform::Point pointer) {
+std::optional<platform::Screen> screenForPointer(const std::vector<platform::Screen>& screens,
+                                                 const std::optional<platform::Screen>& main, platform::Point pointer) {
   if (auto holding = firstHolding(screens, pointer)) return holding;
+  if (main) return main;
   if (!screens.empty()) return screens.front();
   return std::nullopt;
 }
@@ -100,7 +102,7 @@ std::optional<platform::Screen> screenForPointer(const std::vector<platform::Scr
 platform::Rect panelFrame(const PlacementInput& input) {
   const double width = input.size.width;
   const double height = input.size.height;
-  const auto pointerScreen = screenForPointer(input.screens, input.pointer);
+  const auto pointerScreen = screenForPointer(input.screens, input.mainScreen, input.pointer);
   double left = 0;
   double top = 0;
   bool replacedAtPointer = false;

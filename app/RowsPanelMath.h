@@ -37,13 +37,16 @@ double listHeight(int count, double lastBottom);
 // least 1; 1 without rows; budget / 24 when the first bottom is not positive).
 int rowsFitting(double budget, const std::vector<double>& rowBottoms);
 
-// The first screen whose frame holds the pointer, else the first screen.
-std::optional<platform::Screen> screenForPointer(const std::vector<platform::Screen>& screens, platform::Point pointer);
+// The first screen whose frame holds the pointer, else `main` (the key window's screen), else
+// the first screen.
+std::optional<platform::Screen> screenForPointer(const std::vector<platform::Screen>& screens,
+                                                 const std::optional<platform::Screen>& main, platform::Point pointer);
 
 struct PlacementInput {
   platform::Size size;
   std::vector<platform::Screen> screens;
-  platform::Point pointer;  // AppKit screen space
+  std::optional<platform::Screen> mainScreen;  // the key window's screen
+  platform::Point pointer;                     // AppKit screen space
   // The rectangle the panel hangs from when the anchor button is in a window.
   std::optional<platform::Rect> anchorRect;
   std::optional<platform::Screen> anchorWindowScreen;

@@ -34,8 +34,8 @@ platform::ImageRef ClipboardPanelController::image(const ClipboardEntry& entry) 
       const bool isLink = entry.text.starts_with("http://") || entry.text.starts_with("https://");
       const std::string key = isLink ? "textglyph:url" : "textglyph:doc";
       if (auto cached = thumbCache.find(key)) return cached;
-      const platform::Color blue = platform::Appearance::resolve(platform::NamedColor::systemBlue, platform::Appearance::current());
-      auto glyph = quickSearchColoredSymbol(isLink ? "link" : "doc.text", blue, "doc.fill");
+      // The system blue is taken in whatever appearance the glyph is drawn in.
+      auto glyph = quickSearchColoredSymbol(isLink ? "link" : "doc.text", platform::NamedColor::systemBlue, "doc.fill");
       thumbCache.insert(key, glyph);
       return glyph;
     }

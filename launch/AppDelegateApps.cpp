@@ -79,7 +79,8 @@ platform::ImageRef AppDelegate::folderGlyph(const AppFolder& folder) const {
   // The system's folder picture: what the workspace shows for a folder.
   const auto systemFolder = [] { return menuIcon(platform::Paths::home()); };
   if (!folder.glyph && !folder.colorHex) return systemFolder();
-  platform::Color color = platform::Appearance::accentColor();
+  // The accent is resolved each time the glyph is drawn, so it follows the user's setting.
+  platform::DynamicColor color = platform::NamedColor::controlAccent;
   if (folder.colorHex) {
     if (const auto rgb = rgbFromHex(*folder.colorHex)) color = platform::Color{rgb->r, rgb->g, rgb->b, 1};
   }

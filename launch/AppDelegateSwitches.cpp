@@ -193,8 +193,8 @@ void AppDelegate::setAppsIcon() {
 void AppDelegate::applyStatusIcon(platform::StatusItem* item, const std::string& symbol, const std::string& label) {
   if (!item || !item->button()) return;
   platform::StatusButton& button = *item->button();
-  if (auto image = platform::SymbolCatalogue::symbol(symbol, kStatusSymbolPointSize, StatusIconGlyph::iconWeight)) {
-    image->isTemplate = true;
+  // A template that draws the symbol afresh for each display it shows on.
+  if (auto image = platform::SymbolCatalogue::picture(symbol, kStatusSymbolPointSize, StatusIconGlyph::iconWeight)) {
     button.setImage(std::move(image));
     button.setTitle("");
   } else {

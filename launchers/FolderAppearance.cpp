@@ -59,7 +59,8 @@ const std::vector<std::string>& folderGlyphChoices() {
 platform::ImageRef folderAppearanceImage(const AppFolder& folder, double size) {
   if (!folder.glyph && !folder.colorHex) return nullptr;
   const std::string symbol = folder.glyph.value_or("folder.fill");
-  platform::Color color = platform::Appearance::accentColor();
+  // The accent is resolved each time the picture is drawn, so it follows the user's setting.
+  platform::DynamicColor color = platform::NamedColor::controlAccent;
   if (folder.colorHex) {
     if (const auto rgb = rgbFromHex(*folder.colorHex)) color = platform::Color{rgb->r, rgb->g, rgb->b, 1};
   }

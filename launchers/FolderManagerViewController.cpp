@@ -2,7 +2,6 @@
 
 #include "app/ColorHex.h"
 #include "app/PanelSolidBase.h"
-#include "app/TintedSymbolImage.h"
 #include "launchers/AppCategories.h"
 #include "launchers/AppCheckCellView.h"
 #include "launchers/AppFolderStore.h"
@@ -378,10 +377,7 @@ std::optional<AppFolder> FolderManagerViewController::selectedFolder() const {
 }
 
 platform::ImageRef FolderManagerViewController::folderRowIcon(const AppFolder& folder) {
-  if (folder.glyph || folder.colorHex) {
-    const std::string symbol = folder.glyph.value_or("folder.fill");
-    if (auto image = tintedSymbolImage(symbol, 20, folderColor(folder).resolve(platform::Appearance::current()))) return image;
-  }
+  if (auto image = folderAppearanceImage(folder, 20)) return image;
   const platform::ImageRef system = platform::Workspace::iconForContentType("public.folder");
   if (!system) return nullptr;
   // The shared picture is drawn into a copy of the row's size.

@@ -1,11 +1,11 @@
 #include "launchers/LauncherPanelController.h"
 
 #include "app/AppsPanelRowCell.h"
+#include "app/FirstMouseButton.h"
 #include "app/FloatingListPanelMath.h"
 #include "platform/Button.h"
 #include "platform/Screen.h"
 #include "platform/ScrollView.h"
-#include "settings/FirstMouseButton.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "notes/NotesAccessOffView.h"
 
+#include "app/FirstMouseButton.h"
 #include "app/PermissionGuide.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
@@ -32,8 +33,9 @@ NotesAccessOffView::NotesAccessOffView(double fontSize) : StackView(platform::Or
   label->setSelectable(false);
   text_ = &addArrangedSubview(std::move(label));
 
-  // The button lives inside this view, so its action never outlives it.
-  auto button = std::make_unique<platform::Button>("Open System Settings\u2026", [this] { openSettings(); });
+  // The button lives inside this view, so its action never outlives it. It acts on the first
+  // click: the view shows in the notes popover while another application stays in front.
+  auto button = std::make_unique<FirstMouseButton>("Open System Settings\u2026", [this] { openSettings(); });
   button->setBezelStyle(platform::BezelStyle::rounded);
   button->setFont(platform::Font{kSmallControlFontSize});
   button->setToolTip("Opens Automation in System Settings.  Click the arrow next to Quorvel and turn on Notes.");

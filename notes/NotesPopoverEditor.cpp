@@ -31,14 +31,6 @@ constexpr const char* kChangedElsewhere = "Changed in Notes since you opened it 
 
 bool isBlank(const std::string& text) { return NotesText::trimWhitespaceAndNewlines(text).empty(); }
 
-std::unique_ptr<platform::Button> smallPushButton(std::string title) {
-  auto button = std::make_unique<platform::Button>(std::move(title));
-  button->setBezelStyle(platform::BezelStyle::rounded);
-  button->setFont(platform::Font{11});
-  button->setFrameSize(button->intrinsicContentSize());
-  return button;
-}
-
 platform::TextAttributes bodyAttributes(double pointSize) {
   platform::TextAttributes attributes;
   attributes.font = platform::TextFont{pointSize};

@@ -3,6 +3,7 @@
 #include "notes/NotesPopoverViewController.h"
 
 #include "app/AppsPanelEmphasizedRowView.h"
+#include "app/FirstMouseButton.h"
 #include "app/PanelSolidBase.h"
 #include "notes/NotesAccessOffView.h"
 #include "notes/NotesListRowCell.h"
@@ -31,15 +32,15 @@ constexpr double kButtonGap = 8;
 constexpr double kLabelSide = 16;
 constexpr double kSmallButtonFont = 11;
 
-std::unique_ptr<platform::Button> smallPushButton(std::string title) {
-  auto button = std::make_unique<platform::Button>(std::move(title));
+}  // namespace
+
+std::unique_ptr<platform::Button> NotesPopoverViewController::smallPushButton(std::string title) {
+  auto button = std::make_unique<FirstMouseButton>(std::move(title));
   button->setBezelStyle(platform::BezelStyle::rounded);
   button->setFont(platform::Font{kSmallButtonFont});
   button->setFrameSize(button->intrinsicContentSize());
   return button;
 }
-
-}  // namespace
 
 NotesPopoverViewController::NotesPopoverViewController() {
   root_ = std::make_unique<platform::VisualEffectView>(platform::Rect::make(0, 0, width, height));

@@ -136,6 +136,9 @@ class NotesPopoverViewController : public platform::ViewController,
  private:
   void buildListScreen();
   void buildEditorScreen();
+  // The screens' small push buttons. The popover shows while another application stays in
+  // front, so they act on the click that also brings it forward, as a drop-down's controls do.
+  static std::unique_ptr<platform::Button> smallPushButton(std::string title);
   void layoutListScreen();
   void layoutEditorScreen();
   void focus(platform::View* view);

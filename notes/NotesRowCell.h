@@ -30,6 +30,9 @@ class NotesRowCell : public platform::View {
   // The room the title and preview get.
   double textWidth() const;
   std::string describe() const override;
+  // A click on a row opens its note at once, also in the popover shown while another
+  // application stays in front.
+  bool acceptsFirstMouse(const platform::Event&) const override { return true; }
 
  protected:
   explicit NotesRowCell(const Layout& layout) : layout_(layout) { setIdentifier(layout.reuseIdentifier); }

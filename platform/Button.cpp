@@ -97,6 +97,12 @@ Size Button::intrinsicContentSize() const {
   return Size{content + 2 * kPushPadding, std::max(kPushHeight, image.height + 6)};
 }
 
+bool Button::showsAsDefault() const {
+  // Only in the window with the keyboard; one drawn outside any window (a cell's picture) shows it.
+  const Window* host = window();
+  return keyEquivalent_ == "\r" && (!host || host->drawsAsKey());
+}
+
 void Button::mouseDown(const Event&) {
   if (enabled_) highlighted_ = true;
 }
@@ -130,7 +136,7 @@ void Button::draw(Canvas& canvas) {
   canvas.runDown(frame().height());
   const AppearanceName appearance = effectiveAppearance();
   const Rect whole = Rect::make(0, 0, frame().width(), frame().height());
-  const bool isDefault = keyEquivalent_ == "\r";
+  const bool isDefault = showsAsDefault();
   Color textColor = Appearance::resolve(enabled_ ? NamedColor::controlText : NamedColor::tertiaryLabel, appearance);
   if (contentTint_) textColor = contentTint_->resolve(appearance);
   const double lineHeight = TextLayout::lineHeight(font_);

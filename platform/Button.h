@@ -64,6 +64,9 @@ class Button : public View {
   const Font& font() const { return font_; }
   void setFont(Font font) { font_ = font; }
   bool isHighlighted() const { return highlighted_; }
+  // Whether it draws as the default button (in the accent colour): Return is its key equivalent
+  // and its window is the key window of the active application.
+  bool showsAsDefault() const;
 
   // Target and action: the owner's callback, which holds the owner weakly where needed.
   void setAction(std::function<void()> action) { action_ = std::move(action); }

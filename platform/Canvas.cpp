@@ -1,5 +1,9 @@
 #include "platform/Canvas.h"
 
+#include "platform/DrawingAppearance.h"
+#include "platform/ImageDrawing.h"
+    return;
+  }
 #include "platform/ColorConversion.h"
 #include "platform/TextShaping.h"
 
@@ -48,6 +52,11 @@ void placeUpright(cairo_t* cr, const Rect& dest, double width, double height) {
   cairo_scale(cr, dest.width() / width, (yUp ? -dest.height() : dest.height()) / height);
 }
 
+// A picture that draws itself, drawn afresh for `dest` at this scale in the drawing appearance.
+ImageRef drawnFor(const Image& image, const Rect& dest, double scale) {
+  return image.drawing()->render(dest.size, scale, DrawingAppearance::current());
+}
+
 }  // namespace
 
 Canvas::SavedState::SavedState(Canvas& canvas) : canvas_(canvas) {
@@ -87,6 +96,15 @@ void Canvas::clearRect(const Rect& rect) {
   cairo_save(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
   cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
+void Canvas::clearRoundedRect(const Rect& rect, double radius) {
+  if (!isDrawing() || !isFinite(rect) || rect.isEmpty()) return;
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  roundedPath(cr_, rect, radius);
   cairo_fill(cr_);
   cairo_restore(cr_);
 }
@@ -171,6 +189,10 @@ void Canvas::strokeArc(Point center, double radius, double startRadians, double 
 
 void Canvas::drawImageTinted(const Image& image, const Rect& dest, Color color) {
   if (!isDrawing() || image.isEmpty() || !isFinite(dest) || dest.isEmpty()) return;
+  if (image.drawing()) {
+    if (const auto drawn = drawnFor(image, dest, scale_)) drawImageTinted(*drawn, dest, color);
+    return;
+  }
   cairo_surface_t* mask = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.data()),
                                                               CAIRO_FORMAT_ARGB32, image.width(), image.height(),
                                                               static_cast<int>(image.bytesPerRow()));
@@ -192,6 +214,17 @@ void Canvas::drawImage(const Image& image, const Rect& sourcePixels, const Rect&
   if (!isDrawing() || image.isEmpty() || !isFinite(dest) || dest.isEmpty() || !isFinite(sourcePixels)) return;
   const Rect source = sourcePixels.intersection(Rect::make(0, 0, image.width(), image.height()));
   if (source.isEmpty()) return;
+  if (image.drawing()) {
+    // The whole picture is drawn for the size the source part would have, then that part taken.
+    const Size whole{dest.width() * image.width() / source.width(), dest.height() * image.height() / source.height()};
+    const auto drawn = drawnFor(image, Rect{dest.origin, whole}, scale_);
+    if (!drawn) return;
+    const double across = drawn->width() / static_cast<double>(image.width());
+    const double down = drawn->height() / static_cast<double>(image.height());
+    drawImage(*drawn, Rect::make(source.minX() * across, source.minY() * down, source.width() * across, source.height() * down),
+              dest, alpha);
+    return;
+  }
   if (ColorConversion::converts(image.colorSpace(), image_->colorSpace())) {
     // Only the pixels the source rectangle reaches are converted, then drawn as they are.
     const int left = static_cast<int>(std::floor(source.minX()));
@@ -379,6 +412,9 @@ void Canvas::endLayer(double alpha) {
 
 void Canvas::endLayerMasked(const Image& mask, const Rect& dest, Sampling sampling) {
   if (!isDrawing()) return;
+  if (mask.drawing() && !mask.isEmpty() && isFinite(dest) && !dest.isEmpty()) {
+    if (const auto drawn = drawnFor(mask, dest, scale_)) return endLayerMasked(*drawn, dest, sampling);
+  }
   cairo_pattern_t* group = cairo_pop_group(cr_);
   if (mask.isEmpty() || !isFinite(dest) || dest.isEmpty()) {
     cairo_pattern_destroy(group);

@@ -73,6 +73,7 @@ class Canvas {
   void fillRect(const Rect& rect, Color color);
   // Makes the rectangle fully transparent.
   void clearRect(const Rect& rect);
+  void clearRoundedRect(const Rect& rect, double radius);
   void strokeRect(const Rect& rect, Color color, double lineWidth = 1);
   void strokeLine(Point from, Point to, Color color, double lineWidth = 1);
   void fillRoundedRect(const Rect& rect, double radius, Color color);

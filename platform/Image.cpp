@@ -125,7 +125,8 @@ Image::Image(const Image& other)
       height_(other.height_),
       scale_(other.scale_),
       colorSpace_(other.colorSpace_),
-      bytes_(PixelStoreShelf::shared().take(other.bytes_.size(), false)) {
+      bytes_(PixelStoreShelf::shared().take(other.bytes_.size(), false)),
+      drawing_(other.drawing_) {
   if (!bytes_.empty()) std::memcpy(bytes_.data(), other.bytes_.data(), bytes_.size());
 }
 

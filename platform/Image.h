@@ -37,6 +37,7 @@ struct PixelRect {
 enum class BlitMode { copy, sourceOver };
 
 class Image;
+class ImageDrawing;
 // Pictures are shared and never change once handed out, so the pointer is their identity.
 using ImageRef = std::shared_ptr<const Image>;
 
@@ -62,13 +63,13 @@ class Image {
   double scale() const { return scale_; }
   ColorSpace colorSpace() const { return colorSpace_; }
   // The size in points.
-  Size size() const { return Size{width_ / scale_, height_ / scale_}; }
+  Size size() const { return drawing_ ? drawnSize() : Size{width_ / scale_, height_ / scale_}; }
   bool isEmpty() const { return width_ == 0 || height_ == 0; }
   std::size_t bytesPerRow() const { return static_cast<std::size_t>(width_) * 4; }
 
-  const std::uint8_t* data() const { return bytes_.data(); }
+  const std::uint8_t* data() const { return drawing_ ? drawnPixels() : bytes_.data(); }
   std::uint8_t* mutableData() { return bytes_.data(); }
-  const std::uint8_t* row(int y) const { return bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow(); }
+  const std::uint8_t* row(int y) const { return data() + static_cast<std::size_t>(y) * bytesPerRow(); }
   std::uint8_t* mutableRow(int y) { return bytes_.data() + static_cast<std::size_t>(y) * bytesPerRow(); }
 
   bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
@@ -88,6 +89,10 @@ class Image {
   // scale and colour space; empty when nothing is left.
   std::shared_ptr<Image> cropped(int x, int y, int width, int height) const;
 
+  // Set on a picture made of a drawing handler (ImageDrawing.h), which whatever draws it runs
+  // afresh; its pixels, read outside a draw, are drawn at scale 1 in the current appearance.
+  const ImageDrawing* drawing() const { return drawing_.get(); }
+
   // Premultiplies straight components; colours above alpha cannot occur afterwards.
   static Pixel premultiplied(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
 
@@ -97,6 +102,11 @@ class Image {
   double scale_;
   ColorSpace colorSpace_;
   std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<const ImageDrawing> drawing_;
+
+  friend class ImageDrawing;
+  Size drawnSize() const;
+  const std::uint8_t* drawnPixels() const;
 };
 
 }  // namespace platform

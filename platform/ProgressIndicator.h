@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ControlSize.h"
 #include "platform/View.h"
 
 #include <string>
@@ -7,7 +8,6 @@
 namespace platform {
 
 enum class ProgressIndicatorStyle { bar, spinning };
-enum class ControlSize { regular, small, mini };
 
 // A progress bar (determinate: a filled share of its track) or a spinner, shown only while
 // it animates unless told otherwise.

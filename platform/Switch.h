@@ -1,13 +1,12 @@
 #pragma once
 
 #include "platform/Button.h"
+#include "platform/ControlSize.h"
 #include "platform/View.h"
 
 #include <functional>
 
 namespace platform {
-
-enum class ControlSize { regular, small, mini };
 
 // An on/off switch; a click flips it and runs the action.
 class Switch : public View {

@@ -1,5 +1,6 @@
 #include "platform/SymbolCatalogue.h"
 
+#include "platform/ImageDrawing.h"
 #include "platform/SymbolShapes.h"
 
 #include <algorithm>
@@ -1300,6 +1301,20 @@ std::optional<Icon> SymbolCatalogue::symbol(const std::string& name, double poin
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
+  return Icon{std::move(image), true, name};
+}
+
+std::optional<Icon> SymbolCatalogue::picture(const std::string& name, double pointSize, FontWeight weight) {
+  if (!has(name)) return std::nullopt;
+  if (!std::isfinite(pointSize) || pointSize <= 0 || pointSize > 512) pointSize = 14;
+  const double side = std::ceil(pointSize * 1.15);
+  auto image = ImageDrawing::make(Size{side, side}, ImageDrawing::Orientation::unflipped,
+                                  [name, pointSize, weight](const ImageDrawing::Context& context) {
+                                    const auto drawn = symbol(name, pointSize, weight, context.scale);
+                                    if (!drawn) return false;
+                                    context.canvas.drawImage(*drawn->image, context.rect);
+                                    return true;
+                                  });
   return Icon{std::move(image), true, name};
 }
 

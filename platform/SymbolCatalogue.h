@@ -15,6 +15,9 @@ namespace platform {
 namespace SymbolCatalogue {
 std::optional<Icon> symbol(const std::string& name, double pointSize = 14, FontWeight weight = FontWeight::regular,
                            double scale = 2);
+// The same symbol as a picture that draws itself: nothing is drawn now, and each display draws
+// it at its own scale, as the system's symbol images are. Still black and a template.
+std::optional<Icon> picture(const std::string& name, double pointSize = 14, FontWeight weight = FontWeight::regular);
 bool has(const std::string& name);
 // Every name the catalogue draws, sorted (hidden ones too).
 std::vector<std::string> names();

@@ -27,8 +27,11 @@ constexpr const char* kFallbackFamilies = "Inter,DejaVu Sans,Symbola,Droid Sans 
 // Fixed-pitch text: the same list behind a monospaced family.
 constexpr const char* kMonospaceFamilies = "DejaVu Sans Mono,DejaVu Sans,Symbola,Droid Sans Fallback";
 
-// The program's own font configuration: the installed fonts, but only the families above and
-// the emoji font accepted, so nothing else installed can change a shape or a width. The
+// The program's own font configuration: the installed fonts, but only the families above, the
+// emoji font and Noto's sans faces for the world's scripts accepted (by file, as the packages
+// name them), so nothing else installed can change a shape or a width. The Noto faces rank
+// after the families named above, so they draw only the characters those lack: Devanagari,
+// Tamil, Thai, Hangul, Ethiopic, Khmer, Myanmar and the rest. The
 // system's caches are read, so it costs a millisecond or so. Pango asks for "emoji" for
 // emoji runs, and the colour emoji font has bitmaps of one size that must be scaled to the
 // text; without these rules it would fall back to a monochrome font or draw 109 px emoji.
@@ -39,14 +42,14 @@ constexpr const char* kFontConfiguration = R"(<?xml version="1.0"?>
   <cachedir prefix="xdg">fontconfig</cachedir>
   <selectfont>
     <acceptfont>
-      <pattern><patelt name="family"><string>Inter</string></patelt></pattern>
-      <pattern><patelt name="family"><string>DejaVu Sans</string></patelt></pattern>
-      <pattern><patelt name="family"><string>DejaVu Sans Mono</string></patelt></pattern>
-      <pattern><patelt name="family"><string>Symbola</string></patelt></pattern>
-      <pattern><patelt name="family"><string>Droid Sans Fallback</string></patelt></pattern>
-      <pattern><patelt name="family"><string>Noto Color Emoji</string></patelt></pattern>
+      <glob>/usr/share/fonts/*/Inter-*</glob>
+      <glob>/usr/share/fonts/*/DejaVuSans*</glob>
+      <glob>/usr/share/fonts/*/Symbola*</glob>
+      <glob>/usr/share/fonts/*/DroidSansFallback*</glob>
+      <glob>/usr/share/fonts/*/NotoColorEmoji*</glob>
+      <glob>/usr/share/fonts/*/NotoSans*</glob>
     </acceptfont>
-    <rejectfont><pattern></pattern></rejectfont>
+    <rejectfont><glob>*.*</glob></rejectfont>
   </selectfont>
   <alias binding="same">
     <family>emoji</family>

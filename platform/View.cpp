@@ -1,6 +1,7 @@
 #include "platform/View.h"
 
 #include "platform/Canvas.h"
+#include "platform/DrawingAppearance.h"
 #include "platform/Event.h"
 #include "platform/Menu.h"
 #include "platform/Window.h"
@@ -291,6 +292,8 @@ ImageRef View::renderToImage(double scale) {
 
 void View::drawTree(Canvas& canvas) {
   auto saved = canvas.save();
+  // Pictures that draw themselves take this view's appearance.
+  const DrawingAppearance::Scope drawingIn(effectiveAppearance());
   const Rect whole = Rect::make(0, 0, frame_.width(), frame_.height());
   const bool translucent = alpha_ < 1;
   if (translucent) canvas.beginLayer();

@@ -220,6 +220,35 @@ bool Window::isKeyWindow() const { return registry().key.get() == this; }
 
 bool Window::isMainWindow() const { return registry().main.get() == this; }
 
+bool Window::drawsAsKey() const {
+  if (!isKeyWindow()) return false;
+  const auto* panel = dynamic_cast<const Panel*>(this);
+  return SharedApplication::isActive() || (panel && panel->isNonactivating());
+}
+
+bool Window::drawsTitleBarActive() const { return drawsAsKey() || (isMainWindow() && SharedApplication::isActive()); }
+
+void Window::makeNextWindowKey() {
+  if (SharedApplication::keyWindow()) return;
+  const auto takes = [](const Window* window) {
+    return window && window->visible_ && !window->miniaturized_ && window->level_ < WindowLevel::mainMenu &&
+           window->canBecomeKey() && window->canBecomeMain();
+  };
+  Window* next = SharedApplication::mainWindow();
+  if (!takes(next)) {
+    next = nullptr;
+    for (Window* window : SharedApplication::orderedWindows()) {
+      if (takes(window)) {
+        next = window;
+        break;
+      }
+    }
+  }
+  if (!next) return;
+  next->makeKey();
+  next->makeMain();
+}
+
 void Window::makeKeyAndOrderFront() {
   orderFront();
   makeKey();
@@ -247,7 +276,9 @@ void Window::miniaturize() {
   miniaturized_ = true;
   WindowBackend::orderOut(*this);
   if (registry().main.get() == this) registry().main = nullptr;
+  const bool wasKey = isKeyWindow();
   resignKey();
+  if (wasKey && SharedApplication::isActive()) makeNextWindowKey();
 }
 
 void Window::deminiaturize() {
@@ -287,7 +318,10 @@ void Window::orderOut() {
   for (Window* child : children_) child->orderOut();
   if (registry().main.get() == this) registry().main = nullptr;
   trackPointer(std::nullopt, Event{});
+  const bool wasKey = isKeyWindow();
   resignKey();
+  // The keyboard goes on to the program's next window, as when the system closes a key window.
+  if (wasKey && SharedApplication::isActive()) makeNextWindowKey();
 }
 
 void Window::applicationActivationChanged(bool active) {
@@ -442,6 +476,7 @@ void Window::sendEvent(const Event& event) {
         pressedTitleButton_ = titleButtonAt(event.locationInWindow);
         if (pressedTitleButton_) {
           if (!isKeyWindow()) makeKey();
+          if (canBecomeMain()) makeMain();
           return;
         }
       }
@@ -456,8 +491,10 @@ void Window::sendEvent(const Event& event) {
       const bool firstMouse = event.type == EventType::leftMouseDown && (activates || becomesKey);
       if (becomesKey) {
         makeKey();
-        orderFront();
+        if (canBecomeMain()) makeMain();
       }
+      // The clicked window comes in front of the program's others, as the system orders it.
+      if (becomesKey || activates) orderFront();
       mouseDownView_ = nullptr;
       if (firstMouse && !(hit && hit->acceptsFirstMouse(event))) return;
       if (hit && hit->takesFocusOnClick()) makeFirstResponder(hit);
@@ -636,7 +673,7 @@ ImageRef Window::render(double scale) {
 
 void Window::drawTitleBar(Canvas& canvas, double titleHeight, AppearanceName appearance) const {
   const bool dark = Appearance::bestMatch(appearance, {AppearanceName::aqua, AppearanceName::darkAqua}) == AppearanceName::darkAqua;
-  const bool active = isKeyWindow() || isMainWindow();
+  const bool active = drawsTitleBarActive();
   for (const TitleButton button : kTitleButtons) {
     const Rect box = titleButtonFrame(button);
     // Window space is y up; the picture is y down.

@@ -175,6 +175,17 @@ class Window {
   // the first mouse (the title bar's buttons always do), else it only brings the window forward.
   bool clickActivatesApplication() const;
   bool isMainWindow() const;
+  // Whether the window draws as the one with the keyboard: it is key and its application is
+  // active (a key non-activating panel has the keyboard without that). Only there does a
+  // default button show the accent.
+  bool drawsAsKey() const;
+  // Whether the title bar draws active, its buttons in colour: the key or main window of the
+  // active application, as the system draws it; every other window's are grey.
+  bool drawsTitleBarActive() const;
+  // With no key window, the main window, else the program's front shown window that can be key
+  // and main, becomes key (and main), as the system does when the key window closes or the
+  // program becomes active without one. Panels are left alone.
+  static void makeNextWindowKey();
   bool isVisible() const { return visible_; }
   // Sent to the Dock: the window server lists it off screen until it comes back.
   bool isMiniaturized() const { return miniaturized_; }

@@ -1,23 +1,23 @@
 #include "search/QuickSearchColoredSymbol.h"
 
 #include "platform/Canvas.h"
+#include "platform/ImageDrawing.h"
 #include "platform/SymbolCatalogue.h"
-
-#include <cmath>
 
 namespace {
 
 constexpr double kPointSize = 17;
-constexpr double kScale = 2;
 
 }  // namespace
 
-platform::ImageRef quickSearchColoredSymbol(const std::string& name, platform::Color color, const std::string& fallback) {
-  auto symbol = platform::SymbolCatalogue::symbol(name, kPointSize, platform::FontWeight::semibold, kScale);
-  if (!symbol || !symbol->image) symbol = platform::SymbolCatalogue::symbol(fallback, kPointSize, platform::FontWeight::semibold, kScale);
-  if (!symbol || !symbol->image) return nullptr;
-  const platform::Image& shape = *symbol->image;
-  platform::Canvas canvas(shape.width(), shape.height(), shape.scale());
-  canvas.drawImageTinted(shape, platform::Rect::make(0, 0, shape.size().width, shape.size().height), color);
-  return canvas.finish();
+platform::ImageRef quickSearchColoredSymbol(const std::string& name, const platform::DynamicColor& color,
+                                            const std::string& fallback) {
+  auto symbol = platform::SymbolCatalogue::picture(name, kPointSize, platform::FontWeight::semibold);
+  if (!symbol) symbol = platform::SymbolCatalogue::picture(fallback, kPointSize, platform::FontWeight::semibold);
+  if (!symbol) return nullptr;
+  return platform::ImageDrawing::make(symbol->size(), platform::ImageDrawing::Orientation::unflipped,
+                                      [shape = symbol->image, color](const platform::ImageDrawing::Context& context) {
+                                        context.canvas.drawImageTinted(*shape, context.rect, color.resolve(context.appearance));
+                                        return true;
+                                      });
 }

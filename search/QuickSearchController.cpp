@@ -52,8 +52,6 @@ platform::ImageRef rowSymbol(const std::string& name) {
   return icon ? icon->image : nullptr;
 }
 
-platform::Color named(platform::NamedColor color) { return platform::Appearance::resolve(color, platform::Appearance::current()); }
-
 platform::ImageRef pictureAt(const std::string& path) {
   const auto bytes = platform::Files::read(path, kPictureReadCap);
   if (!bytes) return nullptr;
@@ -305,17 +303,17 @@ QuickSearchItem QuickSearchController::clipboardEntryItem(ClipboardEntrySummary 
         if (source) {
           if (auto icon = quickSearchAppIcon(*source)) return icon;
         }
-        return quickSearchColoredSymbol(link ? "link" : "doc.text.fill", named(platform::NamedColor::systemBlue), "doc.fill");
+        return quickSearchColoredSymbol(link ? "link" : "doc.text.fill", platform::NamedColor::systemBlue, "doc.fill");
       }
       case ClipboardKind::image: {
         if (picture) {
           if (auto loaded = pictureAt(*picture)) return loaded;
         }
-        return quickSearchColoredSymbol("photo.fill", named(platform::NamedColor::systemTeal), "doc.fill");
+        return quickSearchColoredSymbol("photo.fill", platform::NamedColor::systemTeal, "doc.fill");
       }
       case ClipboardKind::files:
         if (path) return quickSearchFileIcon(*path);
-        return quickSearchColoredSymbol("doc.fill", named(platform::NamedColor::systemGray), "doc.fill");
+        return quickSearchColoredSymbol("doc.fill", platform::NamedColor::systemGray, "doc.fill");
     }
     return nullptr;
   };

@@ -6,7 +6,7 @@
 #include "platform/ImageView.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
-#include "settings/FirstMouseButton.h"
+#include "app/FirstMouseButton.h"
 #include "settings/WelcomePageIndicator.h"
 
 #include <algorithm>

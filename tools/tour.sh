@@ -6,7 +6,7 @@
 # With --clock the demo data are dated from that moment, and each run's clock starts there and
 # moves only by the script's waits, so two tours of the same code give the same pictures (the
 # bar clock and the ages included) however long their commands take.
-# DIR gets the demo homes (DIR/home, DIR/home-pile and the first run's DIR/home-first), the console
+# DIR gets the demo homes (DIR/home, DIR/home-pile and the first run's DIR/home-first, the alerts' DIR/home-alerts), the console
 # scripts, NN-name.png pictures and index.md.
 # Mail runs against real local servers (tools/mail-demo.sh), stopped again when the tour ends.
 set -euo pipefail
@@ -173,6 +173,12 @@ for pane in general:General dodiRer:"Menu Bar" gmail:Mail aiBar:"RU Raz (usage)"
   shot "$script" "settings-${pane%%:*}" "the settings window on its ${pane#*:} pane"
 done
 say "key cmd+w" "wait 0.5"
+# A Command-drag of an icon held along the bar, then dropped: the last steps, so no
+# earlier picture sees the bar rearranged.
+say "drag Tarnfold.clipboard 760 hold" "wait 0.5"
+shot "$script" bar-command-drag "a Command-drag of the clipboard icon held left of the other icons: the icon is drawn under the pointer and its slot between Quorvel's icons is left open until the drop"
+say "up 760 12 cmd" "wait 1"
+shot "$script" bar-command-dropped "the Command-drag dropped: the clipboard icon now sits left of every other icon, where the pointer let go"
 say "quit"
 
 # macOS 27, in a home of its own where only the usage item is on: the strip item the console makes,
@@ -217,6 +223,24 @@ first "click 720 697" "wait 1"
 shot "$first_script" first-run-usage "Ready To Hide Icons' Continue pressed: the welcome goes on to the usage card, System Settings still behind it"
 first "quit"
 
+# The system's alerts as a new user meets them, in an empty home of its own: the account-provider
+# alert (five stacked buttons), the Gmail app-password form and the Apps pane's New Folder prompt,
+# the last two alerts with accessory views.
+alerts_home="$out/home-alerts"
+alerts_script="$out/tour-alerts.txt"
+rm -rf "$alerts_home"
+mkdir -p "$alerts_home"
+: > "$alerts_script"
+alerts() { printf '%s\n' "$@" >> "$alerts_script"; }
+alerts "trust on" "wait 1" "click 720 700" "wait 1" "click 720 696" "wait 1" "click 720 674" "wait 1" \
+  "settings gmail" "wait 1" "click 643 289" "wait 1"
+shot "$alerts_script" account-provider-alert "Add Account… on the Mail pane: the system's narrow alert with the program's icon, the bold message over the informative text, and its five buttons stacked with the default (Gmail) on top"
+alerts "click 720 368" "wait 1"
+shot "$alerts_script" imap-form "Gmail picked without Sign in with Google set up: the app-password form, an alert with the address and password fields and the two links as its accessory view, Cancel and Add Account side by side"
+alerts "key escape" "wait 1" "settings apps" "wait 1" "click 551 680" "wait 1"
+shot "$alerts_script" new-folder-prompt "the Apps pane's + button: the New Folder prompt, an alert with its name field, Cancel and Save side by side"
+alerts "key escape" "wait 0.5" "key cmd+w" "wait 0.5" "quit"
+
 # run LOG HOME ARGS…: one run of the program, cut off if it hangs.
 run() {
   local log="$1" run_home="$2"
@@ -242,6 +266,7 @@ rm -f "${pictures[@]}"
 run "$out/tour.log" "$home" --script "$script"
 run "$out/tour-pile.log" "$out/home-pile" --script "$pile_script" --macos 27
 run "$out/tour-first.log" "$first_home" --script "$first_script"
+run "$out/tour-alerts.log" "$alerts_home" --script "$alerts_script"
 missing=()
 for picture in "${pictures[@]}"; do
   [ -s "$picture" ] || missing+=("${picture##*/}")

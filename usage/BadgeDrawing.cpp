@@ -1,6 +1,7 @@
 #include "usage/BadgeDrawing.h"
 
 #include "app/SeverityColors.h"
+#include "platform/ImageDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,11 +193,9 @@ BadgePlan shapedPlan(const std::vector<BadgeSegment>& segments, bool dark) {
   return out;
 }
 
-platform::ImageRef draw(const BadgePlan& plan, double scale) {
-  if (!std::isfinite(scale) || scale <= 0) scale = 1;
-  const int pixelWidth = std::max(1, static_cast<int>(std::ceil(plan.size.width * scale - 1e-9)));
-  const int pixelHeight = std::max(1, static_cast<int>(std::ceil(plan.size.height * scale - 1e-9)));
-  platform::Canvas canvas(pixelWidth, pixelHeight, scale);
+namespace {
+
+void drawBadgeMarks(platform::Canvas& canvas, const BadgePlan& plan) {
   const platform::Font textFont = font();
   for (const BadgeMark& mark : plan.marks) {
     switch (mark.kind) {
@@ -216,7 +215,26 @@ platform::ImageRef draw(const BadgePlan& plan, double scale) {
       }
     }
   }
+}
+
+}  // namespace
+
+platform::ImageRef draw(const BadgePlan& plan, double scale) {
+  if (!std::isfinite(scale) || scale <= 0) scale = 1;
+  const int pixelWidth = std::max(1, static_cast<int>(std::ceil(plan.size.width * scale - 1e-9)));
+  const int pixelHeight = std::max(1, static_cast<int>(std::ceil(plan.size.height * scale - 1e-9)));
+  platform::Canvas canvas(pixelWidth, pixelHeight, scale);
+  drawBadgeMarks(canvas, plan);
   return canvas.finish();
+}
+
+platform::ImageRef picture(const BadgePlan& plan) {
+  // The marks count rows from the top, so the handler draws in a flipped space.
+  return platform::ImageDrawing::make(plan.size, platform::ImageDrawing::Orientation::flipped,
+                                      [plan](const platform::ImageDrawing::Context& context) {
+                                        drawBadgeMarks(context.canvas, plan);
+                                        return true;
+                                      });
 }
 
 }  // namespace BadgeDrawing

@@ -55,6 +55,8 @@ BadgePlan shapedPlan(const std::vector<BadgeSegment>& segments, bool dark);
 
 // At `scale` pixels per point; the picture is at least one pixel each way.
 platform::ImageRef draw(const BadgePlan& plan, double scale);
+// The plan as a picture that draws itself, at whatever scale each display draws it.
+platform::ImageRef picture(const BadgePlan& plan);
 
 }  // namespace BadgeDrawing
 

@@ -2,6 +2,7 @@
 
 #include "app/PopoverTooltip.h"
 #include "platform/Event.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +69,11 @@ std::optional<RangePickerControl::Hover> RangePickerControl::hoverAt(double x) c
   if (index >= static_cast<int>(rangeCases_.size())) return std::nullopt;
   return Hover{index, hoverText(rangeCases_[static_cast<std::size_t>(index)]),
                platform::Rect::make(index * width, 0, width, bounds().height())};
+}
+
+bool RangePickerControl::acceptsFirstMouse(const platform::Event&) const {
+  const platform::Window* shownIn = window();
+  return shownIn && !shownIn->clickActivatesApplication();
 }
 
 void RangePickerControl::updateTrackingAreas() {

@@ -36,6 +36,9 @@ class RangePickerControl : public platform::SegmentedControl {
 
   const std::vector<UsageRange>& rangeCases() const { return rangeCases_; }
   void setTooltip(std::weak_ptr<PopoverTooltip> tooltip) { tooltip_ = std::move(tooltip); }
+  // In the popover, which leaves another application in front, the first click picks a range,
+  // as the popover's buttons act; in the history window it only brings the window forward.
+  bool acceptsFirstMouse(const platform::Event&) const override;
   void updateTrackingAreas() override;
   void mouseEntered(const platform::Event& event) override { hover(event); }
   void mouseMoved(const platform::Event& event) override { hover(event); }

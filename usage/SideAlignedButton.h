@@ -12,6 +12,8 @@ class SideAlignedButton : public platform::Button {
   SideAlignedButton(std::string title, Side side, std::function<void()> action);
 
   Side side() const { return side_; }
+  // Its row sits in the popover, shown while another application stays in front.
+  bool acceptsFirstMouse(const platform::Event&) const override { return true; }
 
  protected:
   void draw(platform::Canvas& canvas) override;

@@ -1,5 +1,6 @@
 #include "usage/UsageNoticeView.h"
 
+#include "app/FirstMouseButton.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/ImageView.h"
@@ -31,7 +32,8 @@ UsageNoticeView::UsageNoticeView(const platform::Rect& frame) : View(frame) {
   body->setFont(bodyFont());
   body->setMaximumNumberOfLines(0);
   bodyField_ = &addSubview(std::move(body));
-  auto button = std::make_unique<platform::Button>("Got It", [this] {
+  // The notice sits in the popover, shown while another application stays in front.
+  auto button = std::make_unique<FirstMouseButton>("Got It", [this] {
     if (onDismiss) onDismiss();
   });
   button->setBordered(false);

@@ -1,5 +1,6 @@
 #include "usage/UsagePopoverViewController.h"
 
+#include "app/FirstMouseButton.h"
 #include "app/PanelSolidBase.h"
 #include "app/PopoverTooltip.h"
 #include "app/UnicodeText.h"
@@ -195,8 +196,10 @@ std::unique_ptr<platform::View> UsagePopoverViewController::loadView() {
   breakdownBars_ = &bodyDoc_->addSubview(std::make_unique<BreakdownBarsView>());
 
   bottomDivider_ = &root->addSubview(std::make_unique<platform::SeparatorBox>());
+  // The popover shows while another application stays in front: its buttons act on the click
+  // that also brings it forward.
   const auto configureFooterButton = [&](const char* symbol, const std::string& title, std::function<void()> action) {
-    auto button = std::make_unique<platform::Button>(" " + title, std::move(action));
+    auto button = std::make_unique<FirstMouseButton>(" " + title, std::move(action));
     button->setImage(platform::SymbolCatalogue::symbol(symbol, 10, FontWeight::regular));
     button->setAccessibilityLabel(title);
     button->setImagePosition(platform::ImagePosition::imageLeading);

@@ -146,11 +146,10 @@ class UsageTrackerController {
   // The badge's length at creation: the width it last needed, at least 60 points.
   [[nodiscard]] static double initialItemLength();
 
-  // The badge. Pictures are drawn for one appearance at `scale` pixels per point.
-  [[nodiscard]] static BadgePicture usageBadge(const std::vector<BadgeSegment>& segments, bool dark, double scale = 2);
-  [[nodiscard]] static BadgePicture usageBadge(std::string_view text, bool dark, double scale = 2);
-  [[nodiscard]] static BadgePicture usageBadgeShaped(const std::vector<BadgeSegment>& segments, bool dark,
-                                                     double scale = 2);
+  // The badge. Pictures are made for one appearance and draw themselves at each display's scale.
+  [[nodiscard]] static BadgePicture usageBadge(const std::vector<BadgeSegment>& segments, bool dark);
+  [[nodiscard]] static BadgePicture usageBadge(std::string_view text, bool dark);
+  [[nodiscard]] static BadgePicture usageBadgeShaped(const std::vector<BadgeSegment>& segments, bool dark);
   [[nodiscard]] static platform::Color badgeColor(const BadgeColorSpec& spec, bool dark);
   [[nodiscard]] static bool isDark(const platform::StatusButton& button);
   // Sets the item's width (never narrower than it ever was, at least 60) and picture, and

@@ -7,10 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
-#include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
-#include "platform/Window.h"
 #include "usage/BadgeDrawing.h"
 
 #include <algorithm>
@@ -32,14 +30,8 @@ double storedReservedWidth() {
   return std::isfinite(stored) && stored > 0 ? stored : 0;
 }
 
-double barScale(const platform::StatusButton& button) {
-  if (const platform::Window* window = button.window()) {
-    if (const auto screen = window->screen()) return screen->backingScaleFactor;
-  }
-  return 2;
-}
-
-BadgePicture drawn(const BadgePlan& plan, double scale) { return {BadgeDrawing::draw(plan, scale), plan.size}; }
+// The badge draws itself whenever the bar draws it, at that display's scale.
+BadgePicture drawn(const BadgePlan& plan) { return {BadgeDrawing::picture(plan), plan.size}; }
 
 // What the change test compares: the size and the pixels.
 std::optional<std::vector<std::uint8_t>> pictureBytes(const BadgePicture& picture) {
@@ -57,17 +49,16 @@ std::optional<std::vector<std::uint8_t>> pictureBytes(const BadgePicture& pictur
 
 double UsageTrackerController::initialItemLength() { return std::max(storedReservedWidth(), kMinimumItemLength); }
 
-BadgePicture UsageTrackerController::usageBadge(const std::vector<BadgeSegment>& segments, bool dark, double scale) {
-  return drawn(BadgeDrawing::plan(segments, dark), scale);
+BadgePicture UsageTrackerController::usageBadge(const std::vector<BadgeSegment>& segments, bool dark) {
+  return drawn(BadgeDrawing::plan(segments, dark));
 }
 
-BadgePicture UsageTrackerController::usageBadge(std::string_view text, bool dark, double scale) {
-  return drawn(BadgeDrawing::pillPlan(text, dark), scale);
+BadgePicture UsageTrackerController::usageBadge(std::string_view text, bool dark) {
+  return drawn(BadgeDrawing::pillPlan(text, dark));
 }
 
-BadgePicture UsageTrackerController::usageBadgeShaped(const std::vector<BadgeSegment>& segments, bool dark,
-                                                      double scale) {
-  return drawn(BadgeDrawing::shapedPlan(segments, dark), scale);
+BadgePicture UsageTrackerController::usageBadgeShaped(const std::vector<BadgeSegment>& segments, bool dark) {
+  return drawn(BadgeDrawing::shapedPlan(segments, dark));
 }
 
 platform::Color UsageTrackerController::badgeColor(const BadgeColorSpec& spec, bool dark) {
@@ -140,7 +131,7 @@ void UsageTrackerController::render(int line) {
   std::string why = "[";
   for (std::size_t i = 0; i < segments.size(); ++i) why += (i ? ", \"" : "\"") + segments[i].text + "\"";
   why += std::string("] dark ") + (dark ? "true" : "false") + " render from line " + std::to_string(line);
-  applyBadge(usageBadge(segments, dark, barScale(*button)), *button, why);
+  applyBadge(usageBadge(segments, dark), *button, why);
   button->setToolTip(BadgeHeadlines::tooltip(in));
   renderPopoverIfShown();
   pushHistoryWindowModel();
@@ -176,7 +167,7 @@ void UsageTrackerController::applyBadge(const BadgePicture& picture, platform::S
 }
 
 void UsageTrackerController::applySetupBadge(platform::StatusButton& button) {
-  applyBadge(usageBadge(badgeSegments(), isDark(button), barScale(button)), button, "setup");
+  applyBadge(usageBadge(badgeSegments(), isDark(button)), button, "setup");
 }
 
 void UsageTrackerController::observeAppearance() {

@@ -130,7 +130,6 @@ void ItemOpening::giveUp() {
 void ItemOpening::openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                            const std::optional<std::string>& identifier, std::optional<double> recordedMinX,
                            bool fromPileBar) {
-  const int opening = ++generation_;
   pileOpening_ = fromPileBar ? std::optional(PileKey::of(bundleID, identifier, detail)) : std::nullopt;
   noteOpenedUnderChevron(bundleID);
   if (needs_.mac27()) {
@@ -139,17 +138,15 @@ void ItemOpening::openItem(const std::string& bundleID, const std::optional<std:
       sweep->down("opening a hidden item");
       needs_.armResweep();
       platform::MainQueue::asyncAfter(kFirstLookAfterSweepDown, [weak = platform::WeakRef<ItemOpening>(this), bundleID,
-                                                                 detail, identifier, recordedMinX, opening] {
-        if (ItemOpening* self = weak.get()) {
-          self->pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, 0, opening);
-        }
+                                                                 detail, identifier, recordedMinX] {
+        if (ItemOpening* self = weak.get()) self->pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, 0);
       });
       return;
     }
   } else {
     needs_.reveal();
   }
-  pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, 0, opening);
+  pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, 0);
 }
 
 void ItemOpening::noteOpenedUnderChevron(const std::string& bundleID) {
@@ -172,16 +169,8 @@ void ItemOpening::noteOpenedUnderChevron(const std::string& bundleID) {
 
 void ItemOpening::pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
                                     const std::optional<std::string>& identifier, std::optional<double> recordedMinX,
-                                    int attempt, std::optional<int> opening) {
-  const int generation = opening.value_or(generation_);
-  if (generation != generation_) {
-    // A newer opening took over the shared state; the overflow this one opened still closes.
-    if (pileOpenedByOpening_ == generation) {
-      pileOpenedByOpening_ = 0;
-      armPileClose();
-    }
-    return;
-  }
+                                    int attempt) {
+  // A newer opening resets the state its looks share with an earlier one, whose looks go on.
   if (attempt == 0) {
     pileOpenedForItem_ = false;
     roomTriedForItem_ = false;
@@ -202,7 +191,6 @@ void ItemOpening::pressWhenOnScreen(const std::string& bundleID, const std::opti
     }
     if (lookingForRoom && roomTriedForItem_ && roomLooksLeft_ == 0 && needs_.openPile()) {
       pileOpenedForItem_ = true;
-      pileOpenedByOpening_ = generation;
     }
     if (pileOpenedForItem_ && !needs_.collapsed() && attempt >= kUncoveredRoomFromLook && !needs_.room.shrunk() &&
         missing) {
@@ -222,10 +210,8 @@ void ItemOpening::pressWhenOnScreen(const std::string& bundleID, const std::opti
     return;
   }
   platform::MainQueue::asyncAfter(kLookInterval, [weak = platform::WeakRef<ItemOpening>(this), bundleID, detail,
-                                                  identifier, recordedMinX, attempt, generation] {
-    if (ItemOpening* self = weak.get()) {
-      self->pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, attempt + 1, generation);
-    }
+                                                  identifier, recordedMinX, attempt] {
+    if (ItemOpening* self = weak.get()) self->pressWhenOnScreen(bundleID, detail, identifier, recordedMinX, attempt + 1);
   });
 }
 

@@ -23,9 +23,10 @@ class StatusItem;
 
 // Opening an item hidden in the system's overflow (or, below 27, behind the hide): bring it where
 // it can be reached, look for it until it stands on the screen, press it, and arm what puts the
-// bar back afterwards (the re-hide below 27, closing the overflow). Each opening has a
-// generation; a look of an older one stops. Made and owned by the manager, which passes in what
-// the opening needs of the hide, the sweep, the room and the pile; main thread only.
+// bar back afterwards (the re-hide below 27, closing the overflow). Openings share their state:
+// a newer one resets it at its first look and an earlier one's looks go on against it. Made and
+// owned by the manager, which passes in what the opening needs of the hide, the sweep, the room
+// and the pile; main thread only.
 class ItemOpening {
  public:
   using ForeignOnMain = opening::ForeignOnMain;
@@ -69,11 +70,9 @@ class ItemOpening {
   // bar's cell picked it (its pile key is then noted in `pileOpening`).
   void openItem(const std::string& bundleID, const std::optional<std::string>& detail,
                 const std::optional<std::string>& identifier, std::optional<double> recordedMinX, bool fromPileBar);
-  // One look for the item. `opening` is the generation of the opening the look belongs to
-  // (none: the current one); a look of an older opening stops.
+  // One look for the item; look 0 starts an opening's state afresh.
   void pressWhenOnScreen(const std::string& bundleID, const std::optional<std::string>& detail,
-                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt,
-                         std::optional<int> opening = std::nullopt);
+                         const std::optional<std::string>& identifier, std::optional<double> recordedMinX, int attempt);
   // Whether the census, the pile memory and the pile bar know several icons of the owner.
   [[nodiscard]] bool ownerHasOtherIcons(const std::string& bundleID) const;
   [[nodiscard]] std::vector<ForeignOnMain> foreignOnMain() const;
@@ -95,15 +94,12 @@ class ItemOpening {
   std::optional<std::string> takePileOpening() { return std::exchange(pileOpening_, std::nullopt); }
   void forgetPileOpening() { pileOpening_.reset(); }
 
-  // Raised by every opening; its scheduled looks carry it.
-  [[nodiscard]] int generation() const { return generation_; }
   [[nodiscard]] bool pileOpenedForItem() const { return pileOpenedForItem_; }
   [[nodiscard]] bool roomTriedForItem() const { return roomTriedForItem_; }
   [[nodiscard]] int roomLooksLeft() const { return roomLooksLeft_; }
 
   // Tests start from a look after the overflow was opened.
   void setPileOpenedForItemForTesting(bool opened) { pileOpenedForItem_ = opened; }
-  void setPileOpenedByOpeningForTesting(int opening) { pileOpenedByOpening_ = opening; }
   void setPileOpeningForTesting(std::optional<std::string> key) { pileOpening_ = std::move(key); }
 
   platform::Lifetime& lifetime() { return lifetime_; }
@@ -115,9 +111,6 @@ class ItemOpening {
   void giveUp();
 
   Needs needs_;
-  int generation_ = 0;
-  // The opening that opened the system's overflow (0: none).
-  int pileOpenedByOpening_ = 0;
   bool pileOpenedForItem_ = false;
   bool roomTriedForItem_ = false;
   int roomLooksLeft_ = 0;

@@ -3,6 +3,7 @@
 #include "app/StatusItemPositions.h"
 #include "platform/Canvas.h"
 #include "platform/Event.h"
+#include "platform/ImageDrawing.h"
 #include "platform/InputState.h"
 #include "platform/RunLoop.h"
 #include "platform/StatusButton.h"
@@ -93,18 +94,25 @@ void DodiRerStripItem::rebuild() {
   }
 
   const double total = DodiRerStripLayout::totalWidth(layoutSlots, gap_, 0);
-  platform::Canvas canvas(static_cast<int>(std::ceil(total * kDrawScale)),
-                          static_cast<int>(std::ceil(kGlyphHeight * kDrawScale)), kDrawScale);
+  // The composed picture draws itself at each display's scale from the inks and places of now.
+  struct Placed {
+    platform::ImageRef ink;
+    platform::Rect rect;
+  };
+  std::vector<Placed> placed;
   for (std::size_t i = 0; i < placements_.size(); ++i) {
     if (!inks[i] || !inks[i]->image) continue;
     const platform::Size size = inks[i]->size();
-    // The glyph's offset is taken from the bottom edge, as in the system's unflipped drawing;
-    // the canvas counts rows from the top.
+    // The glyph's offset is taken from the bottom edge, in the picture's unflipped space.
     const double fromBottom = std::round((kGlyphHeight - size.height) * 0.5);
-    const double top = kGlyphHeight - fromBottom - size.height;
-    canvas.drawImage(*inks[i]->image, platform::Rect::make(placements_[i].draw.minX(), top, size.width, size.height));
+    placed.push_back({inks[i]->image, platform::Rect::make(placements_[i].draw.minX(), fromBottom, size.width, size.height)});
   }
-  button->setImage(platform::Icon{canvas.finish(), true, ""});
+  auto composed = platform::ImageDrawing::make(platform::Size{total, kGlyphHeight}, platform::ImageDrawing::Orientation::unflipped,
+                                               [placed = std::move(placed)](const platform::ImageDrawing::Context& context) {
+                                                 for (const Placed& each : placed) context.canvas.drawImage(*each.ink, each.rect);
+                                                 return true;
+                                               });
+  button->setImage(platform::Icon{std::move(composed), true, ""});
   button->setTitle("");
 
   if (!tooltipOwner_) return;

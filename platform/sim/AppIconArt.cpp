@@ -15,10 +15,10 @@ namespace {
 using platform::Color;
 using platform::Rect;
 
-constexpr double kSide = 32;  // points
 constexpr double kScale = 2;
-// The tile inside the icon's square, as the system's icon grid leaves a margin around it.
-constexpr double kTileInset = 3;
+// The tile inside the icon's square, as the system's icon grid leaves a margin around it: 3
+// points of a 32-point icon.
+constexpr double kTileInsetShare = 3.0 / 32.0;
 constexpr double kCornerShare = 0.2237;
 constexpr double kGlyphShare = 0.5;
 // A hue that is no hue: the grey tile of system utilities.
@@ -106,10 +106,11 @@ Color fromHue(int hue, double saturation, double value) {
   return Color{r + m, g + m, b + m, 1};
 }
 
-platform::ImageRef drawTile(AppIconArt::Look look) {
-  const int pixels = static_cast<int>(kSide * kScale);
+platform::ImageRef drawTile(AppIconArt::Look look, double side) {
+  const int pixels = static_cast<int>(std::round(side * kScale));
   platform::Canvas canvas(pixels, pixels, kScale);
-  const Rect tile = Rect::make(kTileInset, kTileInset, kSide - 2 * kTileInset, kSide - 2 * kTileInset);
+  const double inset = side * kTileInsetShare;
+  const Rect tile = Rect::make(inset, inset, side - 2 * inset, side - 2 * inset);
   const double radius = tile.width() * kCornerShare;
   {
     // Lighter at the top, deeper at the foot, one pixel row at a time.
@@ -125,7 +126,7 @@ platform::ImageRef drawTile(AppIconArt::Look look) {
   const auto glyph = platform::SymbolCatalogue::symbol(look.symbol, tile.width() * kGlyphShare, platform::FontWeight::semibold, kScale);
   if (glyph && glyph->image) {
     const platform::Size size = glyph->size();
-    canvas.drawImageTinted(*glyph->image, Rect::make((kSide - size.width) / 2, (kSide - size.height) / 2, size.width, size.height),
+    canvas.drawImageTinted(*glyph->image, Rect::make((side - size.width) / 2, (side - size.height) / 2, size.width, size.height),
                            Color::white());
   }
   return canvas.finish();
@@ -142,14 +143,16 @@ AppIconArt::Look AppIconArt::lookFor(std::string_view name) {
   return Look{kGlyphs[hash % kGlyphs.size()], kHues[(hash / kGlyphs.size()) % kHues.size()]};
 }
 
-platform::ImageRef AppIconArt::applicationIcon(std::string_view name) { return drawTile(lookFor(name)); }
+platform::ImageRef AppIconArt::applicationIcon(std::string_view name, double side) {
+  return drawTile(lookFor(name), std::clamp(side, 8.0, 512.0));
+}
 
 platform::ImageRef AppIconArt::settingsExtensionIcon(std::string_view name) {
   const std::string key = lowered(name);
   for (const Known& known : kKnownExtensions) {
-    if (key.starts_with(known.word)) return drawTile(known.look);
+    if (key.starts_with(known.word)) return drawTile(known.look, kIconSide);
   }
-  return drawTile(Look{"gearshape", kGrey});
+  return drawTile(Look{"gearshape", kGrey}, kIconSide);
 }
 
 }  // namespace sim

@@ -11,8 +11,11 @@ namespace sim {
 // application looks like itself and the same name always gives the same picture.
 namespace AppIconArt {
 
-// The application's icon at 32 points (64 pixels) from its name ("Pixel Forge").
-platform::ImageRef applicationIcon(std::string_view name);
+inline constexpr double kIconSide = 32;  // points, drawn at twice that in pixels
+
+// The application's icon from its name ("Pixel Forge"), `side` points square (an alert shows
+// the program's at 64).
+platform::ImageRef applicationIcon(std::string_view name, double side = kIconSide);
 // A settings extension's icon from its bundle's name ("Wi-Fi"): the pane's glyph on its tile.
 platform::ImageRef settingsExtensionIcon(std::string_view name);
 

@@ -153,6 +153,7 @@ void BarWorld::reset() {
   activeDisplay_.reset();
   renameQuirk_ = true;
   pileExpanded_ = false;
+  held_.reset();
   dirty_ = true;
   lastSignature_.reset();
   nextOrder_ = 1;
@@ -547,6 +548,19 @@ void BarWorld::syncWindows(Desktop& desktop) {
       if (number != 0) ownItemWindows_[number] = id;
     }
   }
+}
+
+std::optional<platform::Rect> BarWorld::heldItemFrame(const BarLayout& layout) const {
+  if (!held_) return std::nullopt;
+  const platform::Point pointer = held_->pointer;
+  if (pointer.x < layout.bar.minX() || pointer.x >= layout.bar.maxX()) return std::nullopt;
+  for (const auto& placed : layout.items) {
+    if (placed.id != held_->id || placed.spot != ItemSpot::bar) continue;
+    const double width = placed.frame.width();
+    const double x = std::clamp(pointer.x - width / 2, layout.bar.minX(), std::max(layout.bar.minX(), layout.bar.maxX() - width));
+    return platform::Rect::make(x, placed.frame.minY(), width, placed.frame.height());
+  }
+  return std::nullopt;
 }
 
 std::optional<SystemWindow> BarWorld::systemWindow(std::uint32_t number) const {

@@ -71,6 +71,13 @@ struct BarLayout {
   std::optional<platform::Rect> pileBar;  // macOS 27, while the pile is open on this display
 };
 
+// The item a Command-drag holds: the window server draws it under the pointer while its slot on
+// the bar stays open, until the drop places it.
+struct HeldItem {
+  std::uint64_t id = 0;
+  platform::Point pointer;  // global
+};
+
 // The window server's private interface as the program finds it at run time.
 struct SkyLightKnobs {
   bool missing = false;        // the library or one of its calls cannot be found
@@ -187,6 +194,14 @@ class BarWorld {
   void setOpenMenuTitle(std::optional<std::size_t> index) { openMenuTitle_ = index; }
   static double itemWidth(const SimStatusItem& item, double spacing);
 
+  // The Command-drag's held item, or none between drags.
+  const std::optional<HeldItem>& heldItem() const { return held_; }
+  void setHeldItem(std::optional<HeldItem> held) { held_ = held; }
+  // Where a bar draws the held item: its slot's box centred across on the pointer, in the
+  // bar's row and kept on it; none when nothing is held, the pointer is over another display's
+  // bar or this bar has no slot for the item.
+  std::optional<platform::Rect> heldItemFrame(const BarLayout& layout) const;
+
  private:
   struct Signature {
     std::vector<double> numbers;
@@ -214,6 +229,7 @@ class BarWorld {
   std::uint64_t clockId_ = 0;
   std::int64_t clockMinute_ = 0;  // the minute the clock's picture shows
   SkyLightKnobs skyLight_;
+  std::optional<HeldItem> held_;
   std::uint64_t nextOrder_ = 1;
 };
 

@@ -113,6 +113,9 @@ struct SimWindow {
   std::optional<platform::Color> fill;
   // A titled window's soft shadow and rounded top corners (borderless windows draw their own look).
   bool titledShadow = false;
+  // A modal alert's, sheet's or panel's rounded card, by its corner radius: the window server
+  // casts a deeper shadow round it. 0: none.
+  double cardCornerRadius = 0;
 };
 
 // The system's look and the program's standing with it.

@@ -1,5 +1,6 @@
 #include "platform/sim/DesktopRenderer.h"
 
+#include "platform/Appearance.h"
 #include "platform/Canvas.h"
 #include "platform/ColorConversion.h"
 #include "platform/sim/BarMaterial.h"
@@ -138,8 +139,9 @@ Color inkFor(Desktop& desktop, const Display& display) {
   return ink;
 }
 
-// Status-item pictures, drawn once per content version and scale.
-using ContentKey = std::tuple<std::uint64_t, std::uint64_t, double, double, double>;
+// Status-item pictures, drawn once per content version, scale, appearance and accent: a picture
+// that draws itself follows the last two.
+using ContentKey = std::tuple<std::uint64_t, std::uint64_t, double, double, double, int, double, double, double>;
 std::map<ContentKey, platform::ImageRef>& contentCache() {
   static auto* cache = new std::map<ContentKey, platform::ImageRef>();
   return *cache;
@@ -147,7 +149,9 @@ std::map<ContentKey, platform::ImageRef>& contentCache() {
 
 platform::ImageRef itemContent(const SimStatusItem& item, platform::Size size, double scale) {
   if (!item.draw) return nullptr;
-  const ContentKey key{item.id, item.contentVersion, size.width, size.height, scale};
+  const Color accent = platform::Appearance::accentColor();
+  const auto appearance = static_cast<int>(platform::Appearance::current());
+  const ContentKey key{item.id, item.contentVersion, size.width, size.height, scale, appearance, accent.red, accent.green, accent.blue};
   auto& cache = contentCache();
   if (const auto found = cache.find(key); found != cache.end()) return found->second;
   if (cache.size() > 512) cache.clear();
@@ -210,9 +214,15 @@ void drawBarContent(platform::Canvas& canvas, Desktop& desktop, const Display& d
   if (display.look.black) canvas.fillRect(layout.bar, Color::black());
   drawMenus(canvas, desktop, layout, ink);
   const Rect shifted = visible.offsetBy(0, -dy);
+  // A Command-dragged icon leaves its slot open and rides under the pointer, over its neighbours.
+  const auto& held = desktop.bar().heldItem();
+  const auto heldFrame = desktop.bar().heldItemFrame(layout);
   for (const auto& placed : layout.items) {
-    if (placed.spot != ItemSpot::bar) continue;
+    if (placed.spot != ItemSpot::bar || (held && placed.id == held->id)) continue;
     if (const SimStatusItem* item = desktop.bar().item(placed.id)) drawItem(canvas, *item, placed.frame, scale, ink, shifted);
+  }
+  if (heldFrame) {
+    if (const SimStatusItem* item = desktop.bar().item(held->id)) drawItem(canvas, *item, *heldFrame, scale, ink, shifted);
   }
 }
 
@@ -249,24 +259,41 @@ void drawMaterial(platform::Canvas& canvas, Desktop& desktop, const Display& dis
   canvas.fillRect(Rect::make(bar.minX(), bar.maxY() - edge, bar.width(), edge), Color::black(0.12));
 }
 
-// A soft shadow under a titled window: rings of faint grey that widen and fade, reaching further
+struct ShadowLook {
+  int rings;
+  double ringAlpha;
+  double drop;
+  double cornerRadius;
+  // Only outside the window: its clear corners show what lies under it, not the shadow.
+  bool outsideOnly;
+};
+constexpr ShadowLook kTitledShadow{14, 0.018, 6, 10, false};
+// Alerts, sheets and panels float higher: a wider, deeper shadow round the card's own corners.
+constexpr ShadowLook kModalShadow{22, 0.02, 10, 0, true};
+
+// A soft shadow under a window: rings of faint grey that widen and fade, reaching further
 // below the window than above it, as the system's light from above casts it.
-void drawWindowShadow(platform::Canvas& canvas, const Rect& bounds, double alpha) {
-  constexpr int kRings = 14;
-  constexpr double kRingAlpha = 0.018;
-  constexpr double kDrop = 6;
-  constexpr double kCornerRadius = 10;
-  for (int ring = kRings; ring >= 1; --ring) {
+void drawWindowShadow(platform::Canvas& canvas, const Rect& bounds, double alpha, const ShadowLook& look) {
+  if (look.outsideOnly) canvas.beginLayer();
+  for (int ring = look.rings; ring >= 1; --ring) {
     const double spread = ring;
-    const Rect rect = Rect::make(bounds.minX() - spread, bounds.minY() - spread * 0.6 + kDrop * ring / kRings,
+    const Rect rect = Rect::make(bounds.minX() - spread, bounds.minY() - spread * 0.6 + look.drop * ring / look.rings,
                                  bounds.width() + 2 * spread, bounds.height() + spread * 1.6);
-    canvas.fillRoundedRect(rect, kCornerRadius + spread, Color::black(kRingAlpha * alpha));
+    canvas.fillRoundedRect(rect, look.cornerRadius + spread, Color::black(look.ringAlpha * alpha));
   }
+  if (!look.outsideOnly) return;
+  canvas.clearRoundedRect(bounds, look.cornerRadius);
+  canvas.endLayer(1);
 }
 
 void drawForeignWindow(platform::Canvas& canvas, const SimWindow& window, double scale) {
   const double alpha = std::isfinite(window.alpha) ? std::clamp(window.alpha, 0.0, 1.0) : 1.0;
-  if (window.titledShadow && alpha > 0) drawWindowShadow(canvas, window.bounds, alpha);
+  if (window.titledShadow && alpha > 0) drawWindowShadow(canvas, window.bounds, alpha, kTitledShadow);
+  if (window.cardCornerRadius > 0 && alpha > 0) {
+    ShadowLook card = kModalShadow;
+    card.cornerRadius = window.cardCornerRadius;
+    drawWindowShadow(canvas, window.bounds, alpha, card);
+  }
   if (window.fill) {
     canvas.fillRect(window.bounds, Color{window.fill->red, window.fill->green, window.fill->blue, window.fill->alpha * alpha});
     return;

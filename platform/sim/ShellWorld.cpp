@@ -471,19 +471,7 @@ bool Workspace::activate(pid_t pid, ActivationOptions options) {
   const bool activated = activate(pid);
   if (!activated || options != ActivationOptions::allWindows) return activated;
   // Every window of the application comes in front of its layer, keeping their own order.
-  const auto held = sim::Desktop::shared().lock();
-  auto& windows = sim::Desktop::shared().windows();
-  std::vector<sim::SimWindow> own;
-  std::erase_if(windows, [&](sim::SimWindow& w) {
-    if (w.ownerPid != pid) return false;
-    own.push_back(std::move(w));
-    return true;
-  });
-  for (auto it = own.rbegin(); it != own.rend(); ++it) {
-    const auto front = std::find_if(windows.begin(), windows.end(),
-                                    [&](const sim::SimWindow& other) { return other.layer <= it->layer; });
-    windows.insert(front, std::move(*it));
-  }
+  sim::orderApplicationWindowsFront(pid);
   return true;
 }
 

@@ -1,12 +1,15 @@
 #include "platform/sim/SimAlertWindow.h"
 
 #include "platform/Appearance.h"
+#include "platform/Bundle.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/ImageView.h"
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
 #include "platform/sim/AlertLayoutMath.h"
+#include "platform/sim/AppIconArt.h"
 #include "platform/sim/Desktop.h"
 
 #include <algorithm>
@@ -53,6 +56,12 @@ double tallestAlert() {
   return std::max(4 * AlertLayoutMath::kMinimumScrolledHeight, height - 3 * (bar + AlertLayoutMath::kMargin));
 }
 
+// The program's own icon, which the system shows on every alert: its bundle's, by the bundle's name.
+platform::Icon programIcon() {
+  const std::string name = platform::Bundle::main().infoString("CFBundleName").value_or("Quorvel");
+  return platform::Icon{AppIconArt::applicationIcon(name, AlertLayoutMath::kIconSide), false, {}};
+}
+
 double heightOfLines(std::size_t lines, const platform::Font& font) {
   return std::ceil(static_cast<double>(std::max<std::size_t>(lines, 1)) * platform::TextLayout::lineHeight(font));
 }
@@ -86,6 +95,7 @@ class ScrolledTexts final : public platform::View {
   void draw(platform::Canvas& canvas) override {
     const platform::Rect visible = canvas.clipBounds();
     const platform::Color color = platform::Appearance::resolve(platform::NamedColor::label, effectiveAppearance());
+    const double room = frame().width() - 2 * platform::TextField::kPadding;
     double top = 0;
     for (const Block& block : blocks_) {
       top += block.gapBefore;
@@ -95,7 +105,10 @@ class ScrolledTexts final : public platform::View {
       for (auto i = static_cast<std::size_t>(first); i < block.lines.size(); ++i) {
         const double y = top + static_cast<double>(i) * lineHeight;
         if (y > visible.maxY()) break;
-        canvas.drawText(block.lines[i], platform::Point{platform::TextField::kPadding, y + ascent}, block.font, color);
+        // Centred, as the alert centres its texts.
+        const double inset = std::max(0.0, (room - platform::TextLayout::width(block.lines[i], block.font)) / 2);
+        canvas.drawText(block.lines[i], platform::Point{platform::TextField::kPadding + inset, y + ascent}, block.font,
+                        color);
       }
       top += heightOfLines(block.lines.size(), block.font);
     }
@@ -107,7 +120,8 @@ class ScrolledTexts final : public platform::View {
 
 }  // namespace
 
-AlertWindow::AlertWindow(const platform::Alert& alert) : ModalWindow(platform::Size{420, 120}), alert_(alert) {
+AlertWindow::AlertWindow(const platform::Alert& alert)
+    : ModalWindow(platform::Size{AlertLayoutMath::kMinimumWidth, 120}), alert_(alert) {
   // The system gives a button-less alert its "OK".
   if (alert_.buttons.empty()) alert_.buttons = {"OK"};
   build();
@@ -151,6 +165,10 @@ void AlertWindow::build() {
 
   const auto frames = AlertLayoutMath::layOut(width, messageHeight, informativeHeight, accessory, widths, tallestAlert());
   setContentSize(frames.content);
+  auto icon = std::make_unique<platform::ImageView>(programIcon());
+  icon->setImageScaling(platform::ImageScaling::proportionallyUpOrDown);
+  icon->setFrame(frames.icon);
+  icon_ = &ground.addSubview(std::move(icon));
   if (frames.textsScroll) {
     std::vector<ScrolledTexts::Block> blocks;
     blocks.push_back({std::move(messageLines), messageFont, 0});
@@ -165,12 +183,14 @@ void AlertWindow::build() {
   } else {
     auto message = platform::TextField::wrappingLabel(alert_.messageText);
     message->setFont(messageFont);
+    message->setAlignment(platform::TextAlignment::center);
     message->setPreferredMaxLayoutWidth(column);
     message->setFrame(frames.message);
     ground.addSubview(std::move(message));
     if (!alert_.informativeText.empty()) {
       auto informative = platform::TextField::wrappingLabel(alert_.informativeText);
       informative->setFont(informativeFont);
+      informative->setAlignment(platform::TextAlignment::center);
       informative->setPreferredMaxLayoutWidth(column);
       informative->setFrame(frames.informative);
       ground.addSubview(std::move(informative));

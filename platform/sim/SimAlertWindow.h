@@ -7,15 +7,16 @@
 
 namespace platform {
 class Button;
+class ImageView;
 class TextField;
 }  // namespace platform
 
 namespace sim {
 
-// The system's alert on the simulated desktop: its message in bold, the informative text
-// under it, the caller's accessory view, and its buttons along the bottom, flush right with
-// the first (the default, in the accent colour, on Return) rightmost. A button titled
-// "Cancel" answers Escape unless the alert gives its keys itself. The accessory view stays
+// The system's alert on the simulated desktop, laid out as `AlertLayoutMath` says: the
+// program's icon, its message in bold and the informative text under it, the caller's
+// accessory view, and its buttons at the foot, the first the default (in the accent colour, on
+// Return). A button titled "Cancel" answers Escape unless the alert gives its keys itself. The accessory view stays
 // the caller's: it is lent to the window while the alert is up. Pressing a button finishes
 // the alert with the button's index.
 class AlertWindow final : public ModalWindow {
@@ -28,6 +29,8 @@ class AlertWindow final : public ModalWindow {
   const std::vector<platform::Button*>& buttons() const { return buttons_; }
   // The first editable text field of the accessory view, if any: it has the keyboard first.
   platform::TextField* firstField() const { return firstField_; }
+  // The program's icon at the top.
+  const platform::ImageView* icon() const { return icon_; }
   // What the alert answers when the program's termination ends it: its cancel button, else
   // its last.
   int abortAnswer() const;
@@ -40,6 +43,7 @@ class AlertWindow final : public ModalWindow {
   platform::Alert alert_;
   std::vector<platform::Button*> buttons_;
   platform::TextField* firstField_ = nullptr;
+  platform::ImageView* icon_ = nullptr;
   bool accessoryLent_ = false;
 };
 

@@ -35,11 +35,17 @@ bool commandHeld(const platform::SystemEvent& event) { return (event.flags & pla
 bool windowServerTakesCommandDrag(Desktop& desktop, const platform::SystemEvent& event) {
   std::optional<std::uint64_t>& dragging = InputWorld::shared().commandDragItem();
   const auto type = static_cast<EventType>(event.type);
+  BarWorld& bar = desktop.bar();
   if (dragging) {
-    if (type == EventType::leftMouseDragged) return true;
+    if (type == EventType::leftMouseDragged) {
+      // The icon follows the pointer; its slot stays open until the drop.
+      bar.setHeldItem(HeldItem{*dragging, event.location});
+      return true;
+    }
     if (type != EventType::leftMouseUp) return false;
     const std::uint64_t item = *dragging;
     dragging.reset();
+    bar.setHeldItem(std::nullopt);
     (void)Driver(desktop).commandDrag(item, event.location.x);
     return true;
   }
@@ -48,6 +54,7 @@ bool windowServerTakesCommandDrag(Desktop& desktop, const platform::SystemEvent&
   const auto item = itemWithWindow(desktop, event.windowUnderPointer);
   if (!item) return false;
   dragging = *item;
+  bar.setHeldItem(HeldItem{*item, event.location});
   return true;
 }
 

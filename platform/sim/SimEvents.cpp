@@ -96,8 +96,8 @@ void asCurrent(Desktop& desktop, const Event& event, F deliver) {
   desktop.setCurrentEvent(outer);
 }
 
-// A click in a normal window of another process brings that process forward, and the
-// program's key window gives up the keyboard.
+// A click in a normal window of another process brings that process forward with its windows,
+// the clicked one in front, and the program's key window gives up the keyboard.
 void clickElsewhere(Desktop& desktop, const SimWindow* target) {
   if (!target || target->layer >= platform::WindowLevel::mainMenu) return;
   if (platform::Window* key = platform::SharedApplication::keyWindow()) {
@@ -105,7 +105,10 @@ void clickElsewhere(Desktop& desktop, const SimWindow* target) {
     key->resignKey();
   }
   const bool known = std::ranges::any_of(desktop.processes(), [&](const auto& p) { return p.pid == target->ownerPid; });
-  if (known) bringToFront(target->ownerPid);
+  if (!known) return;
+  const std::uint32_t clicked = target->number;
+  bringToFront(target->ownerPid);
+  orderWindowFront(clicked);
 }
 
 // The stream already moved the pointer.

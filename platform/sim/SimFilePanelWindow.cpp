@@ -104,12 +104,11 @@ void FilePanelWindow::build() {
   confirmButton->setKeyEquivalent("\r");
   auto cancel = std::make_unique<platform::Button>("Cancel", [this] { finish(kCancelled); });
   cancel->setKeyEquivalent("\x1b");
-  const auto frames = AlertLayoutMath::layOut(
-      width, 0, 0, {0, 0},
-      {AlertLayoutMath::buttonWidth(confirmButton->intrinsicContentSize().width),
-       AlertLayoutMath::buttonWidth(cancel->intrinsicContentSize().width)});
-  confirmButton->setFrame(frames.buttons[0]);
-  cancel->setFrame(frames.buttons[1]);
+  const auto row = AlertLayoutMath::flushRightRow(
+      width, {AlertLayoutMath::buttonWidth(confirmButton->intrinsicContentSize().width),
+              AlertLayoutMath::buttonWidth(cancel->intrinsicContentSize().width)});
+  confirmButton->setFrame(row[0]);
+  cancel->setFrame(row[1]);
   defaultButton_ = &ground.addSubview(std::move(confirmButton));
   cancelButton_ = &ground.addSubview(std::move(cancel));
   if (options_.saving && options_.canCreateDirectories) {

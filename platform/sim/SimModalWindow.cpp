@@ -1,5 +1,6 @@
 #include "platform/sim/SimModalWindow.h"
 
+#include "platform/Appearance.h"
 #include "platform/Canvas.h"
 #include "platform/MainQueue.h"
 #include "platform/RunLoop.h"
@@ -25,11 +26,21 @@ void ModalGround::draw(platform::Canvas& canvas) {
   auto fromTop = canvas.save();
   canvas.runDown(frame().height());
   const platform::Rect whole = platform::Rect::make(0, 0, frame().width(), frame().height());
-  canvas.strokeRect(whole.insetBy(0.5, 0.5), platform::Color::black(0.25));
+  const platform::AppearanceName appearance = effectiveAppearance();
+  const bool dark = platform::Appearance::bestMatch(appearance, {platform::AppearanceName::aqua,
+                                                                 platform::AppearanceName::darkAqua}) ==
+                    platform::AppearanceName::darkAqua;
+  canvas.fillRoundedRect(whole, kCornerRadius, platform::Appearance::resolve(platform::NamedColor::windowBackground, appearance));
+  // A hairline rim keeps the card's edge against a ground of its own colour.
+  canvas.strokeRoundedRect(whole.insetBy(0.25, 0.25), kCornerRadius - 0.25,
+                           dark ? platform::Color::white(0.18) : platform::Color::black(0.1), 0.5);
 }
 
 ModalWindow::ModalWindow(platform::Size contentSize)
     : platform::Window(platform::Rect{{0, 0}, contentSize}, platform::WindowStyle::borderless) {
+  // The ground draws the rounded card; the corners outside it stay clear, and clicks there
+  // fall through as the system's do.
+  setOpaque(false);
   setLevel(platform::WindowLevel::modalPanel);
   setReleasedWhenClosed(false);
   setAnimationBehavior(platform::AnimationBehavior::alertPanel);

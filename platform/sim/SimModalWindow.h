@@ -9,8 +9,13 @@
 
 namespace sim {
 
-// The content of a modal window: the window's colour inside a thin frame.
+// The content of a modal window: a card of the window's colour with rounded corners and a
+// hairline rim, as the system draws its alerts, sheets and panels; the window server casts its
+// shadow.
 class ModalGround final : public platform::View {
+ public:
+  static constexpr double kCornerRadius = 12;
+
  protected:
   void draw(platform::Canvas& canvas) override;
 };

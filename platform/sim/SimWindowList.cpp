@@ -6,6 +6,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ModalInput.h"
 #include "platform/sim/ShellWorld.h"
+#include "platform/sim/SimModalWindow.h"
 
 #include <algorithm>
 
@@ -24,6 +25,8 @@ void fill(sim::SimWindow& record, const Window& window) {
   record.ignoresMouse = window.ignoresMouseEvents();
   record.name = window.title();
   record.titledShadow = window.isTitled() && window.hasShadow();
+  const bool card = !window.isTitled() && window.hasShadow() && dynamic_cast<const sim::ModalWindow*>(&window);
+  record.cardCornerRadius = card ? sim::ModalGround::kCornerRadius : 0;
 }
 
 }  // namespace

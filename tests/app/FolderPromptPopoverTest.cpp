@@ -42,6 +42,16 @@ class FolderPromptPopoverTest : public testsupport::WorldTest {
     p.nameHandler = [this](const std::string& name) { names.push_back(name); };
     return p;
   }
+  // The screen-recording notice, counting its confirms in `confirmed`.
+  static FolderPromptPopover::Prompt recordingNotice(int& confirmed) {
+    FolderPromptPopover::Prompt notice;
+    notice.title = "Screen Recording Needed";
+    notice.editable = false;
+    notice.confirmTitle = "Open Settings";
+    notice.cancelTitle = "Later";
+    notice.confirmHandler = [&confirmed] { ++confirmed; };
+    return notice;
+  }
   void present(const FolderPromptPopover::Prompt& p, bool passive = false) {
     prompt->present(p, *item->contentView(), std::nullopt, passive);
   }
@@ -78,13 +88,7 @@ TEST_F(FolderPromptPopoverTest, ANoticeConfirmRunsItsHandlerInBothCloseOrders) {
   for (const bool animates : {true, false}) {
     int confirmed = 0;
     prompt->popover.setAnimates(animates);
-    FolderPromptPopover::Prompt notice;
-    notice.title = "Screen Recording Needed";
-    notice.editable = false;
-    notice.confirmTitle = "Open Settings";
-    notice.cancelTitle = "Later";
-    notice.confirmHandler = [&] { ++confirmed; };
-    present(notice);
+    present(recordingNotice(confirmed));
     EXPECT_TRUE(prompt->content.field->isHidden());
     prompt->content.confirm();
     driver.runUntilIdle();
@@ -160,6 +164,22 @@ TEST_F(FolderPromptPopoverTest, APassiveNoticeLeavesTheFocusAndHandsItBackAfterI
   driver.advance(0.02);
   EXPECT_TRUE(happened("activate " + std::to_string(mail)));
   EXPECT_EQ(confirmed, 0);
+}
+
+// A passive notice leaves the other application in front: one click on either button closes it
+// with that button's result.
+TEST_F(FolderPromptPopoverTest, APassiveNoticesButtonsActOnTheFirstClick) {
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirm" : "cancel");
+    int confirmed = 0;
+    present(recordingNotice(confirmed), true);
+    ASSERT_FALSE(SharedApplication::isActive());
+    ASSERT_TRUE(prompt->popover.isShown());
+    clickOn(confirm ? *prompt->content.confirmButton : *prompt->content.cancelButton);
+    driver.advance(0.2);
+    EXPECT_FALSE(prompt->popover.isShown());
+    EXPECT_EQ(confirmed, confirm ? 1 : 0);
+  }
 }
 
 TEST_F(FolderPromptPopoverTest, TheHandBackLooksAtTheFrontATenthOfASecondLaterNotAtTheClose) {

@@ -10,7 +10,9 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/ProcessInfo.h"
+#include "platform/Screen.h"
 #include "platform/ScrollView.h"
+#include "platform/SharedApplication.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/SymbolCatalogue.h"
@@ -108,6 +110,25 @@ TEST_F(RowsPanelControllerTest, AnEmptyListOpensNarrowestWithOneRowOfEmptySpaceC
   // The panel shows in the window list, above the desktop, with its frosted content.
   EXPECT_EQ(controller->content()->material(), VisualMaterial::popover);
   EXPECT_EQ(controller->content()->subviews().size(), 2u);
+}
+
+TEST_F(RowsPanelControllerTest, APointerOnNoScreenCountsAsOnTheMainScreenTheKeyWindowsOne) {
+  driver.addDisplay(Rect::make(1440, 0, 1920, 1080), 2, "Second");
+  driver.runUntilIdle();
+  const auto screens = Screens::all();
+  ASSERT_EQ(screens.size(), 2u);
+  // The user works in one of our windows on the second display; the pointer is on no screen.
+  driver.activateApp(ProcessInfo::processIdentifier());
+  Window own(Rect::make(screens[1].frame.minX() + 200, screens[1].frame.minY() + 300, 300, 200), WindowStyle::titled);
+  own.makeKeyAndOrderFront();
+  ASSERT_EQ(Screens::main()->frame, screens[1].frame);
+  driver.movePointer(Point{-500, -500});
+  controller->open(nullptr);
+  ASSERT_TRUE(controller->shown);
+  // Centred on the main screen's visible frame, 120 pt below its top.
+  const Rect frame = controller->panel()->frame();
+  EXPECT_EQ(frame.midX(), screens[1].visibleFrame.midX());
+  EXPECT_EQ(frame.maxY(), screens[1].visibleFrame.maxY() - 120);
 }
 
 TEST_F(RowsPanelControllerTest, WidthFollowsTheWidestTextAndLearnsTheTableInsetOnce) {
@@ -337,6 +358,17 @@ TEST_F(RowsPanelControllerTest, AStayingOpenPickRefreshesTheLevelButAnEmptyAnswe
   EXPECT_EQ(selected, (std::vector<std::string>{"toggle"}));
   EXPECT_EQ(shownTitles(), (std::vector<std::string>{"Toggle", "Other"}));
   EXPECT_EQ(controller->tableView().selectedRow(), 0);
+}
+
+// The panel opens while another application stays in front: the first click on a row picks it.
+TEST_F(RowsPanelControllerTest, TheFirstClickOnARowPicksItWhileAnotherApplicationIsInFront) {
+  rows = {row("a", "Alpha"), row("b", "Beta")};
+  controller->open(button);
+  ASSERT_FALSE(SharedApplication::isActive());
+  driver.postClick(rowCentre(1));
+  EXPECT_EQ(selected, (std::vector<std::string>{"b"}));
+  EXPECT_FALSE(controller->shown);
+  EXPECT_FALSE(SharedApplication::isActive()) << "a pick leaves the other application in front";
 }
 
 TEST_F(RowsPanelControllerTest, ClickingTheStatusItemOfAnOpenPanelClosesItAndDoesNotReopen) {

@@ -69,10 +69,14 @@ TEST(RowsPanelMathTest, WithoutAnAnchorThePanelHangsUnderTheTopOfThePointersScre
   input.screens = {screen(Rect::make(0, 0, 1440, 900)), screen(Rect::make(1440, 0, 1920, 1080))};
   input.pointer = Point{3000, 500};
   EXPECT_EQ(RowsPanelMath::panelFrame(input), Rect::make(1440 + 960 - 100, 1056 - 120 - 100, 200, 100));
-  // A pointer off every screen counts as on the first one.
+  // A pointer off every screen counts as on the main screen, the one with the key window;
+  // without one, as on the first.
   input.pointer = Point{-50, -50};
+  input.mainScreen = input.screens[1];
+  EXPECT_EQ(RowsPanelMath::panelFrame(input).midX(), 1440 + 960);
+  input.mainScreen = std::nullopt;
   EXPECT_EQ(RowsPanelMath::panelFrame(input).midX(), 720);
-  EXPECT_FALSE(RowsPanelMath::screenForPointer({}, Point{0, 0}));
+  EXPECT_FALSE(RowsPanelMath::screenForPointer({}, std::nullopt, Point{0, 0}));
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include "platform/Menu.h"
 #include "platform/Popover.h"
 #include "platform/SearchField.h"
+#include "platform/SharedApplication.h"
 #include "platform/TextField.h"
 #include "tests/clipboard/ClipboardPanelFixture.h"
+#include "tests/support/InkColour.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -290,6 +292,34 @@ TEST_F(ClipboardPanelControllerTest, APreviewShownWhileTheProgramIsActiveLeavesT
   EXPECT_THAT(listed(), ElementsAre("two"));
 }
 
+// Opened from its item the panel leaves the other application in front: one click on a row
+// previews it, one on the gear opens the settings.
+TEST_F(ClipboardPanelControllerTest, ARowAndTheSettingsButtonActOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  record({"one", "two"});
+  int settingsOpened = 0;
+  panel().onOpenSettings = [&] { ++settingsOpened; };
+  for (const bool onRow : {true, false}) {
+    SCOPED_TRACE(onRow ? "a row" : "the settings button");
+    driver.advance(1);
+    driver.postClick(iconPoint());
+    driver.runUntilIdle();
+    ASSERT_TRUE(panel().shown);
+    ASSERT_FALSE(platform::SharedApplication::isActive());
+    if (onRow) {
+      driver.postClick(rowPoint(1));
+      driver.runUntilIdle();
+      EXPECT_EQ(panel().tableView().selectedRow(), 1);
+      EXPECT_TRUE(panel().previewPopover().isShown());
+      panel().close(true);
+    } else {
+      clickOn(panel().settingsButton());
+      driver.runUntilIdle();
+      EXPECT_EQ(settingsOpened, 1);
+      EXPECT_FALSE(panel().shown);
+    }
+  }
+}
+
 TEST_F(ClipboardPanelControllerTest, LosingKeyClosesUnlessAMenuOrADragHoldsThePanel) {
   record({"one"});
   openFromHotKey();
@@ -339,6 +369,28 @@ TEST_F(ClipboardPanelControllerTest, RowsDrawTheirHintsAndImages) {
   const std::size_t cached = panel().thumbCache.count();
   store().deleteEntry(store().entries()[1].id);
   EXPECT_EQ(panel().thumbCache.count(), cached - 1);
+}
+
+TEST_F(ClipboardPanelControllerTest, TextGlyphsAreTheSystemBlueOfTheAppearanceTheyAreDrawnIn) {
+  // Oldest first: the newest row is the selected one, which stays out of the way.
+  record({"https://example.com/page", "plain words", "newest"});
+  openFromHotKey();
+  ASSERT_TRUE(cell(1) && cell(2));
+  // The glyph's blue ink in the row as drawn; nothing else in an unselected row is blue.
+  const auto glyphInk = [&](int row) {
+    const auto drawn = cell(row)->renderToImage(2);
+    return testsupport::inkOf(*drawn, [](platform::Pixel p) { return p.b > p.r + 100; });
+  };
+  const platform::Color lightBlue = platform::Color::rgb(0, 122, 255);
+  const platform::Color darkBlue = platform::Color::rgb(10, 132, 255);
+  EXPECT_TRUE(testsupport::sameInk(glyphInk(1), lightBlue));  // "doc.text"
+  EXPECT_TRUE(testsupport::sameInk(glyphInk(2), lightBlue));  // "link"
+
+  // The glyphs stay cached; switching to dark mode redraws them in dark mode's blue.
+  driver.setDarkMode(true);
+  driver.runUntilIdle();
+  EXPECT_TRUE(testsupport::sameInk(glyphInk(1), darkBlue));
+  EXPECT_TRUE(testsupport::sameInk(glyphInk(2), darkBlue));
 }
 
 TEST_F(ClipboardPanelControllerTest, ThePreviewSizesItselfToWhatItShows) {

@@ -2,10 +2,12 @@
 
 #include "app/DodiRerDiag.h"
 #include "expansion/TextExpansionFillPanel.h"
+#include "platform/Button.h"
 #include "platform/Defaults.h"
 #include "platform/Event.h"
 #include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
+#include "platform/SharedApplication.h"
 #include "platform/SystemLog.h"
 #include "platform/TextField.h"
 #include "platform/ThreadRunLoop.h"
@@ -274,6 +276,35 @@ TEST_F(TextExpansionEngineTest, BlanksAreFilledInThePanelAndTypedIntoThePrevious
   driver.advance(0.002);
   EXPECT_EQ(text(), "Dear Ann,\nRegards");
   EXPECT_EQ(caretFromEnd(), 8u);
+}
+
+// The panel shows key with the editor left in front: one click on Insert or Cancel does it.
+TEST_F(TextExpansionEngineTest, TheFillInsButtonsActOnTheFirstClickWithTheEditorInFront) {
+  const auto button = [this](const std::string& title) -> platform::Button* {
+    std::vector<platform::View*> open{panel().panel().contentView()};
+    while (!open.empty()) {
+      platform::View* view = open.back();
+      open.pop_back();
+      if (auto* found = dynamic_cast<platform::Button*>(view); found && found->title() == title) return found;
+      for (const auto& child : view->subviews()) open.push_back(child.get());
+    }
+    return nullptr;
+  };
+  startEngine();
+  for (const bool insert : {true, false}) {
+    SCOPED_TRACE(insert ? "Insert" : "Cancel");
+    driver.setFocusedText(editor, "");
+    type("sig");
+    ASSERT_NE(engine->fillPanelForTesting(), nullptr);
+    ASSERT_FALSE(platform::SharedApplication::isActive());
+    type("Ann");
+    platform::Button* target = button(insert ? "Insert" : "Cancel");
+    ASSERT_NE(target, nullptr);
+    clickOn(*target);
+    driver.advance(2);
+    EXPECT_EQ(engine->fillPanelForTesting(), nullptr);
+    EXPECT_EQ(text(), insert ? "Dear Ann,\nRegards" : "sig");
+  }
 }
 
 TEST_F(TextExpansionEngineTest, ReturnInAnyFieldInsertsEveryFieldAndTabWrapsThroughTheFields) {

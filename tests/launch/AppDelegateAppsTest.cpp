@@ -16,6 +16,7 @@
 #include "platform/RunLoop.h"
 #include "platform/SystemLocations.h"
 #include "platform/Timer.h"
+#include "tests/support/InkColour.h"
 
 #include <gmock/gmock.h>
 
@@ -90,6 +91,26 @@ TEST_F(AppDelegateAppsTest, TheMenuListsFoldersUtilitiesAndLooseAppsByPlacement)
   app.folderStore()->deleteFolder(work);
   app.menuNeedsUpdate(*app.appsMenu().menu());
   EXPECT_EQ(titles(*app.appsMenu().menu()).front(), "apple");
+}
+
+TEST_F(AppDelegateAppsTest, AFolderGlyphInTheAccentColourFollowsALaterAccentChange) {
+  AppDelegate& app = launch();
+  const auto folder = app.folderStore()->createFolder("Starred");
+  app.folderStore()->setAppearance(folder, "star.fill", std::nullopt);
+  app.rebuildAppsMenu();
+  const auto& image = app.appsMenu().menu()->item(0)->image();
+  ASSERT_TRUE(image && image->image);
+  EXPECT_FALSE(image->isTemplate);
+  // The item's picture as a menu draws it, at a 2x display's scale.
+  const auto drawnInk = [&] {
+    platform::Canvas canvas(32, 32, 2);
+    canvas.drawImage(*image->image, platform::Rect::make(0, 0, 16, 16));
+    return testsupport::inkOf(*canvas.finish());
+  };
+  EXPECT_TRUE(testsupport::sameInk(drawnInk(), platform::Appearance::accentColor()));
+  const platform::Color purple = platform::Color::rgb(175, 82, 222);
+  driver.setAccentColor(purple);
+  EXPECT_TRUE(testsupport::sameInk(drawnInk(), purple));
 }
 
 TEST_F(AppDelegateAppsTest, AFolderSubmenuResolvesItsMembersThroughTheWorkspace) {

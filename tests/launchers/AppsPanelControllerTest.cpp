@@ -13,6 +13,7 @@
 #include "platform/StatusItem.h"
 #include "platform/TextField.h"
 #include "platform/Workspace.h"
+#include "platform/SharedApplication.h"
 #include "tests/support/TestWorld.h"
 
 #include <algorithm>
@@ -220,6 +221,27 @@ TEST_F(AppsPanelControllerTest, EscapeClearsTheSearchThenLeavesTheFolderThenClos
   EXPECT_FALSE(panel->shown);
   EXPECT_EQ(Workspace::frontmostApplication()->processIdentifier, other);
   EXPECT_EQ(EventMonitor::countForTesting(), 0u);
+}
+
+// The panel opens key while another application stays in front: a double click on a row opens
+// the application, one click on the gear the settings.
+TEST_F(AppsPanelControllerTest, ARowAndTheSettingsButtonActOnTheirClicksWhileAnotherApplicationIsInFront) {
+  addApps(2);
+  int settingsOpened = 0;
+  panel->onOpenSettings = [&] { ++settingsOpened; };
+  panel->open(item->button());
+  ASSERT_FALSE(SharedApplication::isActive());
+  const Rect row = panel->tableView().convertToScreen(panel->tableView().rectOfRow(1));
+  driver.postClick(Point{row.midX(), 900 - row.midY()});
+  driver.postClick(Point{row.midX(), 900 - row.midY()});
+  EXPECT_TRUE(opened(snapshot.urlByID.at(snapshot.apps[1].bundleID)));
+  EXPECT_FALSE(panel->shown);
+
+  driver.advance(1);
+  panel->open(item->button());
+  clickOn(panel->settingsButton());
+  EXPECT_EQ(settingsOpened, 1);
+  EXPECT_FALSE(panel->shown);
 }
 
 TEST_F(AppsPanelControllerTest, AnOutsideClickClosesAndTheSameClickCannotReopen) {

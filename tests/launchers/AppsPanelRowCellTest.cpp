@@ -1,5 +1,4 @@
 #include "app/AppsPanelRowCell.h"
-#include "launchers/TintedTemplate.h"
 #include "platform/Appearance.h"
 #include "platform/Event.h"
 #include "platform/SymbolCatalogue.h"
@@ -109,24 +108,6 @@ TEST(AppsPanelRowCellTest, TheSeparatorLineSitsAtTheRoundedMiddleMeasuredUpwards
     }
     EXPECT_FALSE(inked(*image, 0, 0, 16, image->height()));
     EXPECT_FALSE(inked(*image, 284, 0, 300, image->height()));
-  }
-}
-
-TEST(TintedTemplateTest, KeepsTheColourWhereThePictureIsOpaque) {
-  const auto symbol = platform::SymbolCatalogue::symbol("folder.fill", 16);
-  ASSERT_TRUE(symbol);
-  const auto tinted = tintedTemplate(*symbol->image, Color{0, 0, 1, 1});
-  ASSERT_TRUE(tinted);
-  EXPECT_EQ(tinted->size(), symbol->image->size());
-  for (int y = 0; y < tinted->height(); ++y) {
-    for (int x = 0; x < tinted->width(); ++x) {
-      const platform::Pixel p = tinted->pixel(x, y);
-      EXPECT_EQ(p.a == 0, symbol->image->pixel(x, y).a == 0);
-      if (p.a > 0) {
-        EXPECT_EQ(p.r, 0);
-        EXPECT_EQ(p.b, p.a);
-      }
-    }
   }
 }
 

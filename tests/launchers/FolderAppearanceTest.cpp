@@ -2,6 +2,7 @@
 #include "launchers/FolderAppearance.h"
 #include "platform/Appearance.h"
 #include "platform/SymbolCatalogue.h"
+#include "tests/support/InkColour.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 namespace {
 
 using platform::Color;
+using testsupport::inkOf;
 
 TEST(FolderAppearanceTest, HexTextClampsRoundsHalfAwayAndIgnoresAlpha) {
   struct Case {
@@ -33,18 +35,6 @@ TEST(FolderAppearanceTest, TheGlyphChoicesAreFortyTwoKnownSymbols) {
   EXPECT_EQ(choices.back(), "trash.fill");
   for (const auto& name : choices) EXPECT_TRUE(platform::SymbolCatalogue::has(name)) << name;
   EXPECT_TRUE(platform::SymbolCatalogue::has("chevron.backward"));
-}
-
-// The colour of the picture's most opaque pixel, straightened.
-Color inkOf(const platform::Image& image) {
-  platform::Pixel best{};
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) {
-      if (image.pixel(x, y).a > best.a) best = image.pixel(x, y);
-    }
-  }
-  if (best.a == 0) return Color::clear();
-  return Color{best.r / static_cast<double>(best.a), best.g / static_cast<double>(best.a), best.b / static_cast<double>(best.a), 1};
 }
 
 TEST(FolderAppearanceTest, AFolderPictureIsItsGlyphInItsTint) {

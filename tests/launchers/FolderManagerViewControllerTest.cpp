@@ -28,6 +28,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/ModalAnswers.h"
 #include "platform/ProcessInfo.h"
+#include "tests/support/InkColour.h"
 #include "tests/support/TestWorld.h"
 
 #include <algorithm>
@@ -492,6 +493,25 @@ TEST_F(FolderManagerViewControllerTest, FolderRowsShowTheFolderPicture) {
   EXPECT_EQ(system->size(), (platform::Size{20, 20}));
   EXPECT_NE(cell->iconView().image()->image, system) << "an unreadable colour still tints the folder glyph";
   EXPECT_GE(pane->view().frame().width(), 600);
+}
+
+TEST_F(FolderManagerViewControllerTest, AGlyphInTheAccentColourFollowsAnAccentPickedWhileItShows) {
+  const auto starred = store->createFolder("Starred");
+  store->setAppearance(starred, "star.fill", std::nullopt);
+  open();
+  select(0);
+  auto* row = dynamic_cast<FolderListCellView*>(pane->folderTable().viewAtRow(0));
+  ASSERT_NE(row, nullptr);
+  const auto preview = [&] { return testsupport::inkOf(*pane->previewView().renderToImage(2)); };
+  const auto rowIcon = [&] { return testsupport::inkOf(*row->iconView().renderToImage(2)); };
+  EXPECT_TRUE(testsupport::sameInk(preview(), platform::Appearance::accentColor()));
+  EXPECT_TRUE(testsupport::sameInk(rowIcon(), platform::Appearance::accentColor()));
+
+  // The user picks another accent in the system's settings; the pane is not rebuilt.
+  const platform::Color purple = platform::Color::rgb(175, 82, 222);
+  driver.setAccentColor(purple);
+  EXPECT_TRUE(testsupport::sameInk(preview(), purple));
+  EXPECT_TRUE(testsupport::sameInk(rowIcon(), purple));
 }
 
 }  // namespace

@@ -33,7 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace platform;
@@ -216,6 +218,89 @@ TEST_F(NotesControllerTest, APinnedNoteOpensAtOnceAndFallsBackToTheListWhenItIsG
   EXPECT_FALSE(onList());
   EXPECT_EQ(editor().currentNoteID, kept);
   EXPECT_TRUE(editor().editorEditable);
+}
+
+// Opened from its status button the popover leaves the other application in front and is not
+// key: one click on a row or a button of either screen does what it says.
+TEST_F(NotesControllerTest, OpenedFromTheButtonEveryRowAndButtonActsOnTheFirstClick) {
+  const std::string plainID = addNote("<div>Milk</div>", 0);
+  const std::string listID = addNote("<div><h6>Todo</h6><ol><li>a</li></ol></div>", 10);
+  make();
+  const auto note = [&](const std::string& id) { return driver.notesWorld().note(id); };
+  struct Case {
+    const char* what;
+    std::optional<std::string> pinned;  // opens on that note's editor, else on the list
+    std::function<View&()> target;
+    std::function<void()> before;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"a note row", std::nullopt,
+       [&]() -> View& {
+         TableView& table = editor().tableView();
+         return *table.viewAtRow(1);
+       },
+       {},
+       [&] { EXPECT_EQ(editor().currentNoteID, listID); }},
+      {"＋ New Note", std::nullopt, [&]() -> View& { return editor().newNoteButton(); }, {},
+       [&] {
+         ASSERT_TRUE(editor().currentNoteID);
+         EXPECT_NE(*editor().currentNoteID, plainID);
+         EXPECT_NE(note(*editor().currentNoteID), nullptr);
+       }},
+      {"Open Notes", std::nullopt, [&]() -> View& { return editor().openNotesButton(); }, {},
+       [&] {
+         EXPECT_FALSE(shown());
+         const auto& seen = driver.happenings();
+         EXPECT_TRUE(std::ranges::any_of(seen, [](const std::string& line) { return line.starts_with("open app "); }));
+       }},
+      {"‹ Notes", plainID, [&]() -> View& { return editor().backButton(); }, {}, [&] { EXPECT_TRUE(onList()); }},
+      {"Save", plainID, [&]() -> View& { return editor().saveButton(); },
+       [&] { ASSERT_TRUE(editor().textView().insertText(" and eggs")); },
+       [&] { EXPECT_EQ(note(plainID)->plaintext, "Milk and eggs"); }},
+      {"Open In Notes", plainID, [&]() -> View& { return editor().openInNotesButton(); }, {},
+       [&] {
+         EXPECT_EQ(driver.notesWorld().shownNoteID, plainID);
+         EXPECT_FALSE(shown());
+       }},
+      {"Add", listID, [&]() -> View& { return editor().addButton(); },
+       [&] { editor().appendField().setStringValue("b"); },
+       [&] { EXPECT_EQ(note(listID)->plaintext, "Todo\na\nb"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Defaults::standard().set("settings.notesPinnedNoteID", c.pinned.value_or(""));
+    driver.activateApp(other);
+    clickIcon();
+    settle();
+    ASSERT_TRUE(shown());
+    ASSERT_EQ(onList(), !c.pinned);
+    if (c.before) c.before();
+    ASSERT_FALSE(SharedApplication::isActive());
+    ASSERT_FALSE(controller->popover().window()->isKeyWindow());
+    clickOn(c.target());
+    settle();
+    c.check();
+    if (shown()) controller->popover().performClose();
+    settle();
+  }
+}
+
+// With scripting refused the list gives way to the access-off view: one click on its button
+// closes the popover and opens System Settings.
+TEST_F(NotesControllerTest, TheAccessOffButtonActsOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  driver.setNotesAutomation(sim::AutomationConsent::denied);
+  make();
+  clickIcon();
+  settle();
+  ASSERT_TRUE(shown());
+  ASSERT_FALSE(editor().accessOff().isHiddenOrHasHiddenAncestor());
+  ASSERT_FALSE(SharedApplication::isActive());
+  clickOn(editor().accessOff().button());
+  settle();
+  EXPECT_FALSE(shown());
+  ASSERT_FALSE(driver.openedURLs().empty());
+  EXPECT_EQ(driver.openedURLs().back(), NotesAccessOffView::kAutomationPaneURL);
 }
 
 TEST_F(NotesControllerTest, TheHotKeyOpensTheListAtThePointerAndActivates) {

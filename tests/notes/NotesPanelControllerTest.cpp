@@ -13,6 +13,8 @@
 #include "platform/TextField.h"
 #include "platform/TextLayout.h"
 #include "platform/Workspace.h"
+#include "platform/SharedApplication.h"
+#include "platform/TableView.h"
 #include "tests/support/TestWorld.h"
 
 #include <algorithm>
@@ -349,21 +351,34 @@ TEST_F(NotesPanelControllerTest, LosingKeyClosesUnlessAContextMenuIsOpen) {
   EXPECT_EQ(Workspace::frontmostApplication()->processIdentifier, other);
 }
 
+// Clicked while the editor stays in front, as the panel leaves it.
 TEST_F(NotesPanelControllerTest, TheAccessOffButtonClosesThePanelBeforeSettingsOpen) {
   denied = true;
   panel->open(nullptr);
   ASSERT_FALSE(panel->accessOff().isHidden());
+  ASSERT_FALSE(SharedApplication::isActive());
   EXPECT_EQ(panel->tableHeight(), 138);
-  panel->accessOff().button().performClick();
+  clickOn(panel->accessOff().button());
   EXPECT_FALSE(panel->shown);
   EXPECT_EQ(driver.openedURLs().back(), NotesAccessOffView::kAutomationPaneURL);
 
   bool settings = false;
   panel->onOpenSettings = [&] { settings = true; };
   panel->open(nullptr);
-  panel->settingsButton().performClick();
+  clickOn(panel->settingsButton());
   EXPECT_TRUE(settings);
   EXPECT_FALSE(panel->shown);
+}
+
+TEST_F(NotesPanelControllerTest, ADoubleClickOnARowOpensItsNoteWhileAnotherApplicationIsInFront) {
+  setRows(3);
+  panel->open(nullptr);
+  ASSERT_FALSE(SharedApplication::isActive());
+  const Rect row = panel->tableView().convertToScreen(panel->tableView().rectOfRow(1));
+  const Point at{row.midX(), Screens::all().front().frame.maxY() - row.midY()};
+  driver.postClick(at);
+  driver.postClick(at);
+  EXPECT_EQ(opened, (std::vector<std::string>{"id1"}));
 }
 
 }  // namespace

@@ -270,10 +270,11 @@ TEST(NotesRowTextTest, CutsWholeCharactersInEveryScript) {
 }
 
 // Dropping one code point at a time left "नमस…", a letter the title does not hold: the
-// conjunct "स्ते" is one character, and goes whole.
+// conjunct "स्ते" is one character, and goes whole. (Drawn with a Devanagari face, the conjunct
+// is narrower than "स…": the title goes on past it, so the room cannot hold it all.)
 TEST(NotesRowTextTest, AHindiTitleLosesItsLastLetterWhole) {
   const platform::Font& font = NotesRowText::kTitleFont;
-  const std::string title = "\u0928\u092E\u0938\u094D\u0924\u0947";  // नमस्ते
+  const std::string title = "\u0928\u092E\u0938\u094D\u0924\u0947 \u0926\u0941\u0928\u093F\u092F\u093E";  // नमस्ते दुनिया
   const double brokenCut = platform::TextLayout::width("\u0928\u092E\u0938…", font);
   EXPECT_EQ(NotesRowText::truncate(title, font, brokenCut), "\u0928\u092E…");
 }

@@ -8,12 +8,16 @@
 #include "platform/SharedApplication.h"
 #include "platform/TextField.h"
 #include "platform/Window.h"
+#include "platform/ImageView.h"
+#include "platform/sim/AlertLayoutMath.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "platform/sim/ModalAnswers.h"
 #include "platform/sim/SimAlertWindow.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -87,7 +91,8 @@ TEST_F(AlertWindowTest, TheAlertShowsItsTextsAndButtonsAndReturnAnswersWithTheTy
         texts.push_back(label->stringValue());
       }
     }
-    // Buttons flush right: the default rightmost, on Return; Cancel to its left, on Escape.
+    // Two buttons side by side at the foot: the default on the right, on Return; Cancel to its
+    // left, on Escape.
     ASSERT_EQ(alert.buttons().size(), 2u);
     const platform::Button& save = *alert.buttons()[0];
     const platform::Button& cancel = *alert.buttons()[1];
@@ -158,6 +163,92 @@ TEST_F(AlertWindowTest, EscapeAndClicksPressTheButtonsTheyReach) {
     whenShown(c.act);
     EXPECT_EQ(alert.runModal(), c.answer) << c.what;
   }
+}
+
+TEST_F(AlertWindowTest, FiveButtonsStackDownTheAlertWithTheDefaultOnTop) {
+  const std::vector<std::string> titles = {"Gmail", "iCloud", "Yahoo", "Fastmail", "Cancel"};
+  whenShown([&](sim::AlertWindow& alert) {
+    ASSERT_EQ(alert.buttons().size(), titles.size());
+    const Rect content = globalFrame(*alert.contentView());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      const Rect frame = globalFrame(*alert.buttons()[i]);
+      EXPECT_EQ(alert.buttons()[i]->title(), titles[i]);
+      // Each spans the column between the margins.
+      EXPECT_DOUBLE_EQ(frame.minX(), content.minX() + 20) << titles[i];
+      EXPECT_DOUBLE_EQ(frame.maxX(), content.maxX() - 20) << titles[i];
+      // Down the screen in the alert's order, 8 points apart, the last 20 over the foot.
+      if (i > 0) EXPECT_DOUBLE_EQ(frame.minY(), globalFrame(*alert.buttons()[i - 1]).maxY() + 8) << titles[i];
+    }
+    EXPECT_DOUBLE_EQ(globalFrame(*alert.buttons().back()).maxY(), content.maxY() - 20);
+    EXPECT_EQ(alert.buttons()[0]->keyEquivalent(), "\r");
+    // The narrow alert: the texts and buttons fit its column, so it stays the system's width.
+    EXPECT_DOUBLE_EQ(content.width(), sim::AlertLayoutMath::kMinimumWidth);
+    user().postClick(centre(*alert.buttons()[3]));
+  });
+  Alert alert;
+  alert.messageText = "Add an email account";
+  alert.informativeText = "Which provider would you like to sign in to?";
+  alert.buttons = titles;
+  EXPECT_EQ(alert.runModal(), 3);
+}
+
+TEST_F(AlertWindowTest, TwoButtonsShareTheFootTheDefaultOnTheRight) {
+  whenShown([](sim::AlertWindow& alert) {
+    ASSERT_EQ(alert.buttons().size(), 2u);
+    const Rect content = globalFrame(*alert.contentView());
+    const Rect remove = globalFrame(*alert.buttons()[0]);
+    const Rect cancel = globalFrame(*alert.buttons()[1]);
+    EXPECT_DOUBLE_EQ(cancel.minX(), content.minX() + 20);
+    EXPECT_DOUBLE_EQ(remove.maxX(), content.maxX() - 20);
+    EXPECT_DOUBLE_EQ(remove.minX() - cancel.maxX(), 12);
+    EXPECT_DOUBLE_EQ(remove.width(), cancel.width());
+    EXPECT_DOUBLE_EQ(remove.minY(), cancel.minY());
+    EXPECT_DOUBLE_EQ(remove.maxY(), content.maxY() - 20);
+    user().pressKey(KeyCode::returnKey);
+  });
+  Alert alert;
+  alert.messageText = "Delete the folder \u201CWork\u201D?";
+  alert.buttons = {"Delete", "Cancel"};
+  EXPECT_EQ(alert.runModal(), 0);
+}
+
+// The picture of the screen shows the system's finish: clear rounded corners with the shadow
+// seen through them, the shadow beside the card, and the program's icon centred at the top.
+TEST_F(AlertWindowTest, TheAlertIsDrawnAsARoundedCardWithItsShadowAndTheProgramsIcon) {
+  whenShown([](sim::AlertWindow& alert) {
+    const auto& display = user().desktop().displays().front();
+    const platform::ImageRef picture = sim::DesktopRenderer::render(display);
+    ASSERT_NE(picture, nullptr);
+    const double scale = picture->scale();
+    const auto at = [&](double x, double y) {
+      return picture->pixel(static_cast<int>(std::floor(x * scale)), static_cast<int>(std::floor(y * scale)));
+    };
+    const auto brightness = [](platform::Pixel p) { return p.r + p.g + p.b; };
+    const Rect card = globalFrame(*alert.contentView());
+    const platform::Pixel ground = at(card.minX() + 8, card.midY());
+    // The card's corner pixel is not the card: the rounded edge leaves it to what lies under.
+    EXPECT_NE(at(card.minX() + 0.5, card.minY() + 0.5), ground);
+    EXPECT_EQ(at(card.minX() + 12, card.minY() + 1), ground) << "along the top edge the card is whole";
+    // Beside the card the shadow darkens the desktop, and it fades with the distance.
+    const double row = card.midY();
+    EXPECT_LT(brightness(at(card.minX() - 2, row)), brightness(at(card.minX() - 120, row)));
+    EXPECT_LT(brightness(at(card.minX() - 2, row)), brightness(at(card.minX() - 16, row)));
+    // The icon: 64 points, centred across, 20 under the top, drawn in its own colours.
+    ASSERT_NE(alert.icon(), nullptr);
+    const Rect icon = globalFrame(*alert.icon());
+    EXPECT_DOUBLE_EQ(icon.width(), 64);
+    EXPECT_DOUBLE_EQ(icon.midX(), card.midX());
+    EXPECT_DOUBLE_EQ(icon.minY(), card.minY() + 20);
+    const platform::Pixel tile = at(icon.minX() + 12, icon.midY());
+    EXPECT_NE(tile, ground);
+    EXPECT_GT(std::abs(tile.r - tile.b) + std::abs(tile.g - tile.b), 40) << "the tile is coloured, not grey";
+    user().pressKey(KeyCode::escape);
+  });
+  Alert alert;
+  alert.messageText = "Sign out?";
+  alert.informativeText = "Your mail stays on the server.";
+  alert.buttons = {"Sign Out", "Cancel"};
+  EXPECT_EQ(alert.runModal(), 1);
 }
 
 TEST_F(AlertWindowTest, WhileAnAlertRunsOtherWindowsTakeNoClicksButTheMainQueueGoesOn) {

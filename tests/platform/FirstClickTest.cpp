@@ -1,10 +1,12 @@
 #include "platform/Button.h"
 #include "platform/Event.h"
+#include "platform/Popover.h"
 #include "platform/ProcessInfo.h"
 #include "platform/ScrollView.h"
 #include "platform/SharedApplication.h"
 #include "platform/TableView.h"
 #include "platform/View.h"
+#include "platform/ViewController.h"
 #include "platform/Window.h"
 #include "tests/support/TestWorld.h"
 
@@ -148,6 +150,43 @@ TEST_F(FirstClickTest, ANonActivatingPanelAsksOnlyWhileItIsNotKey) {
     EXPECT_EQ(pressed, c.pressesAfterFirstClick + 1) << c.what;
     panel->orderOut();
   }
+}
+
+// A popover shown while another application is in front is not key: a plain button in it only
+// brings it forward, a view that accepts the first mouse acts at once, and neither click
+// activates the program.
+TEST_F(FirstClickTest, APopoverShownWhileAnotherApplicationIsInFrontAsksItsViews) {
+  class Content : public ViewController {
+   public:
+    std::unique_ptr<View> loadView() override {
+      auto view = std::make_unique<View>(Rect::make(0, 0, 320, 80));
+      button = &view->addSubview(std::make_unique<Button>("Go", [this] { ++pressed; }));
+      button->setFrame(Rect::make(20, 20, 80, 24));
+      accepting = &view->addSubview(std::make_unique<PressCounter>(Rect::make(120, 20, 80, 24), true));
+      return view;
+    }
+    Button* button = nullptr;
+    PressCounter* accepting = nullptr;
+    int pressed = 0;
+  };
+  driver.activateApp(other());
+  Content content;
+  Popover popover;
+  popover.setAnimates(false);
+  popover.setContentViewController(&content);
+  popover.show(Rect::make(600, 870, 24, 24), RectEdge::minY);
+  ASSERT_FALSE(popover.window()->isKeyWindow());
+
+  driver.postClick(clickPointOf(*content.accepting));
+  EXPECT_EQ(content.accepting->ups, 1) << "the first click acts";
+  popover.close();  // shown again, it is not key again
+  popover.show(Rect::make(600, 870, 24, 24), RectEdge::minY);
+  ASSERT_FALSE(popover.window()->isKeyWindow());
+  driver.postClick(clickPointOf(*content.button));
+  EXPECT_EQ(content.pressed, 0) << "a plain button waits for its own click";
+  driver.postClick(clickPointOf(*content.button));
+  EXPECT_EQ(content.pressed, 1);
+  EXPECT_FALSE(SharedApplication::isActive()) << "a popover's window never activates the program";
 }
 
 // A table takes its cells' clicks, so it answers a first click as the cell under the pointer does.

@@ -7,11 +7,13 @@
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/Window.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "platform/sim/InputWorld.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -196,6 +198,60 @@ TEST_F(PostedCommandDragTest, AHandsCommandDragMovesTheItemAsAPostedOneDoes) {
   EXPECT_TRUE(heard.empty()) << "the program never sees the window server's drag";
   EXPECT_TRUE(actions.empty());
   EXPECT_FALSE(sim::InputWorld::shared().commandDragItem().has_value());
+}
+
+// Whether the picture of the bar shows anything but its ground within `frame` (global points):
+// the ground is the same all along a row, so ink is a pixel that differs from its row's first.
+bool inkWithin(const platform::Image& bar, const platform::Rect& barFrame, const platform::Rect& frame) {
+  const double scale = bar.scale();
+  const int x0 = static_cast<int>(std::ceil((frame.minX() - barFrame.minX()) * scale));
+  const int x1 = static_cast<int>(std::floor((frame.maxX() - barFrame.minX()) * scale));
+  for (int y = 0; y < bar.height(); ++y) {
+    for (int x = x0 + 1; x < x1; ++x) {
+      if (!(bar.pixel(x, y) == bar.pixel(x0, y))) return true;
+    }
+  }
+  return false;
+}
+
+// Half-way through the drag the held icon rides under the pointer and its slot stays open; the
+// drop then places it as before.
+TEST_F(PostedCommandDragTest, AHeldIconIsDrawnUnderThePointerWithItsSlotOpenUntilTheDrop) {
+  const pid_t weather = driver.launchApp("Weather", 1);
+  const pid_t clock = driver.launchApp("Clocky", 3);
+  const std::uint64_t moving = driver.itemsOf(weather).front();
+  std::uint64_t leftmost = driver.itemsOf(clock).front();
+  for (const std::uint64_t id : driver.itemsOf(clock)) {
+    if (placed(id)->frame.minX() < placed(leftmost)->frame.minX()) leftmost = id;
+  }
+  const platform::Rect slot = placed(moving)->frame;
+  const double to = placed(leftmost)->frame.minX() + 3;
+  const double halfway = (slot.midX() + to) / 2;
+  const platform::Rect barFrame = driver.desktop().bar().layoutFor(driver.desktop(), 0)->bar;
+  const auto picture = [&] { return sim::DesktopRenderer::renderArea(driver.desktop(), 0, barFrame, 2, {}); };
+  ASSERT_TRUE(inkWithin(*picture(), barFrame, slot)) << "the icon is drawn in its slot before the drag";
+
+  driver.postMouseDown({slot.midX(), 12}, sim::MouseButton::left, ModifierFlag::command);
+  driver.postMouseMove({(slot.midX() + halfway) / 2, 12});
+  driver.postMouseMove({halfway, 12});
+
+  const auto held = driver.desktop().bar().heldItemFrame(*driver.desktop().bar().layoutFor(driver.desktop(), 0));
+  ASSERT_TRUE(held.has_value());
+  EXPECT_DOUBLE_EQ(held->midX(), halfway);
+  EXPECT_DOUBLE_EQ(held->width(), slot.width());
+  EXPECT_DOUBLE_EQ(held->minY(), slot.minY());
+  ASSERT_LT(held->maxX(), slot.minX()) << "far enough that the two boxes do not overlap";
+  // The bar keeps the slot where the icon was taken from, open, until the drop.
+  EXPECT_EQ(placed(moving)->frame, slot);
+  const auto during = picture();
+  EXPECT_FALSE(inkWithin(*during, barFrame, slot)) << "the slot is empty while the icon is held";
+  EXPECT_TRUE(inkWithin(*during, barFrame, *held)) << "the icon is drawn under the pointer";
+
+  driver.postMouseUp({to, 12}, sim::MouseButton::left, ModifierFlag::command);
+  EXPECT_FALSE(driver.desktop().bar().heldItem().has_value());
+  EXPECT_LT(placed(moving)->frame.maxX(), placed(leftmost)->frame.maxX());
+  EXPECT_TRUE(inkWithin(*picture(), barFrame, placed(moving)->frame)) << "dropped, it is drawn in its new slot";
+  EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(PostedCommandDragTest, APressBesideEveryItemTakesNothing) {

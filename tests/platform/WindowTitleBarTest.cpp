@@ -1,6 +1,7 @@
 // The title bar of a titled window: its three buttons act through the window's own paths and
 // only as its style mask allows, and the picture shows them, the rounded top and the shadow.
 
+#include "platform/ProcessInfo.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "platform/sim/DesktopRenderer.h"
@@ -110,6 +111,8 @@ TEST_F(WindowTitleBarTest, MinimiseAndZoomActOnlyWhenTheStyleMaskHasThem) {
 TEST_F(WindowTitleBarTest, ThePictureHasFourRoundedCornersAndButtonsDrawnByState) {
   Window window(Rect::make(200, 300, 320, 200), WindowStyle::titled | WindowStyle::closable);
   window.makeKeyAndOrderFront();
+  // The key window of the active program: its buttons in colour.
+  driver.activateApp(ProcessInfo::processIdentifier());
   const ImageRef picture = window.render(1);
   ASSERT_TRUE(picture);
   // Each very corner lies outside the rounding, top and bottom alike; the edges between are solid.
@@ -131,6 +134,39 @@ TEST_F(WindowTitleBarTest, ThePictureHasFourRoundedCornersAndButtonsDrawnByState
   const Pixel zoom = centre(Window::TitleButton::zoom);
   EXPECT_LT(std::abs(zoom.r - zoom.g), 12) << "a disabled button has no colour";
   EXPECT_NE(centre(Window::TitleButton::miniaturize), close);
+}
+
+// Whether the close button's centre shows colour (red) or grey in the window's picture.
+bool closeButtonInColour(Window& window) {
+  const ImageRef picture = window.render(1);
+  const Rect box = window.titleButtonFrame(Window::TitleButton::close);
+  const Pixel p = picture->pixel(static_cast<int>(box.midX()), static_cast<int>(window.frame().height() - box.midY()));
+  return p.r > 200 && p.g < 140;
+}
+
+TEST_F(WindowTitleBarTest, OnlyTheKeyWindowOfTheActiveProgramDrawsItsButtonsInColour) {
+  Window back(Rect::make(100, 300, 320, 200), kStandard);
+  Window front(Rect::make(500, 300, 320, 200), kStandard);
+  back.makeKeyAndOrderFront();
+  front.makeKeyAndOrderFront();
+  EXPECT_FALSE(closeButtonInColour(front)) << "the program is not active: every window's buttons are grey";
+  EXPECT_FALSE(front.drawsTitleBarActive());
+
+  driver.activateApp(ProcessInfo::processIdentifier());
+  EXPECT_TRUE(closeButtonInColour(front));
+  EXPECT_FALSE(closeButtonInColour(back)) << "not key: grey";
+
+  // A click on the window behind makes it key (and main): the colours move with the keyboard.
+  driver.postClick(Point{260, 900 - 400});
+  ASSERT_TRUE(back.isKeyWindow());
+  EXPECT_TRUE(closeButtonInColour(back));
+  EXPECT_FALSE(closeButtonInColour(front)) << "two windows never both look active";
+
+  // Another application coming forward greys them all.
+  const pid_t other = driver.launchApp("com.example.Other", "Other");
+  driver.activateApp(other);
+  EXPECT_FALSE(closeButtonInColour(back));
+  EXPECT_FALSE(back.drawsTitleBarActive());
 }
 
 TEST_F(WindowTitleBarTest, OnlyTitledWindowsCastTheSoftShadow) {

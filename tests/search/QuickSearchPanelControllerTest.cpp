@@ -9,6 +9,7 @@
 #include "platform/TextField.h"
 #include "platform/Window.h"
 #include "platform/Workspace.h"
+#include "platform/SharedApplication.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,26 @@ TEST_F(QuickSearchPanelTest, PlacementUnderTheTopForTheHotKeyAndInsideTheScreenF
   frame = panel.panel().frame();
   EXPECT_DOUBLE_EQ(frame.maxX(), visible.maxX() - 8);
   EXPECT_DOUBLE_EQ(frame.minY(), visible.minY() + 8);
+}
+
+// The panel opens key while another application stays in front: a double click on a row opens
+// its item.
+TEST_F(QuickSearchPanelTest, ADoubleClickOnARowOpensItsItemWhileAnotherApplicationIsInFront) {
+  sources = {source("apps", "Applications", 0, {"Alpha", "Beta"}, &opened)};
+  open();
+  ASSERT_FALSE(platform::SharedApplication::isActive());
+  platform::TableView& table = panel.tableView();
+  int row = -1;
+  for (int i = 0; i < table.numberOfRows(); ++i) {
+    if (const QuickSearchItem* item = panel.item(i); item && item->title == "Beta") row = i;
+  }
+  ASSERT_GE(row, 0);
+  const platform::Rect onScreen = table.convertToScreen(table.rectOfRow(row));
+  const platform::Point at{onScreen.midX(), 900 - onScreen.midY()};
+  driver.postClick(at);
+  driver.postClick(at);
+  EXPECT_EQ(opened, (std::vector<std::string>{"Beta"}));
+  EXPECT_FALSE(panel.shown);
 }
 
 TEST_F(QuickSearchPanelTest, AClickOutsideRecordsTheDismissAndCloses) {

@@ -3,6 +3,8 @@
 #include "platform/Defaults.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Screen.h"
+#include "platform/View.h"
 #include "platform/SystemLog.h"
 #include "platform/posix/Process.h"
 
@@ -29,6 +31,18 @@ void restoreEnvironment(const char* name, const std::optional<std::string>& valu
 }
 
 }  // namespace
+
+void WorldTest::clickOn(const platform::View& view) {
+  const platform::Rect onScreen = view.convertToScreen(view.bounds());
+  const auto screens = platform::Screens::all();
+  const double top = screens.empty() ? 0 : screens.front().frame.maxY();
+  driver.postClick(platform::Point{onScreen.midX(), top - onScreen.midY()});
+}
+
+void WorldTest::bringOtherAppForward() {
+  if (!otherApp_) otherApp_ = driver.launchApp("com.example.other", "Other");
+  driver.activateApp(*otherApp_);
+}
 
 void WorldTest::SetUp() {
   std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();

@@ -18,13 +18,18 @@
 #include "platform/Window.h"
 #include "tests/usage/UsageTrackerWorld.h"
 #include "usage/ScanResult.h"
+#include "usage/UsageBreakdownDisplay.h"
+#include "usage/UsageHistoryModel.h"
+#include "usage/UsagePanelModel.h"
 #include "usage/UsageHistoryWindowController.h"
+#include "usage/RangePickerControl.h"
 #include "usage/UsageNoticeView.h"
 #include "usage/UsagePopoverViewController.h"
 
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -227,6 +232,65 @@ TEST_F(UsageItemClicksTest, PopoverCallbacksPickRangesDismissTheNoticeAndOpenThe
   EXPECT_FALSE(tracker->hasPopoverMonitors());
   ASSERT_EQ(presented.size(), 1u);
   EXPECT_EQ(presented.front()->window()->title(), "Usage History");
+}
+
+// The popover leaves the other application in front and is not key: one click on a control
+// does what it says.
+TEST_F(UsageItemClicksTest, ThePopoversControlsActOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  makeSettled();
+  ScanResult scanned;  // Claude's own cards bring the history section
+  scanned.claudeStatus = ClaudeProbeStatus::ok;
+  scanned.claudeLive = ClaudeView{};
+  scanned.claudeLive->headlinePercent = 40;
+  scanned.claudeLive->capturedAt = now();
+  tracker->applyForTesting(scanned);
+  int settingsOpened = 0;
+  tracker->onOpenSettings = [&] { ++settingsOpened; };
+  UsagePopoverViewController& vc = tracker->popoverViewController();
+  struct Case {
+    const char* what;
+    std::function<platform::View&()> target;
+    std::function<void()> check;
+    std::function<void()> before = {};
+  };
+  const Case cases[] = {
+      {"History", [&]() -> platform::View& { return vc.historyButton(); },
+       [&] { EXPECT_TRUE(tracker->historyExpanded()); }},
+      {"a range", [&]() -> platform::View& { return vc.rangePicker(); },
+       [&] { EXPECT_EQ(tracker->popoverRange(), UsageRange::twoDays) << "the middle segment"; },
+       [&] {
+         // The breakdown shows once the range holds entries.
+         UsagePanelModel model = tracker->panelModel();
+         ASSERT_TRUE(model.history);
+         model.history->collecting = false;
+         model.history->breakdown = UsageBreakdownDisplay{};
+         vc.render(model);
+       }},
+      {"Got It", [&]() -> platform::View& { return vc.noticeView().dismissButton(); },
+       [&] { EXPECT_TRUE(AppSettings::shared().flag("settings.usageNoticeDismissed", false)); }},
+      {"Settings", [&]() -> platform::View& { return vc.settingsButton(); },
+       [&] {
+         EXPECT_EQ(settingsOpened, 1);
+         EXPECT_FALSE(shown());
+       }},
+      {"Open Window", [&]() -> platform::View& { return vc.historyWindowButton(); },
+       [&] { EXPECT_EQ(presented.size(), 1u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bringOtherAppForward();
+    if (!shown()) click(item());
+    ASSERT_TRUE(shown());
+    if (c.before) c.before();
+    platform::View& target = c.target();
+    ASSERT_FALSE(target.isHiddenOrHasHiddenAncestor());
+    ASSERT_FALSE(platform::SharedApplication::isActive());
+    ASSERT_FALSE(tracker->popover().window()->isKeyWindow());
+    clickOn(target);
+    driver.runUntilIdle();
+    c.check();
+    if (shown()) click(item());
+  }
 }
 
 TEST_F(UsageItemClicksTest, OpeningTheWindowTwiceBringsTheSameOneForward) {

@@ -1,5 +1,6 @@
 #include "tools/quorvel/GlyphConsole.h"
 
+#include "platform/Event.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Driver.h"
 #include "tools/quorvel/ConsoleArguments.h"
@@ -89,11 +90,14 @@ void addGlyphCommands(Console& console, Console::Output output) {
         done();
       });
   console.addCommand(
-      "drag", "drag BUNDLE|AUTOSAVE X", "Command-drag an icon so that it lands at global x, as the user would",
+      "drag", "drag BUNDLE|AUTOSAVE X [hold]",
+      "Command-drag an icon so that it lands at global x, as the user would; hold: press it with Command and "
+      "move to x with the button still down, so a shot shows it held (up X Y cmd drops it)",
       [output](const std::vector<std::string>& args, Console::Done done) {
-        const auto x = args.size() == 3 ? ConsoleArguments::coordinate(args[2]) : std::nullopt;
+        const bool hold = args.size() == 4 && args[3] == "hold";
+        const auto x = args.size() == 3 || hold ? ConsoleArguments::coordinate(args[2]) : std::nullopt;
         if (!x) {
-          output("usage: drag BUNDLE|AUTOSAVE X (a global x, see bar)");
+          output("usage: drag BUNDLE|AUTOSAVE X [hold] (a global x, see bar)");
           done();
           return;
         }
@@ -105,6 +109,24 @@ void addGlyphCommands(Console& console, Console::Output output) {
         }
         const std::uint64_t id = item->id;
         const std::string label = item->autosaveName.empty() ? item->label : item->autosaveName;
+        if (hold) {
+          const auto from = frameOnActiveBar(id);
+          if (!from) {
+            output("drag: " + label + " is not on the bar");
+            done();
+            return;
+          }
+          // The hand's way: onto the icon, Command and the button down, then along the bar.
+          sim::Driver driver;
+          const double y = from->midY();
+          driver.postMouseMove({from->midX(), y});
+          driver.postMouseDown({from->midX(), y}, sim::MouseButton::left, platform::ModifierFlag::command);
+          for (int step = 1; step <= 4; ++step) driver.postMouseMove({from->midX() + (*x - from->midX()) * step / 4, y});
+          output(fmt::format("holding {} at {},{:g} (its slot {} stays open until up)", label, args[2], y,
+                             ConsoleText::frame(*from)));
+          done();
+          return;
+        }
         if (!sim::Driver().commandDrag(id, *x)) {
           output("drag: " + label + " cannot be dragged");
           done();

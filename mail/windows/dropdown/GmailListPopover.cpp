@@ -1,5 +1,6 @@
 #include "mail/windows/dropdown/GmailListPopover.h"
 
+#include "app/FirstMouseButton.h"
 #include "app/PanelSolidBase.h"
 #include "app/SeverityColors.h"
 #include "app/TextTrim.h"
@@ -144,7 +145,7 @@ std::unique_ptr<platform::View> GmailPopoverViewController::loadView() {
   empty->setHidden(true);
   emptyLabel_ = &root->addSubview(std::move(empty));
 
-  auto primary = std::make_unique<platform::Button>("", weakly([](GmailPopoverViewController& self) {
+  auto primary = std::make_unique<FirstMouseButton>("", weakly([](GmailPopoverViewController& self) {
     if (self.onPrimaryAction) self.onPrimaryAction();
   }));
   primary->setHidden(true);

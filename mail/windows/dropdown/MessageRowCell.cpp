@@ -1,5 +1,6 @@
 #include "mail/windows/dropdown/MessageRowCell.h"
 
+#include "app/FirstMouseButton.h"
 #include "app/UnicodeText.h"
 #include "mail/windows/dropdown/GmailListPopoverControls.h"
 #include "mail/windows/dropdown/MailRowDate.h"
@@ -40,8 +41,9 @@ const std::array<platform::DynamicColor, MessageRowCell::kAccountColorCount> kAc
 
 std::optional<platform::Icon> clipGlyph() { return platform::SymbolCatalogue::symbol("paperclip", 10); }
 
+// A control of the drop-down, so it acts on the first click as its row does.
 std::unique_ptr<platform::Button> actionButton(const char* symbol, const char* tip, std::function<void()> action) {
-  auto button = std::make_unique<platform::Button>("", std::move(action));
+  auto button = std::make_unique<FirstMouseButton>("", std::move(action));
   button->setImage(platform::SymbolCatalogue::symbol(symbol, 12));
   button->setBordered(false);
   button->setBezelStyle(platform::BezelStyle::regularSquare);

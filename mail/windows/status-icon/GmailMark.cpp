@@ -1,10 +1,12 @@
 #include "mail/windows/status-icon/GmailMark.h"
 
 #include "app/StatusIconGlyph.h"
+#include "platform/ImageDrawing.h"
 #include "platform/SymbolCatalogue.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -20,9 +22,14 @@ constexpr double kCornerRadius = 2.4;
 // The bar's own font size, which its titles use.
 constexpr double kMenuBarFontSize = 13;
 
-int pixelsFor(double points) {
-  const double value = std::ceil(points * StatusIconGlyph::kRenderScale);
-  return std::isfinite(value) ? static_cast<int>(std::clamp(value, 1.0, 16384.0)) : 1;
+// Both marks draw themselves whenever the bar draws them, at that display's scale, from the
+// values taken when they were made. Their handlers draw with rows counted from the top.
+platform::ImageRef drawnMark(platform::Size size, std::function<void(Canvas&)> body) {
+  return platform::ImageDrawing::make(size, platform::ImageDrawing::Orientation::flipped,
+                                      [body = std::move(body)](const platform::ImageDrawing::Context& context) {
+                                        body(context.canvas);
+                                        return true;
+                                      });
 }
 
 // The drawings below are laid out with y growing upwards; the canvas grows downwards.
@@ -96,25 +103,26 @@ Icon GmailMark::envelope(const std::optional<std::string>& count, bool dark, boo
   const Point flapTip = at((left + right) / 2, bottom + halfOutline + 0.3 * (envelopeHeight - 2 * halfOutline));
   const Point flapRight = at(right, top - kCornerRadius);
 
-  Canvas canvas(pixelsFor(canvasWidth), pixelsFor(kCanvasHeight), StatusIconGlyph::kRenderScale);
-  if (colored) {
-    canvas.fillRoundedRect(body, kCornerRadius, Color::white());
-    canvas.strokeRoundedRect(body, kCornerRadius, gmailRed(), outline);
-    stick(canvas, flapLeft, flapTip, gmailRed(), flapStroke);
-    stick(canvas, flapTip, flapRight, gmailRed(), flapStroke);
-  } else {
-    canvas.strokeRoundedRect(body, kCornerRadius, Color::black(0.55), outline);
-    for (const double x : {left, right}) {
-      stick(canvas, at(x, bottom + kCornerRadius), at(x, top - kCornerRadius), Color::black(), outline);
+  auto image = drawnMark(platform::Size{canvasWidth, kCanvasHeight}, [=](Canvas& canvas) {
+    if (colored) {
+      canvas.fillRoundedRect(body, kCornerRadius, Color::white());
+      canvas.strokeRoundedRect(body, kCornerRadius, gmailRed(), outline);
+      stick(canvas, flapLeft, flapTip, gmailRed(), flapStroke);
+      stick(canvas, flapTip, flapRight, gmailRed(), flapStroke);
+    } else {
+      canvas.strokeRoundedRect(body, kCornerRadius, Color::black(0.55), outline);
+      for (const double x : {left, right}) {
+        stick(canvas, at(x, bottom + kCornerRadius), at(x, top - kCornerRadius), Color::black(), outline);
+      }
+      stick(canvas, flapLeft, flapTip, Color::black(), flapStroke);
+      stick(canvas, flapTip, flapRight, Color::black(), flapStroke);
     }
-    stick(canvas, flapLeft, flapTip, Color::black(), flapStroke);
-    stick(canvas, flapTip, flapRight, Color::black(), flapStroke);
-  }
-  if (count) {
-    drawCount(canvas, *count, markWidth + 2, (kCanvasHeight - text.metrics.height()) / 2, kCanvasHeight, text.metrics,
-              dark, colored);
-  }
-  return Icon{canvas.finish(), !colored, ""};
+    if (count) {
+      drawCount(canvas, *count, markWidth + 2, (kCanvasHeight - text.metrics.height()) / 2, kCanvasHeight, text.metrics,
+                dark, colored);
+    }
+  });
+  return Icon{std::move(image), !colored, ""};
 }
 
 Icon GmailMark::symbol(const std::string& name, const std::optional<std::string>& count, bool dark, bool colored,
@@ -128,16 +136,17 @@ Icon GmailMark::symbol(const std::string& name, const std::optional<std::string>
   const double canvasHeight = count ? std::max(glyphSize.height, std::ceil(text.metrics.height())) : glyphSize.height;
   const double canvasWidth = glyphSize.width + text.width;
 
-  Canvas canvas(pixelsFor(canvasWidth), pixelsFor(canvasHeight), StatusIconGlyph::kRenderScale);
-  if (glyph && glyph->image) {
-    const double glyphBottom = std::round((canvasHeight - glyphSize.height) / 2);
-    const Rect rect = Rect::make(0, canvasHeight - glyphBottom - glyphSize.height, glyphSize.width, glyphSize.height);
-    // Tinting through the glyph's own alpha colours only its pixels.
-    canvas.drawImageTinted(*glyph->image, rect, colored ? gmailRed() : Color::black());
-  }
-  if (count) {
-    drawCount(canvas, *count, glyphSize.width + 2, std::round((canvasHeight - text.metrics.height()) / 2), canvasHeight,
-              text.metrics, dark, colored);
-  }
-  return Icon{canvas.finish(), !colored, ""};
+  auto image = drawnMark(platform::Size{canvasWidth, canvasHeight}, [=](Canvas& canvas) {
+    if (glyph && glyph->image) {
+      const double glyphBottom = std::round((canvasHeight - glyphSize.height) / 2);
+      const Rect rect = Rect::make(0, canvasHeight - glyphBottom - glyphSize.height, glyphSize.width, glyphSize.height);
+      // Tinting through the glyph's own alpha colours only its pixels.
+      canvas.drawImageTinted(*glyph->image, rect, colored ? gmailRed() : Color::black());
+    }
+    if (count) {
+      const double countBottom = std::round((canvasHeight - text.metrics.height()) / 2);
+      drawCount(canvas, *count, glyphSize.width + 2, countBottom, canvasHeight, text.metrics, dark, colored);
+    }
+  });
+  return Icon{std::move(image), !colored, ""};
 }

@@ -1,5 +1,6 @@
 #include "mail/windows/undo-send/UndoSendViewController.h"
 
+#include "app/FirstMouseButton.h"
 #include "app/PanelSolidBase.h"
 #include "mail/windows/undo-send/UndoSendBanner.h"
 #include "platform/Button.h"
@@ -62,13 +63,16 @@ std::unique_ptr<platform::View> UndoSendViewController::loadView() {
   seconds->setTextColor(platform::NamedColor::secondaryLabel);
 
   // The buttons reach the controller weakly: the view may outlive it in the popover's window.
+  // They act on the first click, as a drop-down's controls do: the popover shows while the user
+  // may already be working in another application, and an Undo that only brought the popover
+  // forward would let the message go.
   const platform::WeakRef<UndoSendViewController> weak = this;
-  auto sendNowTapped = std::make_unique<platform::Button>("Send Now");
+  auto sendNowTapped = std::make_unique<FirstMouseButton>("Send Now");
   sendNowTapped->setBezelStyle(platform::BezelStyle::rounded);
   sendNowTapped->setAction([weak] {
     if (auto* self = weak.get()) self->sendNow();
   });
-  auto undoTapped = std::make_unique<platform::Button>("Undo");
+  auto undoTapped = std::make_unique<FirstMouseButton>("Undo");
   undoTapped->setBezelStyle(platform::BezelStyle::rounded);
   undoTapped->setAction([weak] {
     if (auto* self = weak.get()) self->undo();

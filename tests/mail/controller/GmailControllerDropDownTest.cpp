@@ -285,25 +285,80 @@ TEST_F(GmailControllerDropDownTest, ARightOrControlClickOnARowOffersItsActionsAn
   }
 }
 
-TEST_F(GmailControllerDropDownTest, AClickOnARowsButtonActsOnItsMessageAndOpensNothing) {
+// Opened by a click on its item while another application stays in front, the drop-down is not
+// key: one click on a message opens it, one on Check Now checks.
+TEST_F(GmailControllerDropDownTest, AMessageAndCheckNowActOnTheFirstClickWhileAnotherApplicationIsInFront) {
   auto& mail = start({kAnn}, 2);
-  open();
-  auto& table = mail.popoverVC().tableView();
-  const auto& rows = mail.popoverVC().displayRows();
-  const auto first = std::ranges::find_if(rows, [](const auto& row) { return std::holds_alternative<Envelope>(row); });
-  ASSERT_NE(first, rows.end());
-  const std::string id = std::get<Envelope>(*first).id;
-  auto* cell = dynamic_cast<MessageRowCell*>(table.viewAtRow(static_cast<int>(first - rows.begin())));
-  ASSERT_NE(cell, nullptr);
-  const platform::Rect button = cell->trashButton().convertToScreen(cell->trashButton().bounds());
-  // The row's buttons are plain buttons: while the drop-down's window is not key, a first click
-  // on one only makes it key.
-  driver.postClick({button.midX(), kPrimaryHeight - button.midY()});
+  struct Case {
+    const char* what;
+    bool onMessage;
+  };
+  for (const Case c : {Case{"a message", true}, Case{"Check Now", false}}) {
+    SCOPED_TRACE(c.what);
+    bringOtherAppForward();
+    driver.advance(1);
+    driver.postClick(itemCentre());
+    ASSERT_TRUE(mail.popover().isShown());
+    ASSERT_FALSE(mail.popover().window()->isKeyWindow());
+    const int checks = providers[kAnn.id()]->count("listUnread");
+    if (c.onMessage) {
+      auto& table = mail.popoverVC().tableView();
+      const auto& rows = mail.popoverVC().displayRows();
+      const auto first = std::ranges::find_if(rows, [](const auto& row) { return std::holds_alternative<Envelope>(row); });
+      ASSERT_NE(first, rows.end());
+      const platform::Rect row = table.convertToScreen(table.rectOfRow(static_cast<int>(first - rows.begin())));
+      driver.postClick({row.minX() + 60, kPrimaryHeight - row.midY()});  // left of the row's buttons
+      driver.runUntilIdle();
+      EXPECT_TRUE(mail.currentReader());
+    } else {
+      clickOn(mail.popoverVC().checkNowButton());
+      driver.runUntilIdle();
+      EXPECT_GT(providers[kAnn.id()]->count("listUnread"), checks);
+    }
+    if (mail.popover().isShown()) mail.popover().close();
+  }
+}
+
+// Without accounts the drop-down offers "Add Account…": one click on it, with another
+// application in front, closes the drop-down and starts adding one.
+TEST_F(GmailControllerDropDownTest, ThePromptsButtonActsOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  auto& mail = start({});
+  bringOtherAppForward();
+  driver.postClick(itemCentre());
+  ASSERT_TRUE(mail.popover().isShown());
+  ASSERT_TRUE(mail.popoverVC().isPromptShown());
+  ASSERT_FALSE(mail.popover().window()->isKeyWindow());
+  clickOn(mail.popoverVC().primaryButton());
   driver.runUntilIdle();
-  EXPECT_EQ(providers[kAnn.id()]->count("trash:" + id), 0);
-  driver.postClick({button.midX(), kPrimaryHeight - button.midY()});
-  driver.runUntilIdle();
-  EXPECT_EQ(providers[kAnn.id()]->count("trash:" + id), 1);
+  EXPECT_FALSE(mail.popover().isShown());
+}
+
+// The drop-down opens while another application stays in front and is not key. Its row's
+// buttons are controls of the drop-down: one click acts on its message and opens nothing.
+TEST_F(GmailControllerDropDownTest, AClickOnARowsButtonActsOnItsMessageAtOnceAndOpensNothing) {
+  auto& mail = start({kAnn}, 3);
+  struct Case {
+    const char* call;
+    platform::Button& (MessageRowCell::*button)() const;
+  };
+  for (const Case c : {Case{"markRead:", &MessageRowCell::markButton}, Case{"archive:", &MessageRowCell::archiveButton},
+                       Case{"trash:", &MessageRowCell::trashButton}}) {
+    SCOPED_TRACE(c.call);
+    if (mail.popover().isShown()) mail.popover().close();
+    bringOtherAppForward();
+    open();
+    ASSERT_FALSE(mail.popover().window()->isKeyWindow());
+    auto& table = mail.popoverVC().tableView();
+    const auto& rows = mail.popoverVC().displayRows();
+    const auto first = std::ranges::find_if(rows, [](const auto& row) { return std::holds_alternative<Envelope>(row); });
+    ASSERT_NE(first, rows.end());
+    const std::string id = std::get<Envelope>(*first).id;
+    auto* cell = dynamic_cast<MessageRowCell*>(table.viewAtRow(static_cast<int>(first - rows.begin())));
+    ASSERT_NE(cell, nullptr);
+    clickOn((cell->*c.button)());
+    driver.runUntilIdle();
+    EXPECT_EQ(providers[kAnn.id()]->count(c.call + id), 1);
+  }
   EXPECT_FALSE(mail.currentReader());
   EXPECT_EQ(providers[kAnn.id()]->count("fetchFullMessage"), 0);
 }

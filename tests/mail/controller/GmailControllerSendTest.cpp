@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/PrivateFolder.h"
 #include "platform/ProcessInfo.h"
+#include "platform/SharedApplication.h"
 #include "platform/Screen.h"
 #include "platform/SystemLog.h"
 #include "platform/TextField.h"
@@ -313,6 +314,33 @@ TEST_F(MailSendTest, SendNowThenTheDeadlineDeliversOnce) {
   EXPECT_EQ(provider("gmail:a1").sends(), 1);
   EXPECT_TRUE(mail.outbox().empty());
   EXPECT_FALSE(mail.outboxTimer()) << "idle outbox stops its timer";
+}
+
+// The user went on in another application while the countdown runs: one click on a button of
+// the popover does what it says, not only bring the popover forward.
+TEST_F(MailSendTest, UndoAndSendNowActOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  auto& mail = start({kAnn});
+  struct Case {
+    const char* button;
+    int sends;
+    std::size_t composeWindows;
+  };
+  const Case cases[] = {{"Undo", 0, 1}, {"Send Now", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_TRUE(send(draftTo("bob@example.com")));
+    bringOtherAppForward();
+    ASSERT_FALSE(platform::SharedApplication::isActive());
+    ASSERT_TRUE(mail.undoPopover()->popover.isShown());
+    auto& content = mail.undoPopover()->content;
+    clickOn(std::string(c.button) == "Undo" ? *content.undoButton : *content.sendNowButton);
+    driver.advance(0.01);
+    EXPECT_FALSE(mail.undoPopover()->popover.isShown());
+    EXPECT_EQ(provider("gmail:a1").sends(), c.sends) << "at once, before the countdown ends";
+    EXPECT_EQ(composeWindows().size(), c.composeWindows) << "Undo reopened the draft";
+    driver.advance(10);
+    EXPECT_EQ(provider("gmail:a1").sends(), c.sends) << "the countdown's end sends nothing more";
+  }
 }
 
 TEST_F(MailSendTest, TheDelayIsTheSettingAtLeastOneSecond) {

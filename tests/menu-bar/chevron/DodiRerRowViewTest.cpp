@@ -6,6 +6,7 @@
 #include "platform/SymbolCatalogue.h"
 #include "platform/TextLayout.h"
 #include "platform/Window.h"
+#include "platform/SharedApplication.h"
 #include "tests/support/TestWorld.h"
 
 #include <cmath>
@@ -208,6 +209,8 @@ class DodiRerRowMenuTest : public testsupport::WorldTest {
 TEST_F(DodiRerRowMenuTest, APlainRowClosesTheMenuBeforeItsCallbackAndAToggleRowFlipsAndStaysOpen) {
   addRow("Busy", std::nullopt);
   addRow("Keep", false);
+  bringOtherAppForward();  // the chevron's menu opens over another application: its first click acts
+  ASSERT_FALSE(platform::SharedApplication::isActive());
   EXPECT_TRUE(track([&] { driver.postClick(rowCentre(1)); }));
   EXPECT_EQ(rows[1]->checked(), true);
   EXPECT_EQ(log, std::vector<std::string>{"Keep click open"});

@@ -10,6 +10,7 @@
 #include "platform/TextField.h"
 #include "platform/VisualEffectView.h"
 #include "platform/Window.h"
+#include "platform/SharedApplication.h"
 #include "tests/support/TestWorld.h"
 
 #include <memory>
@@ -145,7 +146,9 @@ TEST_F(HiddenIconStripPanelTest, WithoutAnAnchorItOpensCentredAtTheTopOfTheMainS
 TEST_F(HiddenIconStripPanelTest, ACellClosesThePanelBeforeItsActionRuns) {
   auto cells = cellsNamed({"A", "B"}, clicks);
   cells[1].onClick = [this] { clicks.push_back(controller->isShown() ? "B while shown" : "B after close"); };
+  bringOtherAppForward();  // the strip leaves it in front: the first click on a cell acts
   controller->show(std::move(cells), item->button());
+  ASSERT_FALSE(platform::SharedApplication::isActive());
   driver.postClick(inStrip({55, 21}));
   EXPECT_EQ(clicks, std::vector<std::string>{"B after close"});
   EXPECT_FALSE(controller->isShown());

@@ -1,5 +1,6 @@
 #include "menu-bar/own-icons/DodiRerStripItem.h"
 
+#include "platform/Canvas.h"
 #include "platform/Screen.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
@@ -105,7 +106,10 @@ TEST_F(DodiRerStripItemTest, TwoGlyphsAreComposedIntoOneTemplateAtTheirOwnHeight
   EXPECT_TRUE(image->isTemplate);
   EXPECT_EQ(image->size(), (platform::Size{40, 22}));
   EXPECT_EQ(button().title(), "");
-  const Image& drawn = *image->image;
+  // The picture draws itself; here as a 2x display draws it.
+  platform::Canvas canvas(80, 44, 2);
+  canvas.drawImage(*image->image, Rect::make(0, 0, 40, 22));
+  const Image& drawn = *canvas.finish();
   // y is measured up from the bottom edge: the 16 pt glyph at y = 3 has its top 22 - 3 - 16 =
   // 3 pt below the image's top; the 15 pt one at y = round(3.5) = 4 has its top 22 - 4 - 15 =
   // 3 pt down too, its bottom 4 pt above the image's bottom (rows counted from the top, at 2x).

@@ -3,6 +3,7 @@
 #include "platform/QuickLookPreviewView.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
+#include "platform/SharedApplication.h"
 #include "tests/support/TestWorld.h"
 
 #include <optional>
@@ -75,6 +76,18 @@ TEST_F(AttachmentPeekPanelTest, ShowsTheFileInAFloatingPanelThatSurvivesClosing)
   peek.show("/tmp/y/b.txt", {900, 600}, std::nullopt);
   EXPECT_TRUE(peek.panel->isVisible());
   EXPECT_EQ(peek.preview->refreshCount(), 2);
+}
+
+// The user went back to another application with the peek panel up: one click on its close
+// button closes it.
+TEST_F(AttachmentPeekPanelTest, ItsCloseButtonActsOnTheFirstClickWhileAnotherApplicationIsInFront) {
+  AttachmentPeekPanel peek;
+  peek.show("/tmp/x/a.pdf", {900, 600}, std::nullopt);
+  bringOtherAppForward();
+  ASSERT_FALSE(platform::SharedApplication::isActive());
+  const platform::Rect button = peek.panel->convertRectToScreen(peek.panel->titleButtonFrame(platform::Window::TitleButton::close));
+  driver.postClick({button.midX(), platform::Screens::all().front().frame.maxY() - button.midY()});
+  EXPECT_FALSE(peek.panel->isVisible());
 }
 
 }  // namespace

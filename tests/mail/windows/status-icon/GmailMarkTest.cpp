@@ -38,8 +38,17 @@ bool near(Color a, Color b) {
   return std::abs(a.red - b.red) < 0.05 && std::abs(a.green - b.green) < 0.05 && std::abs(a.blue - b.blue) < 0.05;
 }
 
+// The mark as a display at three pixels a point draws it: the picture draws itself.
+platform::ImageRef shown(const platform::Icon& icon) {
+  const platform::Size size = icon.size();
+  platform::Canvas canvas(static_cast<int>(std::ceil(size.width * kScale)), static_cast<int>(std::ceil(size.height * kScale)),
+                          kScale);
+  canvas.drawImage(*icon.image, Rect::make(0, 0, size.width, size.height));
+  return canvas.finish();
+}
+
 platform::Pixel at(const platform::Icon& icon, double x, double y) {
-  return icon.image->pixel(static_cast<int>(x * kScale), static_cast<int>(y * kScale));
+  return shown(icon)->pixel(static_cast<int>(x * kScale), static_cast<int>(y * kScale));
 }
 
 // The straight colour of one pixel (clear when it is transparent).
@@ -92,7 +101,7 @@ TEST_F(GmailMarkTest, DrawnEnvelopeLooksAsLaidOut) {
     }
     line(expected, {0.7, 5.1}, {9.5, c.tipY}, ink, c.flap);
     line(expected, {9.5, c.tipY}, {18.3, 5.1}, ink, c.flap);
-    EXPECT_TRUE(visuallyEquals(*mark.image, *expected.finish())) << c.colored;
+    EXPECT_TRUE(visuallyEquals(*shown(mark), *expected.finish())) << c.colored;
   }
 
   // The top edge halfway along: red over white when coloured; a 55 % outline when monochrome,
@@ -118,13 +127,13 @@ TEST_F(GmailMarkTest, CountFollowsTheMarkInTheVariantsColour) {
     const auto mark = mail::GmailController::gmailMark("7", c.dark, c.colored);
     const double textWidth = std::ceil(platform::Canvas::measureText("7", GmailMark::countFont(c.colored)).width);
     EXPECT_EQ(mark.size().width, 19 + textWidth + 2);
-    EXPECT_TRUE(near(ink(*mark.image, 21 * kScale), c.text)) << c.dark << c.colored;
+    EXPECT_TRUE(near(ink(*shown(mark), 21 * kScale), c.text)) << c.dark << c.colored;
     EXPECT_EQ(mark.isTemplate, !c.colored);
   }
   // The count leaves the envelope as it was, and the light and the dark bar differ only in it.
   const auto counted = mail::GmailController::gmailMark("7", true, true);
-  EXPECT_TRUE(visuallyEquals(*counted.image->cropped(0, 0, 19 * kScale, 17 * kScale), *bare.image));
-  EXPECT_TRUE(visuallyEquals(*mail::GmailController::gmailMark(std::nullopt, false, true).image, *bare.image));
+  EXPECT_TRUE(visuallyEquals(*shown(counted)->cropped(0, 0, 19 * kScale, 17 * kScale), *shown(bare)));
+  EXPECT_TRUE(visuallyEquals(*shown(mail::GmailController::gmailMark(std::nullopt, false, true)), *shown(bare)));
   EXPECT_EQ(GmailMark::countFont(true).weight, platform::FontWeight::semibold);
   EXPECT_EQ(GmailMark::countFont(false).weight, platform::FontWeight::regular);
 }
@@ -136,8 +145,8 @@ TEST_F(GmailMarkTest, SymbolMarkScalesToTheReferenceAndFallsBack) {
   const auto red = mail::GmailController::gmailSymbolMark("star.fill", "12", true, true);
   EXPECT_FALSE(red.isTemplate);
   const int glyphPixels = static_cast<int>(star.size().width * kScale);
-  EXPECT_TRUE(near(ink(*red.image, 0, glyphPixels), Color{0.9, 0.16, 0.14, 1}));
-  EXPECT_TRUE(near(ink(*red.image, glyphPixels + 2 * kScale), Color::white()));
+  EXPECT_TRUE(near(ink(*shown(red), 0, glyphPixels), Color{0.9, 0.16, 0.14, 1}));
+  EXPECT_TRUE(near(ink(*shown(red), glyphPixels + 2 * kScale), Color::white()));
   const double textWidth = std::ceil(platform::Canvas::measureText("12", GmailMark::countFont(true)).width);
   EXPECT_EQ(red.size().width, star.size().width + textWidth + 2);
 
@@ -146,14 +155,14 @@ TEST_F(GmailMarkTest, SymbolMarkScalesToTheReferenceAndFallsBack) {
   ASSERT_TRUE(envelope);
   const auto missing = mail::GmailController::gmailSymbolMark("no.such.symbol", std::nullopt, false, true);
   EXPECT_EQ(missing.size().width, std::ceil(envelope->size().width * kScale) / kScale);
-  EXPECT_TRUE(near(ink(*missing.image), Color{0.9, 0.16, 0.14, 1}));
+  EXPECT_TRUE(near(ink(*shown(missing)), Color{0.9, 0.16, 0.14, 1}));
 
   // Without even that: an empty square of the reference height.
   platform::SymbolCatalogue::hideForTesting("envelope");
   const auto empty = mail::GmailController::gmailSymbolMark("no.such.symbol", std::nullopt, false, false);
   EXPECT_EQ(empty.size().width, 15);
   EXPECT_EQ(empty.size().height, 15);
-  EXPECT_EQ(ink(*empty.image).alpha, 0);
+  EXPECT_EQ(ink(*shown(empty)).alpha, 0);
 }
 
 }  // namespace
