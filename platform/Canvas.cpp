@@ -1,10 +1,8 @@
 #include "platform/Canvas.h"
 
+#include "platform/ColorConversion.h"
 #include "platform/DrawingAppearance.h"
 #include "platform/ImageDrawing.h"
-    return;
-  }
-#include "platform/ColorConversion.h"
 #include "platform/TextShaping.h"
 
 #include <algorithm>
