@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   android-libboringssl-dev libcurl4-gnutls-dev
   nlohmann-json3-dev libicu-dev libcairo2-dev libpng-dev libtiff-dev libplist-dev libfmt-dev
-  libpango1.0-dev fonts-inter fonts-dejavu-core fonts-symbola fonts-noto-color-emoji fonts-droid-fallback
+  libpango1.0-dev liblcms2-dev fonts-inter fonts-dejavu-core fonts-symbola fonts-noto-color-emoji fonts-droid-fallback
   fonts-noto-core fonts-noto-cjk
   libgumbo-dev media-types
   dovecot-imapd python3-aiosmtpd openssl

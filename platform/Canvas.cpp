@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 
+#include "platform/ColorConversion.h"
 #include "platform/DrawingAppearance.h"
 #include "platform/ImageDrawing.h"
 #include "platform/TextShaping.h"
@@ -220,6 +221,16 @@ void Canvas::drawImage(const Image& image, const Rect& sourcePixels, const Rect&
     const double down = drawn->height() / static_cast<double>(image.height());
     drawImage(*drawn, Rect::make(source.minX() * across, source.minY() * down, source.width() * across, source.height() * down),
               dest, alpha);
+    return;
+  }
+  if (ColorConversion::converts(image.colorSpace(), image_->colorSpace())) {
+    // Only the pixels the source rectangle reaches are converted, then drawn as they are.
+    const int left = static_cast<int>(std::floor(source.minX()));
+    const int top = static_cast<int>(std::floor(source.minY()));
+    const platform::PixelRect reached{left, top, static_cast<int>(std::ceil(source.maxX())) - left,
+                                      static_cast<int>(std::ceil(source.maxY())) - top};
+    const auto converted = ColorConversion::convertedPart(image, reached, image_->colorSpace());
+    drawImage(*converted, source.offsetBy(-left, -top), dest, alpha);
     return;
   }
   // cairo only reads from the picture it is given here.

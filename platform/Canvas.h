@@ -87,7 +87,8 @@ class Canvas {
                  bool roundCaps, bool clockwise = false);
   // Scales the whole picture into `dest`, upright (its top row along the top edge of `dest` in
   // either space), source-over at opacity `alpha`: the picture's own pixels, whether or not a
-  // control would show it as a template.
+  // control would show it as a template. A picture of another colour space is converted into
+  // the canvas's, as the system's contexts do.
   void drawImage(const Image& image, const Rect& dest, double alpha = 1);
   // Scales the part of the picture at `sourcePixels` (in the picture's pixels) into `dest`.
   void drawImage(const Image& image, const Rect& sourcePixels, const Rect& dest, double alpha = 1);

@@ -1,5 +1,7 @@
 #include "platform/Image.h"
 
+#include "platform/ColorConversion.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -180,10 +182,17 @@ void Image::blit(const Image& source, const PixelRect& from, int toX, int toY, B
   const auto count = static_cast<std::size_t>(columns.end - columns.first);
   const long long sourceX = sourceColumns.first + (columns.first - left);
   const long long sourceY = sourceRows.first + (rows.first - top);
+  const bool converting = ColorConversion::converts(source.colorSpace_, colorSpace_);
+  std::vector<std::uint8_t> convertedRow(converting && mode == BlitMode::sourceOver ? count * 4 : 0);
   for (long long y = rows.first; y < rows.end; ++y) {
     std::uint8_t* to = mutableRow(static_cast<int>(y)) + static_cast<std::size_t>(columns.first) * 4;
     const std::uint8_t* in = source.row(static_cast<int>(sourceY + (y - rows.first))) + static_cast<std::size_t>(sourceX) * 4;
-    if (mode == BlitMode::copy) {
+    if (converting && mode == BlitMode::copy) {
+      ColorConversion::convert(in, to, count, source.colorSpace_, colorSpace_);
+    } else if (converting) {
+      ColorConversion::convert(in, convertedRow.data(), count, source.colorSpace_, colorSpace_);
+      blendRow(to, convertedRow.data(), count);
+    } else if (mode == BlitMode::copy) {
       std::memcpy(to, in, count * 4);
     } else {
       blendRow(to, in, count);

@@ -81,7 +81,8 @@ class Image {
   void fill(const PixelRect& rect, Pixel pixel);
   // Puts the `from` rectangle of `source` down with its top-left at (toX, toY), row by row.
   // What lies outside either picture is skipped, so the copied part keeps its place. `source`
-  // must be another picture.
+  // must be another picture. A source of another colour space is converted into this one's, as a
+  // picture drawn into a context is; one without a space is put down as it stands.
   void blit(const Image& source, const PixelRect& from, int toX, int toY, BlitMode mode = BlitMode::copy);
 
   // The pixels of the given pixel rectangle (clipped to the picture) as a new picture of the same

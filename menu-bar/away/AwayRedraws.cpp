@@ -81,8 +81,11 @@ std::optional<DodiRerTightCoverPlan::Layout> AwayRedraws::redrawOwnIcon(
     tint = DodiRerBarPicture::Tint{read->r, read->g, read->b, read->a};
   }
 
-  const auto oldDrawn = DodiRerBarPicture::barDrawn(was, scale, tint);
-  const auto newDrawn = DodiRerBarPicture::barDrawn(now, scale, tint);
+  // Drawn in the photo's space, so that the icons' pixels compare with the photo's.
+  const auto space = photoShot.glyphs->colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::displayP3
+                                                                                  : photoShot.glyphs->colorSpace();
+  const auto oldDrawn = DodiRerBarPicture::barDrawn(was, scale, space, tint);
+  const auto newDrawn = DodiRerBarPicture::barDrawn(now, scale, space, tint);
   if (!oldDrawn || !newDrawn || !std::isfinite(nowLength) || !std::isfinite(item->frame.width()) ||
       !std::isfinite(item->frame.minX())) {
     return refuse("image not drawable");
@@ -111,8 +114,6 @@ std::optional<DodiRerTightCoverPlan::Layout> AwayRedraws::redrawOwnIcon(
   splice.nowX = splice.newLeft + (splice.itemRight - splice.newLeft - newPixels.width) / 2;
   splice.nowY = found->y + (oldPixels.height - newPixels.height) / 2;
   const Pixels editedPixels{DodiRerOwnRedrawMath::edited(photo, splice, newPixels), W, H};
-  const auto space = photoShot.glyphs->colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::displayP3
-                                                                                  : photoShot.glyphs->colorSpace();
   const platform::ImageRef editedImage = DodiRerOwnRedrawMath::image(editedPixels, scale, space);
   if (!editedImage) return refuse("new photo not made");
 

@@ -1,5 +1,7 @@
 #include "menu-bar/capture/DodiRerBarMeasure.h"
 
+#include "platform/ColorConversion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -8,8 +10,10 @@ namespace DodiRerBarMeasure {
 
 namespace {
 
+// The pixel as a Display P3 context drawn over with the picture holds it.
 RGB rgbAt(const platform::Image& image, int x, int y) {
-  const platform::Pixel p = image.pixel(x, y);
+  const platform::Pixel p =
+      platform::ColorConversion::converted(image.pixel(x, y), image.colorSpace(), platform::ColorSpace::displayP3);
   return RGB{p.r, p.g, p.b};
 }
 
@@ -21,12 +25,21 @@ std::optional<RGB> midRowMedianRGB(const platform::ImageRef& picture) {
   if (!picture || picture->isEmpty()) return std::nullopt;
   const int width = picture->width();
   const int row = middleRow(picture->height());
-  std::array<std::array<int, 32>, 3> samples{};
+  std::array<platform::Pixel, 32> squeezed{};
   for (int i = 0; i < 32; ++i) {
     // Squeezed without interpolation: each sample is one column, the nearest to its centre.
     const int column = std::min(width - 1, static_cast<int>((2 * static_cast<long long>(i) + 1) * width / 64));
-    const RGB sample = rgbAt(*picture, column, row);
-    for (int k = 0; k < 3; ++k) samples[k][i] = sample[k];
+    squeezed[static_cast<std::size_t>(i)] = picture->pixel(column, row);
+  }
+  // Into the Display P3 context all at once.
+  auto* bytes = reinterpret_cast<std::uint8_t*>(squeezed.data());
+  platform::ColorConversion::convert(bytes, bytes, squeezed.size(), picture->colorSpace(), platform::ColorSpace::displayP3);
+  std::array<std::array<int, 32>, 3> samples{};
+  for (int i = 0; i < 32; ++i) {
+    const platform::Pixel p = squeezed[static_cast<std::size_t>(i)];
+    samples[0][i] = p.r;
+    samples[1][i] = p.g;
+    samples[2][i] = p.b;
   }
   RGB result;
   for (auto& channel : samples) {

@@ -1,5 +1,7 @@
 #include "menu-bar/capture/DodiRerBarPicture.h"
 
+#include "platform/ColorConversion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -34,10 +36,16 @@ std::shared_ptr<Image> blankLike(const Image& like, int width, int height) {
   return Image::make(width, height, like.scale(), like.colorSpace());
 }
 
-// Nearest-neighbour stretch of `source` over the whole of `target`.
+// Nearest-neighbour stretch of `source` over the whole of `target`, converted into its space.
 void drawStretched(const Image& source, Image& target, int top = 0, int rows = -1) {
   if (rows < 0) rows = target.height() - top;
   if (source.isEmpty() || rows <= 0) return;
+  if (platform::ColorConversion::converts(source.colorSpace(), target.colorSpace())) {
+    const auto converted = platform::ColorConversion::convertedPart(
+        source, platform::PixelRect{0, 0, source.width(), source.height()}, target.colorSpace());
+    drawStretched(*converted, target, top, rows);
+    return;
+  }
   if (source.width() == target.width() && source.height() == rows) {
     // Nothing to stretch: every pixel lands where it is.
     target.blit(source, platform::PixelRect{0, 0, source.width(), rows}, 0, top);
@@ -127,7 +135,9 @@ ImageRef widenLeft(const ImageRef& picture, double byPt, double pxPerPt) {
   if (!(columns > 0) || columns > 1e6) return nullptr;
   const int c = static_cast<int>(columns);
   auto result = Image::make(picture->width() + c, picture->height(), picture->scale(), platform::ColorSpace::displayP3);
-  Pixel edge = picture->pixel(0, middleRow(picture->height()));
+  // The edge colour as a Display P3 context reads it.
+  Pixel edge = platform::ColorConversion::converted(picture->pixel(0, middleRow(picture->height())),
+                                                    picture->colorSpace(), platform::ColorSpace::displayP3);
   edge.a = 255;
   result->fill(platform::PixelRect{0, 0, c, result->height()}, edge);
   copyAt(*picture, *result, c, 0);
@@ -258,14 +268,15 @@ ImageRef revealedPicture(const ImageRef& picture, const ImageRef& band) {
   return result;
 }
 
-std::optional<DrawnPixels> barDrawn(const platform::Icon& icon, double scale, std::optional<Tint> tint) {
+std::optional<DrawnPixels> barDrawn(const platform::Icon& icon, double scale, platform::ColorSpace space,
+                                    std::optional<Tint> tint) {
   if (!icon.image || icon.image->isEmpty()) return std::nullopt;
   const auto size = icon.size();
   const double width = std::round(size.width * scale);
   const double height = std::round(size.height * scale);
   if (!(width > 0 && height > 0) || width > 1e5 || height > 1e5) return std::nullopt;
   if (icon.isTemplate && !tint) return std::nullopt;
-  Image canvas(static_cast<int>(width), static_cast<int>(height));
+  Image canvas(static_cast<int>(width), static_cast<int>(height), 1, space);
   drawStretched(*icon.image, canvas);
   DrawnPixels result{{}, canvas.width(), canvas.height()};
   result.pixels.reserve(static_cast<std::size_t>(canvas.width()) * canvas.height() * 4);
@@ -324,6 +335,13 @@ ImageRef recoloured(const ImageRef& picture, const ImageRef& onto, int fromX, co
   drawStretched(*onto, *bar);
   const bool withPlain = plain && sameSize(*plain, *picture);
   const double threshold = withPlain ? 2 : 10;
+  // The new values come from the picture and the plain picture drawn in the working space. When
+  // the picture's own space is another, the differences to the background are measured in it.
+  const ImageRef workingPicture = platform::ColorConversion::inSpace(picture, working);
+  const ImageRef workingPlain = withPlain ? platform::ColorConversion::inSpace(plain, working) : nullptr;
+  const platform::ColorSpace own = picture->colorSpace() == platform::ColorSpace::none ? working : picture->colorSpace();
+  const bool analysed = withPlain && own != working;
+  const ImageRef analysisPlain = analysed ? platform::ColorConversion::inSpace(plain, own) : nullptr;
 
   auto result = Image::make(w, h, picture->scale(), working);
   for (int y = 0; y < h; ++y) {
@@ -334,16 +352,16 @@ ImageRef recoloured(const ImageRef& picture, const ImageRef& onto, int fromX, co
       return *newRow;
     };
     if (!withPlain) {
-      oldRow = rowMode(*picture, y, fromX, w);
+      oldRow = rowMode(*workingPicture, y, fromX, w);
       newRow = rowMode(*bar, y, fromX, w - 8);
     }
     std::optional<Colour> lastOpaqueBar;
     for (int x = 0; x < w; ++x) {
-      const Colour c = rgb(picture->pixel(x, y));
+      const Colour c = rgb(workingPicture->pixel(x, y));
       Colour o = oldRow;
       Colour n{};
       if (withPlain) {
-        o = rgb(plain->pixel(x, y));
+        o = rgb(workingPlain->pixel(x, y));
         const Pixel b = bar->pixel(x, y);
         if (b.a >= 251) {
           lastOpaqueBar = rgb(b);
@@ -354,17 +372,19 @@ ImageRef recoloured(const ImageRef& picture, const ImageRef& onto, int fromX, co
       } else {
         n = *newRow;
       }
+      const Colour ca = analysed ? rgb(picture->pixel(x, y)) : c;
+      const Colour oa = analysed ? rgb(analysisPlain->pixel(x, y)) : o;
       std::array<double, 3> d{};
       std::array<std::optional<double>, 3> t{};
       double largestD = 0;
       for (int k = 0; k < 3; ++k) {
-        d[k] = c[k] - o[k];
+        d[k] = ca[k] - oa[k];
         largestD = std::max(largestD, std::abs(d[k]));
         if (!(std::abs(d[k]) > threshold)) continue;
-        if (c[k] >= o[k]) {
-          if (o[k] < 255) t[k] = d[k] / (255 - o[k]);
-        } else if (o[k] > 0) {
-          t[k] = d[k] / o[k];
+        if (ca[k] >= oa[k]) {
+          if (oa[k] < 255) t[k] = d[k] / (255 - oa[k]);
+        } else if (oa[k] > 0) {
+          t[k] = d[k] / oa[k];
         }
       }
       std::array<double, 3> out{};

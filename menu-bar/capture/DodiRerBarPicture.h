@@ -46,14 +46,15 @@ struct Tint {
   int a = 255;
 };
 
-// An icon drawn into RGBA bytes (premultiplied, rows top first) at `scale` pixels per point;
-// a template icon is painted with the tint and gives none without one.
+// An icon drawn into RGBA bytes (premultiplied, rows top first) at `scale` pixels per point, in
+// `space`; a template icon is painted with the tint and gives none without one.
 struct DrawnPixels {
   std::vector<std::uint8_t> pixels;
   int w = 0;
   int h = 0;
 };
-std::optional<DrawnPixels> barDrawn(const platform::Icon& icon, double scale, std::optional<Tint> tint);
+std::optional<DrawnPixels> barDrawn(const platform::Icon& icon, double scale, platform::ColorSpace space,
+                                    std::optional<Tint> tint);
 
 // The picture moved from the bar colour it was made on onto the bar in `onto`; opaque.
 // `plain` is the same stretch without icons on the old bar colour, used when the sizes match.

@@ -8,6 +8,7 @@
 #include "menu-bar/colour/DodiRerBarColourMemoryLogic.h"
 #include "menu-bar/cover/DodiRerScreenDefaults.h"
 #include "platform/Clock.h"
+#include "platform/ColorConversion.h"
 #include "platform/Defaults.h"
 #include "platform/MainQueue.h"
 
@@ -94,8 +95,10 @@ std::optional<std::vector<int>> BarColourMemory::likelyDemotedColour(const platf
   return memory::likelyDemoted(demotedHistory(screen));
 }
 
-std::optional<std::vector<int>> BarColourMemory::columnRows(const platform::ImageRef& image) {
-  if (!image || !memory::columnHeightFits(image->height()) || image->width() < 1) return std::nullopt;
+std::optional<std::vector<int>> BarColourMemory::columnRows(const platform::ImageRef& picture) {
+  if (!picture || !memory::columnHeightFits(picture->height()) || picture->width() < 1) return std::nullopt;
+  // Squeezed into a Display P3 column.
+  const platform::ImageRef image = platform::ColorConversion::inSpace(picture, platform::ColorSpace::displayP3);
   std::vector<int> rows;
   rows.reserve(3 * static_cast<std::size_t>(image->height()));
   const double width = image->width();

@@ -59,7 +59,10 @@ std::optional<BarEnds> barEnds(const platform::ImageRef& picture, double rectWid
 
 platform::ImageRef flatPhoto(const platform::ImageRef& column) {
   if (!column || column->width() < 1 || column->height() < 1) return nullptr;
-  auto out = platform::Image::make(16, column->height(), column->scale(), column->colorSpace());
+  // In the column's own space; a column without one is taken as Display P3.
+  const platform::ColorSpace space =
+      column->colorSpace() == platform::ColorSpace::none ? platform::ColorSpace::displayP3 : column->colorSpace();
+  auto out = platform::Image::make(16, column->height(), column->scale(), space);
   for (int x = 0; x < 16; ++x) out->blit(*column, platform::PixelRect{0, 0, 1, column->height()}, x, 0);
   return out;
 }

@@ -259,7 +259,7 @@ void CopyPhotos::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const DodiRerCaptu
   };
   const platform::ImageRef plain =
       shot.picture == needs_.dim ? plainFor(shot.picture, shot.fittedPlain) : shot.fittedPlain;
-  platform::ImageRef result = DodiRerBarPicture::recoloured(shot.fitted, painted, px, plain);
+  platform::ImageRef result = DodiRerBarPicture::recoloured(shot.fitted, painted, px, plain, painted->colorSpace());
   if (!result) {
     DodiRerDiag::line(fmt::format("MIRROR recolour FAILED for display {} - showing the main copy", shot.id));
     return;
@@ -277,7 +277,7 @@ void CopyPhotos::keepOwnMirrorPhoto(const OwnPhotoShot& shot, const DodiRerCaptu
         needs_.firstPhotos.fitToBar(shot.other, sameSize(otherPlain, shot.other) ? otherPlain : nullptr, shot.planned,
                                shot.screen, shot.menusEnd);
     if (otherFitted && otherFitted->frame == F && sameSize(otherFitted->picture, shot.fitted)) {
-      second = DodiRerBarPicture::recoloured(otherFitted->picture, painted, px, otherFitted->plain);
+      second = DodiRerBarPicture::recoloured(otherFitted->picture, painted, px, otherFitted->plain, painted->colorSpace());
     }
   }
 

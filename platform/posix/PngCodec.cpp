@@ -1,5 +1,6 @@
 #include "platform/posix/PngCodec.h"
 
+#include "platform/ColorConversion.h"
 #include "platform/Files.h"
 
 #include <csetjmp>
@@ -45,9 +46,16 @@ bool isSupportedSize(long long width, long long height) {
 
 }  // namespace
 
-std::expected<std::string, PngError> PngCodec::encode(const Image& image) {
-  if (image.isEmpty()) return std::unexpected(PngError{"an empty picture cannot be a PNG"});
-  if (!isSupportedSize(image.width(), image.height())) return std::unexpected(PngError{"picture too large"});
+std::expected<std::string, PngError> PngCodec::encode(const Image& picture) {
+  if (picture.isEmpty()) return std::unexpected(PngError{"an empty picture cannot be a PNG"});
+  if (!isSupportedSize(picture.width(), picture.height())) return std::unexpected(PngError{"picture too large"});
+  // The file carries no profile and reads as sRGB, so a picture of another space is written
+  // as it looks.
+  std::shared_ptr<Image> inSrgb;
+  if (ColorConversion::converts(picture.colorSpace(), ColorSpace::sRGB)) {
+    inSrgb = ColorConversion::convertedPart(picture, PixelRect{0, 0, picture.width(), picture.height()}, ColorSpace::sRGB);
+  }
+  const Image& image = inSrgb ? *inSrgb : picture;
   std::vector<std::uint8_t> straight(image.bytesPerRow() * static_cast<std::size_t>(image.height()));
   for (int y = 0; y < image.height(); ++y) {
     const std::uint8_t* in = image.row(y);

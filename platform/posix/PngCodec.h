@@ -15,7 +15,8 @@ struct PngError {
 };
 
 // PNG files through libpng. A PNG holds straight alpha; pictures here are premultiplied,
-// so both directions convert, and a premultiplied picture survives the round trip exactly.
+// so both directions convert, and a premultiplied sRGB picture survives the round trip exactly.
+// Files carry no profile and read as sRGB; a picture of another space is written converted.
 namespace PngCodec {
 [[nodiscard]] std::expected<std::string, PngError> encode(const Image& image);
 // Decoded pictures are sRGB-tagged; `scale` is the pixels per point the caller means.

@@ -27,6 +27,8 @@ void Desktop::reset() {
   displays_ = {Display{1, platform::Rect::make(0, 0, 1440, 900), 2, "37D8832A-2D66-02CA-B9F7-8F30A301B230",
                        "Built-in Display", 24}};
   displays_.front().builtIn = true;
+  // The computer's own panel shows Display P3; displays added later are sRGB.
+  displays_.front().colorSpace = platform::ColorSpace::displayP3;
   processes_.clear();
   osVersion_ = {15, 0, 0};
   localeIdentifier_ = "en_US";

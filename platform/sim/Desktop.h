@@ -59,7 +59,8 @@ struct Display {
   std::string name;
   double barHeight = 24;
   // Added with the bar: the notch's width (0: none; it is centred at the top and as tall as
-  // the bar), the colour space pictures of the display are tagged with, what the desktop
+  // the bar), the colour space of the display (its screenshots are in it, and windows of
+  // another space are converted onto it; the built-in panel's is Display P3), what the desktop
   // shows, and how the bar looks.
   double notchWidth = 0;
   platform::ColorSpace colorSpace = platform::ColorSpace::sRGB;

@@ -2,6 +2,7 @@
 
 #include "platform/Appearance.h"
 #include "platform/Canvas.h"
+#include "platform/ColorConversion.h"
 #include "platform/sim/BarMaterial.h"
 #include "platform/sim/BarShading.h"
 #include "platform/sim/Desktop.h"
@@ -66,6 +67,17 @@ const Display* displayWithKey(Desktop& desktop, const std::string& key, std::siz
   return nullptr;
 }
 
+// A picture of a window alone is in the space of the display it shows on (the one under its
+// centre); sRGB off every display.
+platform::ColorSpace spaceUnder(Desktop& desktop, const Rect& bounds) {
+  const double primary = primaryHeight(desktop);
+  const platform::Point centre{bounds.midX(), bounds.midY()};
+  for (const Display& display : desktop.displays()) {
+    if (platform::ScreenSpace::globalFromAppKit(display.frame, primary).contains(centre)) return display.colorSpace;
+  }
+  return platform::ColorSpace::sRGB;
+}
+
 // Writes the blend straight into the pixels, row by row: the bottom layer needs no compositing.
 void paintWallpaperBlend(platform::Image& image, const Area& area, const Display& display, const Rect& displayGlobal) {
   const Rect part = displayGlobal.intersection(area.global);
@@ -76,8 +88,13 @@ void paintWallpaperBlend(platform::Image& image, const Area& area, const Display
   const int y1 = std::clamp(static_cast<int>(std::lround((part.maxY() - area.global.minY()) * area.scale)), 0, image.height());
   const double displayRows = std::max(std::round(displayGlobal.height() * area.scale), 1.0);
   const double firstRow = std::round((area.global.minY() - displayGlobal.minY()) * area.scale);
+  // The blend is a desktop picture (sRGB, as the store's file reads), shown in the display's
+  // space; a colour stands as given.
+  const bool converted = display.wallpaper.kind == Wallpaper::Kind::blend;
   for (int y = y0; y < y1; ++y) {
-    image.fill(platform::PixelRect{x0, y, x1 - x0, 1}, wallpaperBlendPixel(display.wallpaper, firstRow + y, displayRows));
+    platform::Pixel pixel = wallpaperBlendPixel(display.wallpaper, firstRow + y, displayRows);
+    if (converted) pixel = platform::ColorConversion::converted(pixel, platform::ColorSpace::sRGB, image.colorSpace());
+    image.fill(platform::PixelRect{x0, y, x1 - x0, 1}, pixel);
   }
 }
 
@@ -409,7 +426,7 @@ std::shared_ptr<platform::Image> DesktopRenderer::renderWindow(Desktop& desktop,
   const Display* display =
       role && role->role != SystemWindowRole::statusItem ? displayWithKey(desktop, role->displayKey, &index) : nullptr;
   auto image = platform::Image::make(area->width, area->height, scale,
-                                     display ? display->colorSpace : platform::ColorSpace::sRGB);
+                                     display ? display->colorSpace : spaceUnder(desktop, window.bounds));
   platform::Canvas canvas(image);
   // Window points to global points.
   const Rect global = source.offsetBy(window.bounds.minX(), window.bounds.minY());

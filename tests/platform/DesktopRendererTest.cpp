@@ -1,5 +1,6 @@
 #include "platform/sim/DesktopRenderer.h"
 
+#include "platform/ColorConversion.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
 #include "platform/SymbolCatalogue.h"
@@ -211,8 +212,11 @@ TEST_F(DesktopRendererTest, TheDesktopPictureAloneIsTheGradientRowByRowAndBlackB
     const int firstColumn = static_cast<int>(std::lround(0.5 * scale));
     for (int y = 0; y < picture->height(); ++y) {
       const double t = std::clamp((firstRow + y) / (rows - 1), 0.0, 1.0);
-      const Pixel expected{channel(colours.top.blue, colours.bottom.blue, t), channel(colours.top.green, colours.bottom.green, t),
-                           channel(colours.top.red, colours.bottom.red, t), 255};
+      // The blend's sRGB rows, as the built-in Display P3 panel shows them.
+      const Pixel expected = ColorConversion::converted(
+          Pixel{channel(colours.top.blue, colours.bottom.blue, t), channel(colours.top.green, colours.bottom.green, t),
+                channel(colours.top.red, colours.bottom.red, t), 255},
+          ColorSpace::sRGB, ColorSpace::displayP3);
       for (int x = 0; x < picture->width(); ++x) {
         ASSERT_EQ(picture->pixel(x, y), x < firstColumn ? (Pixel{0, 0, 0, 255}) : expected) << scale << ": " << x << "," << y;
       }
@@ -226,7 +230,8 @@ TEST_F(DesktopRendererTest, AnAppsOwnColourGlyphIsDrawnAsItIs) {
   const pid_t app = driver.launchApp("Painter", std::vector<sim::Driver::ItemSpec>{{16, red, false}});
   const Rect item = frameOf(driver.itemsOf(app).front());
   const auto seen = strip();
-  EXPECT_EQ(seen->pixel(static_cast<int>(item.midX() * 2), 24), (Pixel{0, 0, 255, 255}));
+  // Not tinted: the picture's own sRGB red, as the built-in Display P3 panel shows it.
+  EXPECT_EQ(seen->pixel(static_cast<int>(item.midX() * 2), 24), Image::premultiplied(234, 51, 35, 255));
 }
 
 }  // namespace

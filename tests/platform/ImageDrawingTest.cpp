@@ -6,6 +6,7 @@
 #include "platform/Appearance.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/ColorConversion.h"
 #include "platform/ImageView.h"
 #include "platform/StatusButton.h"
 #include "platform/StatusItem.h"
@@ -36,6 +37,15 @@ class ImageDrawingTest : public testsupport::WorldTest {
 
   std::vector<ImageDrawing::Context> runs;
 };
+
+// An sRGB colour as the built-in Display P3 panel shows it: the handler's colours are
+// converted into the space of the context the picture is drawn in.
+Color onBuiltIn(Color color) {
+  const auto byte = [](double c) { return static_cast<std::uint8_t>(c * 255 + 0.5); };
+  const Pixel p = ColorConversion::converted(Image::premultiplied(byte(color.red), byte(color.green), byte(color.blue), 255),
+                                             ColorSpace::sRGB, ColorSpace::displayP3);
+  return Color::rgb(p.r, p.g, p.b);
+}
 
 // Within one step of the colour, as 8-bit drawing rounds.
 ::testing::AssertionResult shows(Pixel pixel, Color color) {
@@ -96,15 +106,15 @@ TEST_F(ImageDrawingTest, AnAccentChangeWhileThePictureShowsIsDrawnAtTheNextDrawI
   const Color blue = Appearance::accentColor();
   EXPECT_TRUE(shows(middle(imageView.renderToImage(2)), blue));
   EXPECT_TRUE(shows(middle(button.renderToImage(2)), blue));
-  EXPECT_TRUE(shows(inBar(), blue));
+  EXPECT_TRUE(shows(inBar(), onBuiltIn(blue)));
 
   const Color purple = Color::rgb(175, 82, 222);
   driver.setAccentColor(purple);
   EXPECT_TRUE(shows(middle(imageView.renderToImage(2)), purple));
   EXPECT_TRUE(shows(middle(button.renderToImage(2)), purple));
-  EXPECT_TRUE(shows(inBar(), purple));
+  EXPECT_TRUE(shows(inBar(), onBuiltIn(purple)));
   const ImageRef whole = window.render(1);
-  EXPECT_TRUE(shows(whole->pixel(18, 100 - 18), purple));
+  EXPECT_TRUE(shows(whole->pixel(18, 100 - 18), onBuiltIn(purple)));
 }
 
 TEST_F(ImageDrawingTest, ThePictureTakesTheAppearanceOfTheViewItIsDrawnIn) {

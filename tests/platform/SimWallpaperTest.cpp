@@ -1,5 +1,6 @@
 #include "platform/sim/Wallpaper.h"
 
+#include "platform/ColorConversion.h"
 #include "platform/Defaults.h"
 #include "platform/Files.h"
 #include "platform/PropertyList.h"
@@ -50,6 +51,8 @@ std::string pathOf(const std::string& url) {
 }
 
 Pixel opaque(int r, int g, int b) { return Pixel{std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 255}; }
+// A picture (sRGB, as a file without a profile reads) as the built-in Display P3 panel shows it.
+Pixel onBuiltIn(Pixel p) { return ColorConversion::converted(p, ColorSpace::sRGB, ColorSpace::displayP3); }
 
 class SimWallpaperTest : public testsupport::WorldTest {
  protected:
@@ -111,9 +114,11 @@ TEST_F(SimWallpaperTest, TheDefaultDesktopIsStoredAsAFillScreenPictureOfTheBlend
   const auto shown = desktopPicture();
   ASSERT_EQ((*png)->width(), 2880);
   ASSERT_EQ((*png)->height(), 1800);
+  // The file as the display shows it: drawn into the display's space.
+  const ImageRef file = ColorConversion::inSpace(*png, shown->colorSpace());
   int differing = 0;
   for (int y = 0; y < 1800; ++y) {
-    differing += std::memcmp((*png)->row(y), shown->row(y), (*png)->bytesPerRow()) != 0;
+    differing += std::memcmp(file->row(y), shown->row(y), file->bytesPerRow()) != 0;
   }
   EXPECT_EQ(differing, 0);
 
@@ -183,11 +188,11 @@ TEST_F(SimWallpaperTest, APictureIsStoredByItsURLWithPlacementAndFill) {
 
   // 100 x 50 pixels in the middle of 2880 x 1800; the fill everywhere else.
   const auto shown = desktopPicture();
-  EXPECT_EQ(shown->pixel(1440, 900), opaque(0, 200, 0));
-  EXPECT_EQ(shown->pixel(1391, 876), opaque(0, 200, 0));
-  EXPECT_EQ(shown->pixel(1388, 900), opaque(255, 0, 0));
-  EXPECT_EQ(shown->pixel(1440, 873), opaque(255, 0, 0));
-  EXPECT_EQ(shown->pixel(10, 10), opaque(255, 0, 0));
+  EXPECT_EQ(shown->pixel(1440, 900), onBuiltIn(opaque(0, 200, 0)));
+  EXPECT_EQ(shown->pixel(1391, 876), onBuiltIn(opaque(0, 200, 0)));
+  EXPECT_EQ(shown->pixel(1388, 900), onBuiltIn(opaque(255, 0, 0)));
+  EXPECT_EQ(shown->pixel(1440, 873), onBuiltIn(opaque(255, 0, 0)));
+  EXPECT_EQ(shown->pixel(10, 10), onBuiltIn(opaque(255, 0, 0)));
 }
 
 TEST_F(SimWallpaperTest, EveryPlacementLandsWhereTheStoreReaderPutsThePicture) {
@@ -195,8 +200,8 @@ TEST_F(SimWallpaperTest, EveryPlacementLandsWhereTheStoreReaderPutsThePicture) {
   auto wide = Image::make(80, 20);
   wide->fill(opaque(0, 200, 0));
   const std::string widePath = writePng("wide.png", *wide);
-  const Pixel green = opaque(0, 200, 0);
-  const Pixel red = opaque(255, 0, 0);
+  const Pixel green = onBuiltIn(opaque(0, 200, 0));
+  const Pixel red = onBuiltIn(opaque(255, 0, 0));
   using P = Wallpaper::Placement;
   struct Case {
     P placement;
@@ -217,13 +222,13 @@ TEST_F(SimWallpaperTest, EveryPlacementLandsWhereTheStoreReaderPutsThePicture) {
 
   // A tile repeats at its own pixel size from the top left, however the screen is scaled.
   auto tile = Image::make(3, 2);
-  tile->fill(green);
+  tile->fill(opaque(0, 200, 0));
   tile->setPixel(0, 0, opaque(0, 0, 255));
   ASSERT_TRUE(driver.setWallpaper(1, Wallpaper::picture(writePng("tile.png", *tile), P::tile)).has_value());
   const auto shown = desktopPicture();
   int wrong = 0;
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 400; ++x) wrong += shown->pixel(x, y) != (x % 3 == 0 && y % 2 == 0 ? opaque(0, 0, 255) : green);
+    for (int x = 0; x < 400; ++x) wrong += shown->pixel(x, y) != (x % 3 == 0 && y % 2 == 0 ? onBuiltIn(opaque(0, 0, 255)) : green);
   }
   EXPECT_EQ(wrong, 0);
 }

@@ -100,9 +100,11 @@ TEST_F(WindowTest, TheListEntryDrawsTheWindowsContent) {
 TEST_F(WindowTest, ThePictureTakesTheSetColourSpaceElseItsScreens) {
   Panel panel(Rect::make(0, 0, 40, 20), WindowStyle::borderless);
   panel.orderFront();
+  EXPECT_EQ(panel.colorSpace(), ColorSpace::displayP3) << "the built-in panel's space";
+  driver.desktop().displays().front().colorSpace = ColorSpace::sRGB;
   EXPECT_EQ(panel.colorSpace(), ColorSpace::sRGB);
+  EXPECT_EQ(record(panel)->draw(2)->colorSpace(), ColorSpace::sRGB);
   driver.desktop().displays().front().colorSpace = ColorSpace::displayP3;
-  EXPECT_EQ(panel.colorSpace(), ColorSpace::displayP3);
   EXPECT_EQ(record(panel)->draw(2)->colorSpace(), ColorSpace::displayP3);
   panel.setColorSpace(ColorSpace::sRGB);
   EXPECT_EQ(record(panel)->draw(2)->colorSpace(), ColorSpace::sRGB);

@@ -151,7 +151,11 @@ const std::map<std::string, Console::Command>& Console::commands() {
                               line << "  display " << (screen.number ? std::to_string(*screen.number) : "?") << "  "
                                    << screen.frame.width() << "x" << screen.frame.height() << " at "
                                    << screen.frame.minX() << "," << screen.frame.minY() << "  scale "
-                                   << screen.backingScaleFactor << "  " << screen.name;
+                                   << screen.backingScaleFactor << "  "
+                                   << (screen.colorSpace == platform::ColorSpace::displayP3 ? "Display P3"
+                                       : screen.colorSpace == platform::ColorSpace::sRGB    ? "sRGB"
+                                                                                            : "no colour space")
+                                   << "  " << screen.name;
                               say(line.str());
                             }
                             done();

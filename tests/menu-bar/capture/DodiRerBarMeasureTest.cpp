@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 using namespace DodiRerBarMeasure;
 using platform::Image;
 using platform::Pixel;
@@ -23,12 +25,46 @@ TEST(DodiRerBarMeasure, MedianOfTheMiddleRow) {
   EXPECT_EQ(midRowMedianRGB(image), (RGB{220, 220, 220}));
   // Wider pictures are squeezed into 32 samples without interpolation: the columns
   // floor((i + 1/2) * 64 / 32) = 2i + 1, the odd ones.
-  auto wide = Image::make(64, 37);
+  auto wide = Image::make(64, 37, 1, platform::ColorSpace::displayP3);  // a photo of the built-in panel
   for (int x = 0; x < 64; ++x) wide->setPixel(x, 18, x % 2 ? Pixel{0, 0, 100, 255} : Pixel{0, 0, 50, 255});
   EXPECT_EQ(midRowMedianRGB(wide), (RGB{100, 0, 0}));
   EXPECT_EQ(midRowMedianRGB(Image::make(0, 0)), std::nullopt);
   image->setPixel(2, 21, Pixel{3, 2, 1, 255});
   EXPECT_EQ(midLeftRGB(image), (RGB{1, 2, 3}));
+}
+
+// Colours are what a Display P3 context holds once the photo is drawn into it: an sRGB photo's
+// red reads 234, 51, 35 (worked out from the two spaces' primaries), a Display P3 one's stays,
+// and a photo without a space is taken as it stands.
+TEST(DodiRerBarMeasure, PhotosAreReadThroughADisplayP3Context) {
+  const struct {
+    platform::ColorSpace space;
+    RGB red;
+  } cases[] = {
+      {platform::ColorSpace::sRGB, {234, 51, 35}},
+      {platform::ColorSpace::displayP3, {255, 0, 0}},
+      {platform::ColorSpace::none, {255, 0, 0}},
+  };
+  const auto near = [](const std::optional<RGB>& got, const RGB& want) {
+    return got && got->size() == 3 && std::abs((*got)[0] - want[0]) <= 1 && std::abs((*got)[1] - want[1]) <= 1 &&
+           std::abs((*got)[2] - want[2]) <= 1;
+  };
+  for (const auto& c : cases) {
+    auto photo = Image::make(40, 24, 2, c.space);
+    photo->fill(Pixel{0, 0, 255, 255});
+    EXPECT_TRUE(near(midRowMedianRGB(photo), c.red)) << static_cast<int>(c.space);
+    EXPECT_TRUE(near(midLeftRGB(photo), c.red)) << static_cast<int>(c.space);
+  }
+  // Flatness is judged on the Display P3 readings too: sRGB black and 13, 0, 0 lie 13 apart as
+  // stored but 11 apart in Display P3 (11, 0, 0).
+  auto photo = Image::make(17, 24, 2, platform::ColorSpace::sRGB);
+  photo->fill(Pixel{0, 0, 0, 255});
+  photo->setPixel(12, 11, Pixel{0, 0, 13, 255});
+  EXPECT_TRUE(photoIsFlat(photo));
+  auto p3 = Image::make(17, 24, 2, platform::ColorSpace::displayP3);
+  p3->fill(Pixel{0, 0, 0, 255});
+  p3->setPixel(12, 11, Pixel{0, 0, 13, 255});
+  EXPECT_FALSE(photoIsFlat(p3)) << "13 apart in Display P3 itself";
 }
 
 TEST(DodiRerBarMeasure, FlatPhotos) {

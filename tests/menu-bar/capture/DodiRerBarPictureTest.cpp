@@ -17,8 +17,9 @@ Pixel rgb(int r, int g, int b, int a = 255) {
                static_cast<std::uint8_t>(a)};
 }
 
+// Pictures of the built-in panel, in the operations' own Display P3.
 std::shared_ptr<Image> filled(int width, int height, Pixel pixel) {
-  auto image = Image::make(width, height);
+  auto image = Image::make(width, height, 1, platform::ColorSpace::displayP3);
   image->fill(pixel);
   return image;
 }
@@ -153,17 +154,58 @@ TEST(DodiRerBarPicture, BarDrawnTintsTemplates) {
   image->setPixel(0, 0, rgb(0, 0, 0, 255));
   image->setPixel(1, 0, rgb(10, 20, 30, 255));
   const platform::Icon mask{image, true, {}};
-  EXPECT_EQ(barDrawn(mask, 2, std::nullopt), std::nullopt);
-  const auto tinted = barDrawn(mask, 2, Tint{255, 0, 0, 128});
+  EXPECT_EQ(barDrawn(mask, 2, platform::ColorSpace::sRGB, std::nullopt), std::nullopt);
+  const auto tinted = barDrawn(mask, 2, platform::ColorSpace::sRGB, Tint{255, 0, 0, 128});
   ASSERT_TRUE(tinted);
   EXPECT_EQ(tinted->w, 4);
   EXPECT_EQ(tinted->h, 2);
   EXPECT_EQ(std::vector<std::uint8_t>(tinted->pixels.begin(), tinted->pixels.begin() + 4),
             (std::vector<std::uint8_t>{128, 0, 0, 128}));
-  const auto plain = barDrawn(platform::Icon{image, false, {}}, 1, Tint{255, 0, 0, 128});
+  const auto plain = barDrawn(platform::Icon{image, false, {}}, 1, platform::ColorSpace::sRGB, Tint{255, 0, 0, 128});
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->pixels, (std::vector<std::uint8_t>{0, 0, 0, 255, 10, 20, 30, 255}));
-  EXPECT_EQ(barDrawn(platform::Icon{image, false, {}}, 0, std::nullopt), std::nullopt);
+  EXPECT_EQ(barDrawn(platform::Icon{image, false, {}}, 0, platform::ColorSpace::sRGB, std::nullopt), std::nullopt);
+}
+
+// Pictures of other spaces are drawn into the operations' contexts converted: an sRGB red reads
+// 234, 51, 35 in Display P3 (from the two spaces' primaries), sRGB blue 0, 0, 245.
+TEST(DodiRerBarPicture, PicturesOfAnotherSpaceAreConvertedIntoTheContextsSpace) {
+  auto srgb = [](int width, int height, Pixel pixel) {
+    auto image = Image::make(width, height, 1, platform::ColorSpace::sRGB);
+    image->fill(pixel);
+    return image;
+  };
+  // An icon drawn for a Display P3 photo.
+  const auto drawn = barDrawn(platform::Icon{srgb(1, 1, rgb(255, 0, 0)), false, {}}, 1, platform::ColorSpace::displayP3,
+                              std::nullopt);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->pixels, (std::vector<std::uint8_t>{234, 51, 35, 255}));
+
+  // Widening reads the edge colour through Display P3 and draws the picture converted.
+  const auto wider = widenLeft(srgb(10, 4, rgb(255, 0, 0)), 1, 2);
+  ASSERT_TRUE(wider);
+  EXPECT_EQ(wider->colorSpace(), platform::ColorSpace::displayP3);
+  EXPECT_EQ(wider->pixel(0, 1), rgb(234, 51, 35));
+  EXPECT_EQ(wider->pixel(5, 1), rgb(234, 51, 35));
+
+  // Recolouring a Display P3 picture (grey bar, a red icon) onto a photo of an sRGB blue bar: the
+  // background takes the bar's Display P3 colour, the icon keeps its own.
+  auto picture = filled(20, 2, rgb(200, 200, 200));
+  picture->setPixel(4, 0, rgb(255, 0, 0));
+  const auto moved = recoloured(picture, srgb(20, 2, rgb(0, 0, 255)), 0, nullptr);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->colorSpace(), platform::ColorSpace::displayP3);
+  EXPECT_EQ(moved->pixel(10, 0), rgb(0, 0, 245));
+  EXPECT_EQ(moved->pixel(4, 0), rgb(255, 0, 0));
+  // The same in an sRGB working space gives the bar back as it was photographed.
+  const auto inSrgb = recoloured(picture, srgb(20, 2, rgb(0, 0, 255)), 0, nullptr, platform::ColorSpace::sRGB);
+  ASSERT_TRUE(inSrgb);
+  EXPECT_EQ(inSrgb->pixel(10, 0), rgb(0, 0, 255));
+
+  // A band continued below by a picture of another space: the picture is converted.
+  const auto tall = belowBand(filled(20, 2, rgb(200, 200, 200)), srgb(20, 6, rgb(255, 0, 0)), 6, {{0, 20}});
+  ASSERT_TRUE(tall);
+  EXPECT_EQ(tall->pixel(3, 4), rgb(234, 51, 35));
 }
 
 // --- Pixel by pixel, as the pictures' formulas read, to hold the row loops to them ---

@@ -1,5 +1,7 @@
 #include "menu-bar/colour/DodiRerCoverLooksLogic.h"
 
+#include "menu-bar/capture/DodiRerBarMeasure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,6 +24,28 @@ TEST(CoverLooksLogicTest, ColoursDifferFromThirteenOnAndEmptyListsMatch) {
       {{0, 0, 0}, {0, 0, 13, 99}, true},
   };
   for (const auto& row : rows) EXPECT_EQ(coloursDiffer(row.a, row.b), row.differ) << colourText(row.b);
+}
+
+// The flat photo is in the column's own space, Display P3 when the column has none, and keeps
+// the column's pixels: it measures as the column does.
+TEST(CoverLooksLogicTest, TheFlatPhotoIsInTheColumnsOwnSpaceOrDisplayP3) {
+  for (const auto space : {platform::ColorSpace::sRGB, platform::ColorSpace::displayP3, platform::ColorSpace::none}) {
+    auto column = platform::Image::make(1, 48, 2, space);
+    column->fill(platform::Image::premultiplied(255, 0, 0, 255));
+    const auto flat = flatPhoto(column);
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->width(), 16);
+    EXPECT_EQ(flat->height(), 48);
+    EXPECT_EQ(flat->colorSpace(), space == platform::ColorSpace::none ? platform::ColorSpace::displayP3 : space);
+    EXPECT_EQ(flat->pixel(15, 47), column->pixel(0, 47));
+    EXPECT_EQ(DodiRerBarMeasure::midRowMedianRGB(flat), DodiRerBarMeasure::midRowMedianRGB(column));
+  }
+  EXPECT_EQ(DodiRerBarMeasure::midRowMedianRGB(flatPhoto([] {
+              auto srgb = platform::Image::make(1, 48, 2, platform::ColorSpace::sRGB);
+              srgb->fill(platform::Image::premultiplied(255, 0, 0, 255));
+              return srgb;
+            }())),
+            (DodiRerBarMeasure::RGB{234, 51, 35}));
 }
 
 TEST(CoverLooksLogicTest, FreshScreensComeFirstThenGreyOnesInTheirOwnOrder) {

@@ -17,7 +17,7 @@ class CoverLooksQuickTest : public CoverLooksWorldTest {
  protected:
   // The side display, past its quiet time after appearing, its flat colour remembered, with a
   // copy showing `copyColour`.
-  DisplayID sideWithCopy(const RGB& copyColour, const RGB& flat = {40, 90, 160}) {
+  DisplayID sideWithCopy(const RGB& copyColour, const RGB& flat = onSide({40, 90, 160})) {
     const DisplayID id = addSide();
     rememberFlat("Side", flat);
     // Past its quiet time its own photo has landed; then the copy shows `copyColour`.
@@ -57,6 +57,9 @@ TEST_F(CoverLooksQuickTest, AFlatBarOffItsCopyGetsAFlatPhotoAndTheCopyIsPaintedA
   const cover::BarKey key{side, *screen().number};
   ASSERT_TRUE(cover.lastBarPhotos().contains(key));
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].image->width(), 16);
+  // Made from the bar's own column, in the sRGB display's space: it reads as the bar did.
+  EXPECT_EQ(cover.lastBarPhotosForTesting()[key].image->colorSpace(), platform::ColorSpace::sRGB);
+  EXPECT_EQ(DodiRerBarMeasure::midRowMedianRGB(cover.lastBarPhotosForTesting()[key].image), onSide({40, 90, 160}));
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].width, 200);
   EXPECT_EQ(cover.lastBarPhotosForTesting()[key].fromRight, 300 - 1440);
   EXPECT_TRUE(cover.colourLooks().barColourDiffers().at(key))
@@ -94,7 +97,7 @@ TEST_F(CoverLooksQuickTest, AGreyBarOnANewScreenIsWatchedWithinNinetySecondsOnly
   driver.setGreyBar(side, std::array<int, 3>{123, 123, 123});
   driver.advance(55);
   look("screen change");
-  EXPECT_EQ(linesWith("): bar [123, 123, 123] off its flat [40, 90, 160] on a new screen - macOS's grey, watched until "
+  EXPECT_EQ(linesWith("): bar [123, 123, 123] off its flat [53, 89, 155] on a new screen - macOS's grey, watched until "
                       "it goes"),
             1)
       << log();
@@ -121,7 +124,7 @@ TEST_F(CoverLooksQuickTest, AGreyBarOnANewScreenIsWatchedWithinNinetySecondsOnly
 }
 
 TEST_F(CoverLooksQuickTest, AGreyBarBackWithinTwelveOfItsFlatColourLeavesTheWatch) {
-  const DisplayID side = sideWithCopy({40, 90, 160}, {50, 100, 170});
+  const DisplayID side = sideWithCopy({40, 90, 160}, onSide({50, 100, 170}));
   cover.colourLooks().setBarOverWallpaper({side});
   BarColourMemory::greySeen()[side] = {123, 123, 123};
   look("grey watch", std::set<DisplayID>{side});
@@ -170,7 +173,7 @@ TEST_F(CoverLooksQuickTest, TheCoverWithoutAPlacedFrameKeepsItsPictureButGetsIts
 
 TEST_F(CoverLooksQuickTest, AFailedShotIsRepeatedAfterOneSecondForAFreshDisplayOnly) {
   const DisplayID side = addSide();
-  rememberFlat("Side", {40, 90, 160});
+  rememberFlat("Side", onSide({40, 90, 160}));
   putCopy(side, flatPicture({200, 200, 200}));
   look("screen change");  // within its quiet time no photo of it is taken
   EXPECT_EQ(linesWith("QUICK colour look on display 2 FAILED - no screenshot"), 1) << log();
@@ -232,7 +235,7 @@ TEST_F(CoverLooksQuickTest, BarPhotosAllFlatAsksTheRememberedColourOrEveryWidePh
   const DisplayID main = *screen().number;
   cover.lastBarPhotosForTesting().clear();
   EXPECT_FALSE(cover.colourLooks().barPhotosAllFlat(side)) << "no photo and no remembered colour";
-  rememberFlat("Side", {40, 90, 160});
+  rememberFlat("Side", onSide({40, 90, 160}));
   EXPECT_TRUE(cover.colourLooks().barPhotosAllFlat(side));
   cover.lastBarPhotosForTesting()[{side, main}] = {flatPicture({1, 2, 3}, 16), 0, 16, 24};
   rememberFlat("Side", {});

@@ -118,11 +118,11 @@ TEST_F(CoverLooksWatchTest, AGreyBarIsMarkedThenClearedAndAGreyWatchedCopyIsNotP
   driver.setGreyBar(side, std::array<int, 3>{123, 123, 123});
   cover.watchCopyColours(20);
   driver.runUntilIdle();
-  EXPECT_EQ(linesWith("MIRROR bar on display 2 is not its desktop picture (bar [123, 123, 123], desktop [40, 90, 160]) - "
+  EXPECT_EQ(linesWith("MIRROR bar on display 2 is not its desktop picture (bar [123, 123, 123], desktop [53, 89, 155]) - "
                       "macOS's grey bar, watched until it goes"),
             1)
       << log();
-  EXPECT_EQ(linesWith("MIRROR colour look on display 2: bar [123, 123, 123] copy [40, 90, 160] main "), 1);
+  EXPECT_EQ(linesWith("MIRROR colour look on display 2: bar [123, 123, 123] copy [53, 89, 155] main "), 1);
   EXPECT_EQ(cover.colourLooks().barOverWallpaper(), std::set<DisplayID>{side});
   EXPECT_NEAR(cover.colourLooks().greyWatchEnds(), platform::Clock::now() + 1800, 0.01);
   EXPECT_TRUE(BarColourMemory::lookLanded().contains(side));
@@ -134,12 +134,12 @@ TEST_F(CoverLooksWatchTest, AGreyBarIsMarkedThenClearedAndAGreyWatchedCopyIsNotP
   driver.setGreyBar(side, std::nullopt);
   driver.setCaptureFault(sim::CaptureStep::displayIncluding, sim::CaptureFault{0, "no desktop", false, -1});
   driver.advance(2);
-  EXPECT_EQ(linesWith("MIRROR bar on display 2 is its desktop picture again (bar [40, 90, 160], desktop ?)"), 1) << log();
+  EXPECT_EQ(linesWith("MIRROR bar on display 2 is its desktop picture again (bar [53, 89, 155], desktop ?)"), 1) << log();
   EXPECT_TRUE(cover.colourLooks().barOverWallpaper().empty());
 
   // With its flat colour remembered a grey display is left to the quick looks.
   driver.setGreyBar(side, std::array<int, 3>{123, 123, 123});
-  rememberFlat("Side", {40, 90, 160});
+  rememberFlat("Side", onSide({40, 90, 160}));
   cover.colourLooks().setBarOverWallpaper({side});
   const int looks = linesWith("MIRROR colour look on display 2");
   driver.advance(2);
@@ -155,12 +155,12 @@ TEST_F(CoverLooksWatchTest, ACopyOffABarOnTheMainColourGetsTheMainPictureBackWit
   cover.copyPhotos().picturesForTesting()[side] = {};
   cover.watchCopyColours(20);
   driver.runUntilIdle();
-  const std::string reset = "MIRROR colour on display 2: bar [40, 90, 160] back to the main picture - own copy dropped";
+  const std::string reset = "MIRROR colour on display 2: bar [53, 89, 155] back to the main picture - own copy dropped";
   EXPECT_EQ(linesWith(reset), 1) << log();
   // The main picture repainted onto that bar's photo shows the bar's colour right to its left
   // edge, so the next look finds the copy in order and resets nothing.
   driver.advance(2);
-  EXPECT_EQ(linesWith("MIRROR colour look on display 2: bar [40, 90, 160] copy [40, 90, 160]"), 1) << log();
+  EXPECT_EQ(linesWith("MIRROR colour look on display 2: bar [53, 89, 155] copy [53, 89, 155]"), 1) << log();
   EXPECT_EQ(linesWith(reset), 1);
   // Off again: reset again, every time, without spending the counter.
   cover.copyWindows().windows().at(side).view->layer().contents = flatPicture({200, 200, 200});
@@ -187,11 +187,11 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   const int generation = cover.copyPhotos().generation();
   cover.watchCopyColours(20);
   driver.advance(9);
-  EXPECT_EQ(linesWith("MIRROR colour on display 2: bar [40, 90, 160] copy [200, 200, 200] - re-shooting the copy on its "
+  EXPECT_EQ(linesWith("MIRROR colour on display 2: bar [53, 89, 155] copy [200, 200, 200] - re-shooting the copy on its "
                       "own bar"),
             2)
       << log();
-  EXPECT_EQ(linesWith("MIRROR colour on display 2: still bar [40, 90, 160] copy [200, 200, 200] after 2 re-shoots - "
+  EXPECT_EQ(linesWith("MIRROR colour on display 2: still bar [53, 89, 155] copy [200, 200, 200] after 2 re-shoots - "
                       "stopped"),
             1);
   EXPECT_EQ(cover.colourLooks().colourReshoots().at(side), 3);
@@ -201,12 +201,12 @@ TEST_F(CoverLooksWatchTest, ACopyStillOffAfterTwoReshootsIsStoppedOnce) {
   // A flat bar is first repainted by a quick look.
   cover.colourLooks().stopColourWatchForTesting();
   cover.lastBarPhotosForTesting().erase({side, main});
-  rememberFlat("Side", {40, 90, 160});
+  rememberFlat("Side", onSide({40, 90, 160}));
   cover.copyWindows().windows().at(side).view->layer().contents = flatPicture({200, 200, 200});
   cover.watchCopyColours(4);
   driver.runUntilIdle();
   EXPECT_EQ(linesWith("- a flat bar, repainted by a quick look"), 1) << log();
-  EXPECT_EQ(linesWith("(copy off its bar's colour): bar [40, 90, 160] flat, picture on [200, 200, 200] - repainted"), 1);
+  EXPECT_EQ(linesWith("(copy off its bar's colour): bar [53, 89, 155] flat, picture on [200, 200, 200] - repainted"), 1);
 }
 
 TEST_F(CoverLooksWatchTest, ACopyOnADisplayAboveThePrimaryIsPhotographedAtItsOwnBar) {
@@ -223,7 +223,7 @@ TEST_F(CoverLooksWatchTest, ACopyOnADisplayAboveThePrimaryIsPhotographedAtItsOwn
   cover.watchCopyColours(20);
   driver.runUntilIdle();
   // Its strip lies 900 pt above the primary's top: a negative y in the capture's space.
-  EXPECT_EQ(linesWith("MIRROR colour look on display " + std::to_string(above) + ": bar [40, 90, 160] copy [40, 90, 160]"),
+  EXPECT_EQ(linesWith("MIRROR colour look on display " + std::to_string(above) + ": bar [53, 89, 155] copy [53, 89, 155]"),
             1)
       << log();
   EXPECT_EQ(linesWith("FAILED"), failedBefore) << "no shot of the watch failed";

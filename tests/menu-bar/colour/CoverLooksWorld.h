@@ -5,6 +5,7 @@
 #include "menu-bar/cover/DodiRerCoverPanel.h"
 #include "menu-bar/cover/DodiRerCoverView.h"
 #include "menu-bar/packed/PackedPictures.h"
+#include "platform/ColorConversion.h"
 #include "platform/Defaults.h"
 #include "platform/Value.h"
 #include "platform/sim/Wallpaper.h"
@@ -73,6 +74,15 @@ class CoverLooksWorldTest : public PackedCoverWorldTest {
     for (const int channel : colour) channels.emplace_back(channel);
     byScreen[screenName] = platform::Value(channels);
     platform::Defaults::standard().set("Tarnfold.flatBarColourByScreen", platform::Value(byScreen));
+  }
+  // The side display is sRGB: a colour of its desktop as the bar measures read it, in Display P3
+  // (40, 90, 160 reads 53, 89, 155), which is what the colour memory remembers of it.
+  static RGB onSide(const RGB& colour) {
+    const auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+    const platform::Pixel p = platform::ColorConversion::converted(
+        platform::Image::premultiplied(byte(colour[0]), byte(colour[1]), byte(colour[2]), 255), platform::ColorSpace::sRGB,
+        platform::ColorSpace::displayP3);
+    return {p.r, p.g, p.b};
   }
   static platform::ImageRef flatPicture(const RGB& colour, int width = 400, int height = 48) {
     auto image = platform::Image::make(width, height, 2);

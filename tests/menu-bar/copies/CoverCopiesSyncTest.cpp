@@ -130,7 +130,8 @@ TEST_F(CoverCopiesSyncTest, ARecolouredCopyIsKeptUntilALookFindsItsBarInTheMainP
   withoutOwnPhotos();
   auto& copy = copyOn(side);
   const auto shown = copy.view->layer().contents;
-  auto recoloured = platform::Image::make(shown->width(), shown->height(), shown->scale());
+  // Recolouring gives Display P3 pictures.
+  auto recoloured = platform::Image::make(shown->width(), shown->height(), shown->scale(), platform::ColorSpace::displayP3);
   recoloured->fill(platform::Image::premultiplied(200, 30, 30, 255));
   copy.view->layer().contents = recoloured;
   const Rect frame = copy.panel->frame();

@@ -73,9 +73,10 @@ TEST_F(CoverLooksFirstPhotoTest, TheEarlyCopyIsReusedWhileItsPicturePhotoAndFram
   const platform::Rect frame = platform::Rect::make(1440 + 300, 876, 200, 24);
   const auto first = cover.firstPhotos().earlyCopy(side, sideScreen(), screen(), base, frame);
   ASSERT_TRUE(first) << log();
-  // The bar as the main picture showed it, then the colour of the photo it was repainted onto.
+  // The bar as the main picture showed it, then the colour of the photo it was repainted onto
+  // (the side display's sRGB photo, read in Display P3).
   EXPECT_EQ(linesWith("MIRROR early copy for display 2 - main picture repainted onto that bar's last photo  bar "
-                      "[200, 200, 200]  onto [40, 90, 160]"),
+                      "[200, 200, 200]  onto [53, 89, 155]"),
             1)
       << log();
   const auto again = cover.firstPhotos().earlyCopy(side, sideScreen(), screen(), base, frame);

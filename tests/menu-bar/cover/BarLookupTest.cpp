@@ -342,22 +342,22 @@ TEST_F(BarFactsTest, ScreenFillersNeedAFrontApplicationAndLeaveUnnumberedScreens
 // --- colour spaces and the scale note ---
 
 TEST_F(BarFactsTest, MatchColourGivesTheScreensSpaceOrDisplayP3AndLeavesAnEqualOneAlone) {
+  // The built-in panel is Display P3, the added display sRGB.
   const auto side = driver.addDisplay(Rect::make(1440, 0, 1440, 900));
-  driver.display(side)->colorSpace = platform::ColorSpace::displayP3;
-  platform::Window window(Rect::make(100, 100, 200, 100), platform::WindowStyle::borderless);
+  platform::Window window(Rect::make(1600, 100, 200, 100), platform::WindowStyle::borderless);
   ASSERT_EQ(window.colorSpace(), platform::ColorSpace::sRGB);
 
   // Equal already: not set, so the window still takes the space of the screen it moves to.
-  BarLookup::matchColour(window, screen(1));
-  window.setFrame(Rect::make(1600, 100, 200, 100), false);
+  BarLookup::matchColour(window, screen(side));
+  window.setFrame(Rect::make(100, 100, 200, 100), false);
   EXPECT_EQ(window.colorSpace(), platform::ColorSpace::displayP3);
 
-  platform::Screen spaceless = screen(1);
+  platform::Screen spaceless = screen(side);
   spaceless.colorSpace = platform::ColorSpace::none;
-  window.setFrame(Rect::make(100, 100, 200, 100), false);
+  window.setFrame(Rect::make(1600, 100, 200, 100), false);
   BarLookup::matchColour(window, spaceless);
   EXPECT_EQ(window.colorSpace(), platform::ColorSpace::displayP3);
-  BarLookup::matchColour(window, screen(1));
+  BarLookup::matchColour(window, screen(side));
   EXPECT_EQ(window.colorSpace(), platform::ColorSpace::sRGB);
 }
 

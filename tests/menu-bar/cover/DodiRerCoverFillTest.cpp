@@ -254,7 +254,8 @@ TEST_F(CoverFillTest, CentredPictureShowsTheFillColourAroundIt) {
   const platform::Image& picture = **outcome.asPicture();
   EXPECT_EQ(fill.lastDescription(), "Displays/" + screen.uuid + " (individual) red-dot.png placement Centered");
   const auto green = [](int y) { return expectedBar(BarMode::dark, y, 0, 255, 0); };
-  const auto dot = [](int y) { return expectedBar(BarMode::dark, y, 255, 0, 0); };
+  // The file has no profile: its sRGB red is drawn into the Display P3 picture as 234, 51, 35.
+  const auto dot = [](int y) { return expectedBar(BarMode::dark, y, 234, 51, 35); };
   const struct {
     int x, y;
     platform::Pixel expected;
@@ -270,7 +271,7 @@ TEST_F(CoverFillTest, CentredPictureShowsTheFillColourAroundIt) {
   fill.clearCache();
   const auto blue = draw({10, 100, 20});
   ASSERT_TRUE(blue.asPicture()) << describe(blue);
-  EXPECT_EQ((*blue.asPicture())->pixel(55, 20), expectedBar(BarMode::dark, 20, 0, 0, 255));
+  EXPECT_EQ((*blue.asPicture())->pixel(55, 20), expectedBar(BarMode::dark, 20, 0, 0, 245));
 }
 
 TEST_F(CoverFillTest, WallpaperImagesItCannotOrMustNotRead) {

@@ -193,7 +193,8 @@ TEST_F(DodiRerCoverPanelTest, PanelKeepsItsFrameAndShowsItsPicture) {
   EXPECT_EQ(panel.frame(), overBar);
 
   // The picture in the view's layer is what the desktop shows there.
-  auto picture = platform::Image::make(800, 48, 2);
+  // In the built-in panel's Display P3, as the cover paints: shown as it stands.
+  auto picture = platform::Image::make(800, 48, 2, platform::ColorSpace::displayP3);
   picture->fill(platform::Pixel{0, 0, 200, 255});
   auto& view = static_cast<DodiRerCoverView&>(panel.setContentView(std::make_unique<DodiRerCoverView>()));
   view.layer().contents = picture;

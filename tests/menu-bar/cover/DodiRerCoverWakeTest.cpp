@@ -125,7 +125,7 @@ TEST_F(CoverWakeTest, ACopysOwnPictureIsReadFromItsLeftStrip) {
   Controller cover;
   addCopy(cover);
   // Only columns 1 to 5 are read: the rest of the picture may be anything.
-  auto own = platform::Image::make(16, 60);
+  auto own = platform::Image::make(16, 60, 1, platform::ColorSpace::displayP3);  // recoloured in Display P3
   own->fill(platform::Pixel{200, 200, 200, 255});
   own->fill(platform::PixelRect{1, 0, 5, 60}, platform::Pixel{30, 28, 60, 255});
   cover.copyPhotos().picturesForTesting()[id_].image = own;

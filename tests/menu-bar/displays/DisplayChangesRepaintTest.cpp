@@ -12,6 +12,7 @@
 #include "menu-bar/displays/DisplayChanges.h"
 #include "menu-bar/packed/PackedCover.h"
 #include "menu-bar/packed/PackedPictures.h"
+#include "platform/sim/DesktopRenderer.h"
 #include "tests/menu-bar/cover/CoverTestWorld.h"
 
 #include <gmock/gmock.h>
@@ -60,6 +61,37 @@ TEST_F(CoverRepaintTest, ANewMainNeverPhotographedAsTheMainOneIsPhotographedThen
   EXPECT_THAT(log(), HasSubstr("MIRROR copy on display 2 repainted onto that bar's last photo as the main one  bar "));
   EXPECT_EQ(cover.copyWindows().windows().at(side).view->layer().contents->width(),
             static_cast<int>(cover.copyWindows().windows().at(side).panel->frame().width() * 2));
+}
+
+// The packed picture comes from the built-in Display P3 panel, the photo of the bar it is
+// repainted onto from the sRGB display: the repaint reads the photo in Display P3, so the copy,
+// converted onto its sRGB display, shows that bar's own colour.
+TEST_F(CoverRepaintTest, ACopyRepaintedOntoAnSrgbBarFromADisplayP3PictureShowsThatBarsColour) {
+  ASSERT_TRUE(driver.setWallpaper(side, sim::Wallpaper::systemColour("Teal", 30, 110, 200)).has_value());
+  driver.setBarGround(side, sim::BarGround::clear);
+  ASSERT_EQ(cover.packedPictures().bright()->colorSpace(), platform::ColorSpace::displayP3);
+  ASSERT_TRUE(driver.unplugDisplay(1));
+  cover.pinToBar();
+  driver.advance(0.1);
+  ASSERT_THAT(log(), HasSubstr("MIRROR copy on display 2 repainted onto that bar's last photo as the main one"));
+  const auto& copy = cover.copyWindows().windows().at(side);
+  EXPECT_EQ(copy.panel->colorSpace(), platform::ColorSpace::sRGB);
+  const platform::ImageRef picture = copy.view->layer().contents;
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->colorSpace(), platform::ColorSpace::displayP3);
+  // Just right of where the repaint starts, the copy shows no icon: the bar's colour, which
+  // reads 55, 108, 194 in Display P3 (sRGB 30, 110, 200 through the two spaces' primaries).
+  const platform::Pixel inPicture = picture->pixel(24, 10);
+  EXPECT_NEAR(inPicture.r, 55, 1);
+  EXPECT_NEAR(inPicture.g, 108, 1);
+  EXPECT_NEAR(inPicture.b, 194, 1);
+  const auto shown = sim::DesktopRenderer::render(*driver.display(side));
+  ASSERT_TRUE(shown);
+  const platform::Rect frame = copy.panel->frame();
+  const platform::Pixel onScreen = shown->pixel(static_cast<int>((frame.minX() - frameOf(side).minX()) * 2) + 24, 10);
+  EXPECT_NEAR(onScreen.r, 30, 1);
+  EXPECT_NEAR(onScreen.g, 110, 1);
+  EXPECT_NEAR(onScreen.b, 200, 1);
 }
 
 TEST_F(CoverRepaintTest, ASurvivorPhotoIsDroppedWhenTheScreensMovedMeanwhile) {
@@ -255,7 +287,8 @@ TEST_F(CoverRepaintTest, APhotoStartingLeftOfThePictureIsLaidOnFromItsOwnLeftEdg
   for (const int x : {0, 10, 19, 20, 100}) {
     EXPECT_EQ(result->composed->pixel(x, row), (platform::Pixel{.b = 255, .a = 255})) << "column " << x;
   }
-  EXPECT_EQ(result->photo, (DodiRerBarMeasure::RGB{0, 0, 255}));
+  // The photo is sRGB (an external display's); its blue reads 0, 0, 245 in Display P3.
+  EXPECT_EQ(result->photo, (DodiRerBarMeasure::RGB{0, 0, 245}));
 
   // The repaint starts 8 pt (16 px) in; `bar` is the colour the picture had 8 px right of it.
   const platform::Pixel old = picture->pixel(24, row);
