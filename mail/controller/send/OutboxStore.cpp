@@ -868,6 +868,33 @@ std::optional<std::string> messageBytes(OutboxStore::Shared& shared, const platf
   return std::move(*bytes);
 }
 
+// The message's file as the provider takes it, base64url, encoded as it is read: only the
+// text is ever whole in memory.
+std::optional<std::string> encodedMessage(const platform::Uuid& id) {
+  auto file = platform::Files::openOwnFile(OutboxStore::messageURL(id));
+  if (!file) return std::nullopt;
+  const auto size = platform::Files::sizeOf(*file);
+  if (!size || *size > kMostMessageFileBytes) return std::nullopt;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(*size) / 3 * 4 + 4);
+  // Whole groups of three bytes, so that only the last piece ends short.
+  std::string piece(3 * 21846, '\0');
+  for (bool ended = false; !ended;) {
+    std::size_t filled = 0;
+    while (filled < piece.size()) {
+      const auto got = platform::Files::readSome(*file, piece.data() + filled, piece.size() - filled);
+      if (!got) return std::nullopt;
+      if (*got == 0) {
+        ended = true;
+        break;
+      }
+      filled += *got;
+    }
+    text += Base64URL::encode(std::string_view(piece.data(), filled));
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<std::string> OutboxStore::readRawNow(const platform::Uuid& id) const {
@@ -876,9 +903,7 @@ std::optional<std::string> OutboxStore::readRawNow(const platform::Uuid& id) con
     if (auto kept = shared_->unwritten.find(id); kept != shared_->unwritten.end()) return *kept->second;
   }
   std::scoped_lock writing(shared_->files);
-  auto bytes = platform::Files::readOwnFile(messageURL(id), kMostMessageFileBytes);
-  if (!bytes) return std::nullopt;
-  return Base64URL::encode(*bytes);
+  return encodedMessage(id);
 }
 
 void OutboxStore::readAttachments(const platform::Uuid& id, std::vector<std::size_t> sizes,
@@ -903,12 +928,7 @@ void OutboxStore::readRaw(const platform::Uuid& id, std::function<void(std::opti
                                          text = *kept->second;
                                        }
                                      }
-                                     if (!text) {
-                                       auto bytes = platform::Files::readOwnFile(messageURL(id), kMostMessageFileBytes);
-                                       if (bytes) {
-                                         text = Base64URL::encode(*bytes);
-                                       }
-                                     }
+                                     if (!text) text = encodedMessage(id);
                                      platform::MainQueue::async([done = std::move(done), text = std::move(text)]() mutable {
                                        done(std::move(text));
                                      });
