@@ -14,25 +14,7 @@ megabytes=${3:?usage: $0 STATE_FILE N MB PROGRAM...}
 shift 3
 outbox=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["smtpOutbox"])' "$state")
 
-wait_for() {  # text seconds: reads the program's output until a line holds the text
-  local line
-  while IFS= read -r -t "$2" -u "${PROGRAM[0]}" line; do
-    [[ $line == *"$1"* ]] && return 0
-  done
-  return 1
-}
-
-start() {  # home
-  # exec: the coproc is the program itself, so that a kill reaches it and its memory is its own
-  coproc PROGRAM { TMPDIR="$1" HOME="$1" TZ=UTC exec "$exe" --home "$1" 2>>"$1/log"; }
-  echo "mail servers $state" >&"${PROGRAM[1]}"
-  wait_for "mail servers:" 30
-}
-
-stop() {
-  kill -9 "$PROGRAM_PID" 2>/dev/null || true
-  wait "$PROGRAM_PID" 2>/dev/null || true
-}
+source "$(dirname "$0")/mail-program.sh"
 
 delivered() {  # tag: how many distinct subjects of this run arrived, and how many arrived twice
   python3 - "$outbox" "$1" <<'PY'
