@@ -17,19 +17,30 @@ using Json = nlohmann::json;
 // Far deeper than any entry of ours.
 constexpr std::size_t kMostDepth = 32;
 
-// The file in 64 KiB reads. Past `most` bytes without a word from the parser (one text longer
-// than any message) it reads as ended, which fails the parse instead of growing without bound.
+// The file in 64 KiB reads. Past `most` bytes of one token without a word from the parser (a
+// text longer than any message) it reads as ended, which fails the parse instead of growing
+// without bound; white space between tokens, which the parser keeps nothing of, does not count.
 class FileBuffer : public std::streambuf {
  public:
   FileBuffer(const platform::FileDescriptor& file, std::size_t most) : file_(file), most_(most) {}
-  void heard() { sinceHeard_ = 0; }
+  void heard() {
+    sinceHeard_ = 0;
+    betweenTokens_ = true;
+  }
 
  protected:
   int_type underflow() override {
     if (sinceHeard_ > most_) return traits_type::eof();
     const auto got = platform::Files::readSome(file_, buffer_.data(), buffer_.size());
     if (!got || *got == 0) return traits_type::eof();
-    sinceHeard_ += *got;
+    std::size_t counted = *got;
+    if (betweenTokens_) {
+      const std::string_view read(buffer_.data(), *got);
+      const std::size_t token = read.find_first_not_of(" \t\r\n");
+      counted = token == std::string_view::npos ? 0 : *got - token;
+      betweenTokens_ = token == std::string_view::npos;
+    }
+    sinceHeard_ += counted;
     setg(buffer_.data(), buffer_.data(), buffer_.data() + *got);
     return traits_type::to_int_type(buffer_[0]);
   }
@@ -38,6 +49,7 @@ class FileBuffer : public std::streambuf {
   const platform::FileDescriptor& file_;
   std::size_t most_;
   std::size_t sinceHeard_ = 0;
+  bool betweenTokens_ = true;
   std::array<char, 65536> buffer_{};
 };
 

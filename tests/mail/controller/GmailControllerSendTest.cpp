@@ -18,6 +18,7 @@
 #include "tests/mail/support/MailSendFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -811,6 +812,40 @@ TEST_F(MailSendTest, TheEarlierSingleFileMovesInOnceOrIsSetAsideWhole) {
   std::vector<std::string> expected = {old.outbox[0].raw, old.outbox[1].raw};
   std::ranges::sort(expected);
   EXPECT_EQ(sent, expected) << "each once";
+}
+
+// The old file is read as a stream with a bound on one text, held at each 64 KiB read; white
+// space between texts, however much, is no text.
+TEST_F(MailSendTest, TheOldFileReaderBoundsOneTextNotThePadding) {
+  const std::string entry = R"({"id":"5A5B5C5D-5E5F-4A6B-8C7D-8E9FA0B1C2D3","accountId":"a","accountEmail":"e",)"
+                            R"("raw":"QUJD","subject":"s","attempts":0,"state":"queued","nextAttemptAt":0})";
+  struct Case {
+    std::string text;
+    bool read;
+    int entries;
+  };
+  const std::vector<Case> cases = {
+      {R"({"version":1,"messages":[)" + entry + std::string(1 << 20, ' ') + "," + entry + "]}", true, 2},
+      {R"({"version":1,"messages":[{"raw":")" + std::string(300000, 'Q') + R"("}]})", false, 0},
+      {R"({"messages":[)" + entry + "]", false, 1},  // cut short
+      {R"({"version":1})", false, 0},
+      {R"([)" + entry + "]", false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = writeFile("old.json", c.text);
+    auto file = platform::Files::openOwnFile(path);
+    ASSERT_TRUE(file.has_value());
+    int entries = 0;
+    std::string raws;
+    const bool read = OutboxFileReader::read(*file, [&](nlohmann::json, std::string raw) {
+      ++entries;
+      raws += raw;
+      return true;
+    }, 1024);
+    EXPECT_EQ(read, c.read) << c.text.substr(0, 80);
+    EXPECT_EQ(entries, c.entries) << c.text.substr(0, 80);
+    if (c.read) EXPECT_EQ(raws, "QUJDQUJD");
+  }
 }
 
 TEST(OutboxFileReaderTest, SizesAttachmentsWithoutDecodingThem) {
