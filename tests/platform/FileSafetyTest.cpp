@@ -23,6 +23,24 @@ class FileSafetyTest : public testsupport::WorldTest {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
   }
+  struct ReadRow {
+    std::string path;
+    std::size_t cap;
+    int error;  // 0: read, and the file holds "{}"
+  };
+  template <typename Read>
+  static void expectReads(const std::vector<ReadRow>& rows, Read read) {
+    for (const auto& row : rows) {
+      const auto got = read(row.path, row.cap);
+      if (row.error == 0) {
+        ASSERT_TRUE(got.has_value()) << row.path << ": " << got.error().message;
+        EXPECT_EQ(*got, "{}");
+      } else {
+        ASSERT_FALSE(got.has_value()) << row.path;
+        EXPECT_EQ(got.error().code, row.error) << row.path << " cap " << row.cap;
+      }
+    }
+  }
 };
 
 // Outside files can be anything. A FIFO must not hang the read (nobody ever writes to this one)
@@ -38,12 +56,7 @@ TEST_F(FileSafetyTest, ReadTakesOnlyRegularFilesUpToTheCap) {
   const std::string folder = home() + "/folder.json";
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
 
-  struct Row {
-    std::string path;
-    std::size_t cap;
-    int error;  // 0: read
-  };
-  const Row rows[] = {
+  expectReads({
       {plain, Files::kDefaultReadCap, 0},
       {plainLink, Files::kDefaultReadCap, 0},  // a link counts for the file it names
       {plain, 2, 0},                           // exactly at the cap
@@ -53,17 +66,7 @@ TEST_F(FileSafetyTest, ReadTakesOnlyRegularFilesUpToTheCap) {
       {"/dev/zero", Files::kDefaultReadCap, EINVAL},
       {folder, Files::kDefaultReadCap, EISDIR},
       {home() + "/missing.json", Files::kDefaultReadCap, ENOENT},
-  };
-  for (const auto& row : rows) {
-    const auto read = Files::read(row.path, row.cap);
-    if (row.error == 0) {
-      ASSERT_TRUE(read.has_value()) << row.path << ": " << read.error().message;
-      EXPECT_EQ(*read, "{}");
-    } else {
-      ASSERT_FALSE(read.has_value()) << row.path;
-      EXPECT_EQ(read.error().code, row.error) << row.path << " cap " << row.cap;
-    }
-  }
+  }, [](const std::string& path, std::size_t cap) { return Files::read(path, cap); });
 }
 
 // The program's own files are never reached through a link, whatever the link names: the link
@@ -79,12 +82,7 @@ TEST_F(FileSafetyTest, OwnFilesAreReadOnlyAsRegularFilesOfOursWithoutFollowingAL
   ASSERT_EQ(::link(outside.c_str(), second.c_str()), 0);
   const std::string fifo = home() + "/own/fifo.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  struct Row {
-    std::string path;
-    std::size_t cap;
-    int error;  // 0: read
-  };
-  const Row rows[] = {
+  expectReads({
       {plain, 2, 0},
       {plain, 1, EFBIG},
       {link, 64, ELOOP},
@@ -94,17 +92,7 @@ TEST_F(FileSafetyTest, OwnFilesAreReadOnlyAsRegularFilesOfOursWithoutFollowingAL
       {home() + "/own", 64, EINVAL},
       {"/dev/null", 64, EINVAL},
       {home() + "/own/missing.json", 64, ENOENT},
-  };
-  for (const auto& row : rows) {
-    const auto read = Files::readOwnFile(row.path, row.cap);
-    if (row.error == 0) {
-      ASSERT_TRUE(read.has_value()) << row.path << ": " << read.error().message;
-      EXPECT_EQ(*read, "{}");
-    } else {
-      ASSERT_FALSE(read.has_value()) << row.path;
-      EXPECT_EQ(read.error().code, row.error) << row.path;
-    }
-  }
+  }, [](const std::string& path, std::size_t cap) { return Files::readOwnFile(path, cap); });
   EXPECT_EQ(Files::entryKind(link), Files::EntryKind::link);
   EXPECT_EQ(Files::entryKind(dangling), Files::EntryKind::link);
   EXPECT_EQ(Files::entryKind(plain), Files::EntryKind::regular);
