@@ -60,6 +60,61 @@ std::expected<std::string, FileError> Files::read(const std::string& path, std::
   return out;
 }
 
+std::expected<FileDescriptor, FileError> Files::openOwnFile(const std::string& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  if (fd.get() < 0) return std::unexpected(FileError::fromErrno(path, errno));
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(FileError::fromErrno(path, errno));
+  if (!S_ISREG(info.st_mode)) return std::unexpected(FileError::fromErrno(path, EINVAL));
+  if (info.st_uid != ::geteuid()) return std::unexpected(FileError::fromErrno(path, EPERM));
+  if (info.st_nlink != 1) return std::unexpected(FileError::fromErrno(path, EMLINK));
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+std::optional<long long> Files::sizeOf(const FileDescriptor& file) {
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return std::nullopt;
+  return static_cast<long long>(info.st_size);
+}
+
+std::expected<std::size_t, FileError> Files::readSome(const FileDescriptor& file, char* into, std::size_t most) {
+  for (;;) {
+    const ssize_t got = ::read(file.get(), into, most);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return std::unexpected(FileError::fromErrno("read", errno));
+  }
+}
+
+std::expected<std::string, FileError> Files::readOwnFile(const std::string& path, std::size_t maxBytes) {
+  auto fd = openOwnFile(path);
+  if (!fd) return std::unexpected(fd.error());
+  struct stat info {};
+  if (::fstat(fd->get(), &info) != 0) return std::unexpected(FileError::fromErrno(path, errno));
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return std::unexpected(FileError::fromErrno(path, EFBIG));
+  std::string out;
+  out.reserve(static_cast<std::size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const auto got = readSome(*fd, buffer, sizeof buffer);
+    if (!got) return std::unexpected(FileError::fromErrno(path, got.error().code));
+    if (*got == 0) break;
+    if (out.size() + *got > maxBytes) return std::unexpected(FileError::fromErrno(path, EFBIG));
+    out.append(buffer, *got);
+  }
+  return out;
+}
+
+Files::EntryKind Files::entryKind(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return EntryKind::missing;
+  if (S_ISLNK(info.st_mode)) return EntryKind::link;
+  if (S_ISREG(info.st_mode)) return EntryKind::regular;
+  if (S_ISDIR(info.st_mode)) return EntryKind::folder;
+  return EntryKind::other;
+}
+
 std::expected<void, FileError> Files::writeAtomically(const std::string& path, std::string_view bytes, mode_t mode,
                                                       Durability durability) {
   const std::string folder = parentFolder(path);

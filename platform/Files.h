@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileDescriptor.h"
 #include "platform/Time.h"
 
 #include <expected>
@@ -31,6 +32,20 @@ inline constexpr mode_t kPlainFolder = 0755;
 // waited on) or EFBIG (larger than the cap).
 inline constexpr std::size_t kDefaultReadCap = 64u * 1024 * 1024;
 [[nodiscard]] std::expected<std::string, FileError> read(const std::string& path, std::size_t maxBytes = kDefaultReadCap);
+// A file the program keeps for itself in a folder of its own, never reached through a link:
+// opened without following a link at its end (ELOOP for a link), and only a regular file owned
+// by this user with no second name (EINVAL for anything else, EPERM for another user's, EMLINK
+// for a hard link). Never waits on a FIFO. The descriptor reads from the start.
+[[nodiscard]] std::expected<FileDescriptor, FileError> openOwnFile(const std::string& path);
+// The same file read whole, up to `maxBytes` (EFBIG past it).
+[[nodiscard]] std::expected<std::string, FileError> readOwnFile(const std::string& path, std::size_t maxBytes);
+// The size of the open file.
+std::optional<long long> sizeOf(const FileDescriptor& file);
+// Up to `most` bytes from where the descriptor stands; 0 at the end.
+[[nodiscard]] std::expected<std::size_t, FileError> readSome(const FileDescriptor& file, char* into, std::size_t most);
+// What sits at `path` itself, a link not followed.
+enum class EntryKind { missing, regular, link, folder, other };
+EntryKind entryKind(const std::string& path);
 // Whether an atomic write also waits for the disk. Readers see the old file or the new one,
 // never a part, either way; only `synced` survives a power cut.
 enum class Durability { synced, renameOnly };

@@ -546,12 +546,14 @@ void IMAPMailProvider::submitMessage(std::string raw, std::optional<std::string>
     deliver(std::move(done), std::unexpected(MailError::notSignedIn()));
     return;
   }
-  const auto decoded = Base64URL::decode(raw);
+  auto decoded = Base64URL::decodeToString(raw);
   if (!decoded) {
     deliver(std::move(done), std::unexpected(MailError::http(0, "imap send: bad base64url payload")));
     return;
   }
-  std::string bytes(decoded->begin(), decoded->end());
+  // One copy of a large message at a time: the text goes as soon as its bytes are there.
+  std::string().swap(raw);
+  std::string bytes = std::move(*decoded);
   const auto recipients = IMAPSend::recipientAddresses(bytes);
   if (recipients.empty()) {
     deliver(std::move(done), std::unexpected(MailError::http(0, "imap send: no recipients")));
@@ -597,12 +599,13 @@ void IMAPMailProvider::submitMessage(std::string raw, std::optional<std::string>
 }
 
 void IMAPMailProvider::storeSentCopy(std::string raw, MailCompletion<void> done) {
-  const auto decoded = Base64URL::decode(raw);
+  auto decoded = Base64URL::decodeToString(raw);
   if (!decoded) {
     deliver<void>(std::move(done), std::unexpected(MailError::decode("imap sent copy: bad base64url payload")));
     return;
   }
-  fileInSent(std::string(decoded->begin(), decoded->end()), std::move(done));
+  std::string().swap(raw);
+  fileInSent(std::move(*decoded), std::move(done));
 }
 
 void IMAPMailProvider::appendToSent(std::string bytes, Done done) {
@@ -635,7 +638,7 @@ void IMAPMailProvider::fileInSent(std::string bytes, MailCompletion<void> done) 
           target = *name;
         }
         // The exact bytes that were sent, as a literal: never re-encoded.
-        if (auto stored = used->append(target, bytes, {"\\Seen"}); !stored) return std::unexpected(stored.error());
+        if (auto stored = used->append(target, std::move(bytes), {"\\Seen"}); !stored) return std::unexpected(stored.error());
         return {};
       });
       std::optional<posix::ImapError> failure;

@@ -15,6 +15,8 @@ std::string encode(std::string_view bytes);
 // Padding is optional. Any character outside the alphabet, white space included, or a
 // length no encoder produces, gives nothing.
 std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
+// The same, as text: a message's bytes without a second copy.
+std::optional<std::string> decodeToString(std::string_view text);
 }  // namespace Base64URL
 
 }  // namespace mail

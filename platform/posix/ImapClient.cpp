@@ -362,13 +362,13 @@ std::expected<std::string, ImapError> ImapClient::mailbox(ImapMailboxRole role) 
                                                                    " mailbox"});
 }
 
-std::expected<void, ImapError> ImapClient::append(const std::string& mailbox, const std::string& bytes,
+std::expected<void, ImapError> ImapClient::append(const std::string& mailbox, std::string bytes,
                                                   const std::vector<std::string>& flags) {
   std::lock_guard lock(mutex_);
   return contained([&]() -> std::expected<void, ImapError> {
     auto connection = live();
     if (!connection) return std::unexpected(connection.error());
-    ImapConnection::Part message{bytes, true, true};
+    ImapConnection::Part message{std::move(bytes), true, true};
     auto done = (*connection)->run({{"APPEND "}, {mailbox, true}, {" " + flagList(flags) + " "}, message});
     if (!done) return std::unexpected(done.error());
     return {};

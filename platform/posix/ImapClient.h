@@ -74,7 +74,7 @@ class ImapClient {
   // The role's mailbox from the last listing; ImapError::noMailbox when none serves.
   [[nodiscard]] std::expected<std::string, ImapError> mailbox(ImapMailboxRole role) const;
   // APPEND of the exact bytes, as a literal, with flags and no internal date.
-  [[nodiscard]] std::expected<void, ImapError> append(const std::string& mailbox, const std::string& bytes,
+  [[nodiscard]] std::expected<void, ImapError> append(const std::string& mailbox, std::string bytes,
                                                       const std::vector<std::string>& flags);
   // IDLE on a connection of its own, logged in like this one. `onEvent` runs on the
   // session's thread.

@@ -349,19 +349,18 @@ std::expected<ImapConnection::Completion, ImapError> ImapConnection::run(const s
       continue;
     }
     const std::string size = std::to_string(part.bytes.size());
-    if (literalPlus) {
-      pending += "{" + size + "+}\r\n" + part.bytes;
-      continue;
-    }
-    pending += "{" + size + "}\r\n";
+    pending += "{" + size + (literalPlus ? "+}\r\n" : "}\r\n");
     if (auto written = stream_->writeAll(pending); !written) return std::unexpected(streamFailure(written.error()));
     pending.clear();
-    auto go = readResponse(timeouts_.read);
-    if (!go) return std::unexpected(go.error());
-    if (!go->isContinuation()) {
-      return std::unexpected(ImapError{ImapError::Kind::commandFailed, go->statusText()});
+    if (!literalPlus) {
+      auto go = readResponse(timeouts_.read);
+      if (!go) return std::unexpected(go.error());
+      if (!go->isContinuation()) {
+        return std::unexpected(ImapError{ImapError::Kind::commandFailed, go->statusText()});
+      }
     }
-    pending = part.bytes;
+    // The literal goes out as it is: a message is never copied into the command.
+    if (auto written = stream_->writeAll(part.bytes); !written) return std::unexpected(streamFailure(written.error()));
   }
   pending += "\r\n";
   if (auto written = stream_->writeAll(pending); !written) return std::unexpected(streamFailure(written.error()));

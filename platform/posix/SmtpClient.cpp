@@ -26,19 +26,26 @@ std::string upper(std::string text) {
 
 SmtpError connectionError(const StreamError& error) { return {SmtpError::Kind::connection, error.description}; }
 
-// Doubles a "." at the start of every line and ends the data with CRLF "." CRLF.
-std::string dotStuffed(const std::string& bytes) {
+// Doubles a "." at the start of every line and ends the data with CRLF "." CRLF, written in
+// pieces of a megabyte or so: a large message is never copied whole.
+std::expected<void, StreamError> writeDotStuffed(ByteStream& stream, const std::string& bytes) {
+  constexpr std::size_t kPiece = 1u << 20;
   std::string out;
-  out.reserve(bytes.size() + bytes.size() / 64 + 8);
+  out.reserve(kPiece + kPiece / 32 + 8);
   bool lineStart = true;
-  for (const char c : bytes) {
-    if (lineStart && c == '.') out.push_back('.');
-    out.push_back(c);
-    lineStart = c == '\n';
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    out.clear();
+    for (const char c : std::string_view(bytes).substr(at, kPiece)) {
+      if (lineStart && c == '.') out.push_back('.');
+      out.push_back(c);
+      lineStart = c == '\n';
+    }
+    if (auto written = stream.writeAll(out); !written) return written;
   }
-  if (!out.ends_with("\r\n")) out += "\r\n";
+  out.clear();
+  if (!bytes.ends_with("\r\n")) out += "\r\n";
   out += ".\r\n";
-  return out;
+  return stream.writeAll(out);
 }
 
 }  // namespace
@@ -228,7 +235,7 @@ std::expected<void, SmtpError> SmtpClient::sendUncontained(const std::string& fr
     if (auto done = command("RCPT TO:<" + address + ">", 2); !done) return std::unexpected(done.error());
   }
   if (auto ready = command("DATA", 3); !ready) return std::unexpected(ready.error());
-  if (auto written = stream_->writeAll(dotStuffed(bytes)); !written) {
+  if (auto written = writeDotStuffed(*stream_, bytes); !written) {
     return std::unexpected(streamFailure(written.error()));
   }
   auto accepted = readReply();

@@ -23,6 +23,24 @@ class FileSafetyTest : public testsupport::WorldTest {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
   }
+  struct ReadRow {
+    std::string path;
+    std::size_t cap;
+    int error;  // 0: read, and the file holds "{}"
+  };
+  template <typename Read>
+  static void expectReads(const std::vector<ReadRow>& rows, Read read) {
+    for (const auto& row : rows) {
+      const auto got = read(row.path, row.cap);
+      if (row.error == 0) {
+        ASSERT_TRUE(got.has_value()) << row.path << ": " << got.error().message;
+        EXPECT_EQ(*got, "{}");
+      } else {
+        ASSERT_FALSE(got.has_value()) << row.path;
+        EXPECT_EQ(got.error().code, row.error) << row.path << " cap " << row.cap;
+      }
+    }
+  }
 };
 
 // Outside files can be anything. A FIFO must not hang the read (nobody ever writes to this one)
@@ -38,12 +56,7 @@ TEST_F(FileSafetyTest, ReadTakesOnlyRegularFilesUpToTheCap) {
   const std::string folder = home() + "/folder.json";
   ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
 
-  struct Row {
-    std::string path;
-    std::size_t cap;
-    int error;  // 0: read
-  };
-  const Row rows[] = {
+  expectReads({
       {plain, Files::kDefaultReadCap, 0},
       {plainLink, Files::kDefaultReadCap, 0},  // a link counts for the file it names
       {plain, 2, 0},                           // exactly at the cap
@@ -53,17 +66,54 @@ TEST_F(FileSafetyTest, ReadTakesOnlyRegularFilesUpToTheCap) {
       {"/dev/zero", Files::kDefaultReadCap, EINVAL},
       {folder, Files::kDefaultReadCap, EISDIR},
       {home() + "/missing.json", Files::kDefaultReadCap, ENOENT},
-  };
-  for (const auto& row : rows) {
-    const auto read = Files::read(row.path, row.cap);
-    if (row.error == 0) {
-      ASSERT_TRUE(read.has_value()) << row.path << ": " << read.error().message;
-      EXPECT_EQ(*read, "{}");
-    } else {
-      ASSERT_FALSE(read.has_value()) << row.path;
-      EXPECT_EQ(read.error().code, row.error) << row.path << " cap " << row.cap;
-    }
+  }, [](const std::string& path, std::size_t cap) { return Files::read(path, cap); });
+}
+
+// The program's own files are never reached through a link, whatever the link names: the link
+// is refused, and so is a second name of a file.
+TEST_F(FileSafetyTest, OwnFilesAreReadOnlyAsRegularFilesOfOursWithoutFollowingALink) {
+  const std::string plain = writeFile("own/plain.json", "{}");
+  const std::string outside = writeFile("outside.txt", "not yours");
+  const std::string link = home() + "/own/link.json";
+  ASSERT_EQ(::symlink(outside.c_str(), link.c_str()), 0);
+  const std::string dangling = home() + "/own/dangling.json";
+  ASSERT_EQ(::symlink((home() + "/nowhere").c_str(), dangling.c_str()), 0);
+  const std::string second = home() + "/own/second.json";
+  ASSERT_EQ(::link(outside.c_str(), second.c_str()), 0);
+  const std::string fifo = home() + "/own/fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  expectReads({
+      {plain, 2, 0},
+      {plain, 1, EFBIG},
+      {link, 64, ELOOP},
+      {dangling, 64, ELOOP},
+      {second, 64, EMLINK},
+      {fifo, 64, EINVAL},
+      {home() + "/own", 64, EINVAL},
+      {"/dev/null", 64, EINVAL},
+      {home() + "/own/missing.json", 64, ENOENT},
+  }, [](const std::string& path, std::size_t cap) { return Files::readOwnFile(path, cap); });
+  EXPECT_EQ(Files::entryKind(link), Files::EntryKind::link);
+  EXPECT_EQ(Files::entryKind(dangling), Files::EntryKind::link);
+  EXPECT_EQ(Files::entryKind(plain), Files::EntryKind::regular);
+  EXPECT_EQ(Files::entryKind(home() + "/own"), Files::EntryKind::folder);
+  EXPECT_EQ(Files::entryKind(fifo), Files::EntryKind::other);
+  EXPECT_EQ(Files::entryKind(home() + "/own/missing.json"), Files::EntryKind::missing);
+  // Read in pieces through the descriptor.
+  const std::string longer = writeFile("own/longer.txt", "abcdefg");
+  auto opened = Files::openOwnFile(longer);
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_EQ(Files::sizeOf(*opened), 7);
+  std::string pieces;
+  char buffer[3];
+  for (;;) {
+    const auto got = Files::readSome(*opened, buffer, sizeof buffer);
+    ASSERT_TRUE(got.has_value());
+    if (*got == 0) break;
+    pieces.append(buffer, *got);
   }
+  EXPECT_EQ(pieces, "abcdefg");
+  EXPECT_EQ(*Files::read(outside), "not yours") << "what the link names is untouched";
 }
 
 TEST_F(FileSafetyTest, SetAsideNumbersCopiesAndNeverReplacesAnOlderOne) {

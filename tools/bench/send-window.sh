@@ -19,26 +19,7 @@ outbox=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["smtpOu
 imaps=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["imaps"])' "$state")
 ca=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["ca"])' "$state")
 
-wait_for() {  # text seconds: reads the program's output until a line holds the text
-  local line
-  while IFS= read -r -t "$2" -u "${PROGRAM[0]}" line; do
-    [[ $line == *"$1"* ]] && return 0
-  done
-  return 1
-}
-
-start() {  # home
-  # exec: the coproc is the program itself, so that a kill reaches it
-  coproc PROGRAM { TMPDIR="$1" HOME="$1" TZ=UTC exec "$exe" --home "$1" 2>>"$1/log"; }
-  echo "mail servers $state" >&"${PROGRAM[1]}"
-  wait_for "mail servers:" 30
-}
-
-stop() {
-  [[ -n ${PROGRAM_PID:-} ]] || return 0
-  kill -9 "$PROGRAM_PID" 2>/dev/null || true
-  wait "$PROGRAM_PID" 2>/dev/null || true
-}
+source "$(dirname "$0")/mail-program.sh"
 
 # Blocks until the server has stored a message with this subject, then waits 0 to MS ms.
 stored_then_wait() {  # subject

@@ -12,21 +12,7 @@ count=${2:?usage: $0 STATE_FILE N PROGRAM...}
 shift 2
 outbox=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["smtpOutbox"])' "$state")
 
-# Reads the program's output until a line holds $1, at most $2 seconds.
-wait_for() {
-  local line
-  while IFS= read -r -t "$2" -u "${PROGRAM[0]}" line; do
-    [[ $line == *"$1"* ]] && return 0
-  done
-  return 1
-}
-
-start() {  # home
-  # exec: the coproc is the program itself, so that a kill reaches it
-  coproc PROGRAM { TMPDIR="$1" HOME="$1" TZ=UTC exec "$exe" --home "$1" 2>>"$1/log"; }
-  echo "mail servers $state" >&"${PROGRAM[1]}"
-  wait_for "mail servers:" 30
-}
+source "$(dirname "$0")/mail-program.sh"
 
 delivered() {  # tag: how many distinct subjects of this run arrived, and how many arrived twice
   python3 - "$outbox" "$1" <<'PY'
@@ -54,8 +40,7 @@ for exe in "$@"; do
     echo "mail compose bob@example.com $tag $i" >&"${PROGRAM[1]}"
     wait_for "mail compose:" 10
   done
-  kill -9 "$PROGRAM_PID"
-  wait "$PROGRAM_PID" 2>/dev/null || true
+  stop
   start "$home"
   for _ in $(seq 30); do
     read -r got _ < <(delivered "$tag")
@@ -64,7 +49,6 @@ for exe in "$@"; do
   done
   read -r got twice < <(delivered "$tag")
   echo "$exe: $got of $count delivered after the kill, $twice twice"
-  kill -9 "$PROGRAM_PID"
-  wait "$PROGRAM_PID" 2>/dev/null || true
+  stop
   rm -rf "$home"
 done

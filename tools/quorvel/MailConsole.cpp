@@ -25,7 +25,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mail | mail compose [--attach FILE] [TO SUBJECT] | mail compose body | mail sendnow | mail recipients | mail count [N] | mail icon FILE.png | mail servers FILE | "
+    "usage: mail | mail compose [--attach FILE] [TO SUBJECT] | mail compose body | mail sendnow | mail undo | mail drafts [send|cancel] | mail recipients | mail count [N] | mail icon FILE.png | mail servers FILE | "
     "mail signin gmail|outlook | mail signin KIND EMAIL PASSWORD | mail imap unread EMAIL | mail check | "
     "mail popover [FILE.png] | mail panel | mail commands | mail open N | mail attach N | mail search [TEXT]";
 
@@ -74,7 +74,7 @@ bool restartForServers(AppDelegate& app) {
 void addMailCommands(Console& console, Console::Output output, std::function<AppDelegate&()> delegate) {
   console.addCommand(
       "mail",
-      "mail | mail compose [--attach FILE] [TO SUBJECT] | mail compose body | mail sendnow | mail recipients | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | "
+      "mail | mail compose [--attach FILE] [TO SUBJECT] | mail compose body | mail sendnow | mail undo | mail drafts [send|cancel] | mail recipients | mail count [N] | mail icon FILE.png | mail servers FILE | signin gmail | "
       "signin outlook | signin KIND EMAIL PASSWORD | imap unread EMAIL | check | popover [FILE.png] | panel | "
       "commands | open N | attach N | search [TEXT]",
       "mail accounts: the status icon and its accounts, test servers, Gmail and Outlook sign-in in the browser, IMAP "

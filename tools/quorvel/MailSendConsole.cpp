@@ -16,6 +16,7 @@
 #include "platform/Window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace MailSendConsole {
@@ -84,6 +85,45 @@ std::string composeOutcome(bool windowOpened, bool withoutAccount, bool fromDrop
   return "mail compose: nothing opened" + where;
 }
 
+// FNV-1a: a short sum that shows two copies of an attachment hold the same bytes.
+std::string bytesSum(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t sum = 14695981039346656037ull;
+  for (const std::uint8_t byte : bytes) sum = (sum ^ byte) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(sum));
+  return text;
+}
+
+std::vector<mail::ComposeWindowController*> composeWindows(AppDelegate& app) {
+  std::vector<mail::ComposeWindowController*> found;
+  if (!app.windowCoordinator()) return found;
+  for (const auto& window : app.windowCoordinator()->windows()) {
+    if (auto* compose = dynamic_cast<mail::ComposeWindowController*>(window.get())) found.push_back(compose);
+  }
+  return found;
+}
+
+// `mail drafts [send|cancel]`: the open compose windows, each with its subject and attachments;
+// with a word, the first window's Send or Cancel button is pressed.
+void drafts(AppDelegate& app, const std::vector<std::string>& args, const Console::Output& output) {
+  const auto windows = composeWindows(app);
+  if (args.size() == 3) {
+    if (windows.empty()) return output("mail drafts: no compose window is open");
+    auto* button = args[2] == "send" ? windows.front()->sendButton : windows.front()->cancelButton;
+    button->performClick();
+    return output("mail drafts: " + args[2] + " pressed");
+  }
+  output("mail drafts: " + std::to_string(windows.size()) + " open");
+  for (const auto* compose : windows) {
+    output("  \"" + compose->subjectField->stringValue() + "\" with " + std::to_string(compose->attachments.size()) +
+           " attachments");
+    for (const auto& attachment : compose->attachments) {
+      output("    " + attachment.filename + " " + std::to_string(attachment.data.size()) + " bytes, sum " +
+             bytesSum(attachment.data));
+    }
+  }
+}
+
 }  // namespace
 
 bool handle(const std::vector<std::string>& args, const Console::Output& output, const Console::Done& done,
@@ -93,15 +133,22 @@ bool handle(const std::vector<std::string>& args, const Console::Output& output,
     done();
     return true;
   }
-  if (args.size() == 2 && args[1] == "sendnow" && delegate) {
-    // The countdown's Send Now button, as the user presses it.
+  if (args.size() >= 2 && args[1] == "drafts" && delegate &&
+      (args.size() == 2 || (args.size() == 3 && (args[2] == "send" || args[2] == "cancel")))) {
+    drafts(delegate(), args, output);
+    done();
+    return true;
+  }
+  if (args.size() == 2 && (args[1] == "sendnow" || args[1] == "undo") && delegate) {
+    // The countdown's Send Now or Undo button, as the user presses it.
     auto* mail = delegate().gmailController();
     auto* popover = mail ? mail->undoPopover() : nullptr;
-    if (!popover || !popover->currentId || !popover->content.sendNowButton) {
-      output("mail sendnow: no countdown shows");
+    auto* button = !popover ? nullptr : args[1] == "undo" ? popover->content.undoButton : popover->content.sendNowButton;
+    if (!popover || !popover->currentId || !button) {
+      output("mail " + args[1] + ": no countdown shows");
     } else {
-      popover->content.sendNowButton->performClick();
-      output("mail sendnow: pressed");
+      button->performClick();
+      output("mail " + args[1] + ": pressed");
     }
     done();
     return true;

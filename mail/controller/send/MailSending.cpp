@@ -353,24 +353,32 @@ void MailSending::reopenUndone(const std::string& holdId, PendingUndoSend pendin
   // Marked before the window opens: a crash from then on brings the draft back, never sends it.
   undoing_[holdId] = std::move(pending);
   persist();
+  readBackUndone(holdId);
+}
+
+void MailSending::readBackUndone(const std::string& holdId) {
   std::weak_ptr<bool> alive = needs_.alive;
   store_->whenWritten([this, alive, holdId] {
     if (!alive.lock()) return;
     auto found = undoing_.find(holdId);
     if (found == undoing_.end()) return;
     if (found->second.attachmentSizes.empty()) return openUndone(holdId);
-    // The attachments come back out of the kept message first.
+    // The attachments come back out of the kept message first; the message stays on disk
+    // until the draft is sent or discarded.
     store_->readAttachments(found->second.queued.id, found->second.attachmentSizes,
                             [this, alive, holdId](std::optional<std::vector<std::vector<std::uint8_t>>> bytes) {
                               if (!alive.lock()) return;
                               auto undone = undoing_.find(holdId);
                               if (undone == undoing_.end()) return;
                               auto& attachments = undone->second.draft.attachments;
-                              if (bytes && bytes->size() == attachments.size()) {
-                                for (std::size_t i = 0; i < attachments.size(); ++i) attachments[i].data = std::move((*bytes)[i]);
-                              } else {
+                              if (!bytes || bytes->size() != attachments.size()) {
+                                // Never a draft without its attachments: both files are kept aside.
                                 mailLog().error("Tarnfold: the attachments of an undone message could not be read back");
+                                store_->setAside(undone->second.queued.id);
+                                undoing_.erase(undone);
+                                return;
                               }
+                              for (std::size_t i = 0; i < attachments.size(); ++i) attachments[i].data = std::move((*bytes)[i]);
                               undone->second.attachmentSizes.clear();
                               openUndone(holdId);
                             });
@@ -420,7 +428,7 @@ void MailSending::restore() {
   auto contents = store_->takeLoaded();
   if (contents.holds.empty() && contents.outbox.empty()) return;
   const auto now = platform::Clock::now();
-  std::vector<std::pair<std::string, PendingUndoSend>> undone;
+  std::vector<std::string> undone;
   for (auto& hold : contents.holds) {
     if (!context(hold.pending.queued.accountId)) {
       dormant_.holds.push_back(std::move(hold));
@@ -433,7 +441,9 @@ void MailSending::restore() {
         dormant_.holds.push_back(std::move(hold));
         continue;
       }
-      undone.emplace_back(hold.holdId, std::move(hold.pending));
+      // Listed before anything is saved: a draft being undone keeps its files at every start.
+      undone.push_back(hold.holdId);
+      undoing_[hold.holdId] = std::move(hold.pending);
       continue;
     }
     // The countdown ended while the program was away: the message goes as Send Now would.
@@ -449,7 +459,7 @@ void MailSending::restore() {
     outbox_.push_back(std::move(queued));
   }
   persist();
-  for (auto& [holdId, pending] : undone) reopenUndone(holdId, std::move(pending));
+  for (const auto& holdId : undone) readBackUndone(holdId);
   startOutboxTimer();
   processOutbox();
   needs_.outboxChanged();
@@ -534,33 +544,55 @@ void MailSending::attemptDelivery(const platform::Uuid& id) {
     return;
   }
   outboxInFlight_.insert(id);
-  std::weak_ptr<bool> alive = needs_.alive;
-  withRaw(*found, [this, alive, id](std::optional<std::string> raw) {
-    if (!alive.lock()) return;
-    auto message = std::ranges::find(outbox_, id, &QueuedSend::id);
-    const auto* ctx = message == outbox_.end() ? nullptr : context(message->accountId);
-    if (!ctx || !raw) {
+  waitingForText_.push_back(id);
+  sendNextText();
+}
+
+void MailSending::sendNextText() {
+  while (!textOut_ && !waitingForText_.empty()) {
+    const platform::Uuid id = waitingForText_.front();
+    waitingForText_.pop_front();
+    auto found = std::ranges::find(outbox_, id, &QueuedSend::id);
+    if (found == outbox_.end() || !context(found->accountId)) {
+      // Discarded or signed out while it waited: not attempted.
       outboxInFlight_.erase(id);
-      if (ctx) {
-        mailLog().error("Tarnfold: an outgoing message could not be read back from the outbox");
-        message->state = OutboxState::failed;
-        persist();
-        needs_.outboxChanged();
+      continue;
+    }
+    textOut_ = id;
+    std::weak_ptr<bool> alive = needs_.alive;
+    withRaw(*found, [this, alive, id](std::optional<std::string> raw) {
+      if (!alive.lock()) return;
+      auto message = std::ranges::find(outbox_, id, &QueuedSend::id);
+      const auto* ctx = message == outbox_.end() ? nullptr : context(message->accountId);
+      if (!ctx || !raw) {
+        outboxInFlight_.erase(id);
+        if (ctx) {
+          mailLog().error("Tarnfold: an outgoing message could not be read back from the outbox");
+          message->state = OutboxState::failed;
+          persist();
+          needs_.outboxChanged();
+        }
+        textDone(id);
+        return;
       }
-      quitIfSettled();
-      return;
-    }
-    if (message->step == OutboxStep::sentCopy) {
-      ctx->api->storeSentCopy(std::move(*raw), [this, alive, id](MailResult<void> filed) {
-        if (alive.lock()) sentCopyAnswered(id, filed);
-      });
-      return;
-    }
-    ctx->api->submitMessage(std::move(*raw), message->threadId, acceptedWriter(*message),
-                            [this, alive, id](MailResult<SendResult> result) {
-                              if (alive.lock()) deliveryAnswered(id, result);
-                            });
-  });
+      if (message->step == OutboxStep::sentCopy) {
+        ctx->api->storeSentCopy(std::move(*raw), [this, alive, id](MailResult<void> filed) {
+          if (alive.lock()) sentCopyAnswered(id, filed);
+        });
+        return;
+      }
+      ctx->api->submitMessage(std::move(*raw), message->threadId, acceptedWriter(*message),
+                              [this, alive, id](MailResult<SendResult> result) {
+                                if (alive.lock()) deliveryAnswered(id, result);
+                              });
+    });
+  }
+  quitIfSettled();
+}
+
+void MailSending::textDone(const platform::Uuid& id) {
+  if (textOut_ == id) textOut_.reset();
+  sendNextText();
 }
 
 void MailSending::withRaw(const QueuedSend& message, std::function<void(std::optional<std::string>)> then) {
@@ -576,7 +608,7 @@ void MailSending::deliveryAnswered(const platform::Uuid& id, const MailResult<Se
   outboxInFlight_.erase(id);
   auto message = std::ranges::find(outbox_, id, &QueuedSend::id);
   // Discarded or signed out meanwhile: the late answer changes nothing.
-  if (message == outbox_.end()) return quitIfSettled();
+  if (message == outbox_.end()) return textDone(id);
   const SendOutcome outcome = result ? SendOutcome::delivered : OutboxLogic::classify(result.error());
   switch (outcome) {
     case SendOutcome::delivered:
@@ -606,12 +638,13 @@ void MailSending::deliveryAnswered(const platform::Uuid& id, const MailResult<Se
   quitIfSettled();
   // A message just delivered files its Sent copy at once.
   if (outcome == SendOutcome::delivered && !quitting_) processOutbox();
+  textDone(id);
 }
 
 void MailSending::sentCopyAnswered(const platform::Uuid& id, const MailResult<void>& filed) {
   outboxInFlight_.erase(id);
   auto message = std::ranges::find(outbox_, id, &QueuedSend::id);
-  if (message == outbox_.end()) return quitIfSettled();
+  if (message == outbox_.end()) return textDone(id);
   bool givenUp = !filed && OutboxLogic::classify(filed.error()) != SendOutcome::transient;
   if (!filed && !givenUp) {
     message->attempts += 1;
@@ -629,12 +662,14 @@ void MailSending::sentCopyAnswered(const platform::Uuid& id, const MailResult<vo
   startOutboxTimer();
   stopOutboxTimerIfIdle();
   needs_.outboxChanged();
-  quitIfSettled();
+  textDone(id);
 }
 
 void MailSending::finishBeforeQuit(platform::TimeInterval limit, std::function<void()> done) {
   quitting_ = true;
   stopOutboxTimer();
+  // Messages still waiting for their turn are not started.
+  for (const auto& id : std::exchange(waitingForText_, {})) outboxInFlight_.erase(id);
   auto once = std::make_shared<std::function<void()>>(std::move(done));
   const auto finish = [once] {
     if (!*once) return;

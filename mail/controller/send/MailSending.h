@@ -7,6 +7,7 @@
 #include "mail/model/MailProvider.h"
 #include "platform/Time.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -109,6 +110,8 @@ class MailSending {
   // Writes the holds, the drafts being undone and the outbox to disk.
   void persist();
   void reopenUndone(const std::string& holdId, PendingUndoSend pending);
+  // Opens the draft of an entry of undoing_ once its attachments are read back.
+  void readBackUndone(const std::string& holdId);
   void openUndone(const std::string& holdId);
   void releaseHeldAttachments(const std::string& holdId);
   // Sends a message of sendingNow_ whose text is `raw`.
@@ -117,6 +120,10 @@ class MailSending {
   std::function<void()> acceptedWriter(const QueuedSend& queued);
   static void markDelivered(QueuedSend& message);
   void withRaw(const QueuedSend& message, std::function<void(std::optional<std::string>)> then);
+  // One message's text in memory at a time: the next waiting one is read once the one out has
+  // its answer.
+  void sendNextText();
+  void textDone(const platform::Uuid& id);
   void deliveryAnswered(const platform::Uuid& id, const MailResult<SendResult>& result);
   void sentCopyAnswered(const platform::Uuid& id, const MailResult<void>& filed);
   void quitIfSettled();
@@ -126,6 +133,9 @@ class MailSending {
   std::unique_ptr<UndoSendPopover> undoPopover_;
   std::vector<QueuedSend> outbox_;
   std::set<platform::Uuid> outboxInFlight_;
+  // Attempts waiting for their text, in order, and the one whose text is out.
+  std::deque<platform::Uuid> waitingForText_;
+  std::optional<platform::Uuid> textOut_;
   std::shared_ptr<platform::Timer> outboxTimer_;
   std::unique_ptr<OutboxStore> store_;
   // Undone holds whose draft is back in a compose window: kept on disk until it closes.

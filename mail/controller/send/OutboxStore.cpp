@@ -1,5 +1,6 @@
 #include "mail/controller/send/OutboxStore.h"
 
+#include "mail/controller/send/OutboxFileReader.h"
 #include "mail/message/Base64URL.h"
 #include "mail/model/MailJson.h"
 #include "platform/Base64.h"
@@ -12,6 +13,7 @@
 #include "platform/SystemLog.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <mutex>
@@ -22,15 +24,18 @@ namespace {
 
 using Json = MailJson::Json;
 
-// The single file of earlier versions kept every held draft beside its raw text, both with the
-// attachments: at the compose window's 25 MiB cap about 70 MB a message.
-constexpr std::size_t kMostOutboxFileBytes = 1024u * 1024 * 1024;
 constexpr std::int64_t kOutboxFileVersion = 1;
 // A message as sent: the compose window's 25 MiB of attachments grow by a third in base64.
 constexpr std::int64_t kMostMessageFileBytes = 256ll * 1024 * 1024;
 // A record holds the draft's texts, never its attachments.
 constexpr std::size_t kMostRecordBytes = 64u * 1024 * 1024;
 constexpr std::int64_t kRecordVersion = 2;
+// The single file of earlier versions is read as a stream; its longest text is a message in
+// base64url.
+constexpr std::size_t kMostOldFileTokenBytes = kMostMessageFileBytes / 3 * 4 + 1024;
+// Places in the outbox far beyond any a user fills: past them the kept messages are numbered
+// again from 1, so that counting on never overflows.
+constexpr std::int64_t kMostOrder = std::int64_t{1} << 62;
 
 const platform::SystemLog& outboxStoreLog() {
   static const platform::SystemLog logger(platform::kLogSubsystem, "mail.outbox");
@@ -199,6 +204,31 @@ std::optional<ComposeDraft> decodeDraft(const Json& object, std::vector<std::siz
   return draft;
 }
 
+// One entry of the single file as the stream reader hands it over: the attachments' sizes in
+// place of their bytes, and its text apart.
+std::optional<OutboxStore::Record> decodeOldEntry(const MailJson::Json& entry, std::string raw) {
+  if (raw.empty()) return std::nullopt;
+  auto queued = decodeQueued(entry, false);
+  if (!queued) return std::nullopt;
+  OutboxStore::Record record;
+  queued->raw = std::move(raw);
+  const auto hold = entry.find("hold");
+  if (hold == entry.end()) {
+    record.queued = std::move(*queued);
+    return record;
+  }
+  if (!hold->is_object()) return std::nullopt;
+  auto holdId = stringAt(*hold, "id");
+  const auto undoing = MailJson::optionalBool(*hold, "undoing");
+  const auto draftJson = hold->find("draft");
+  std::vector<std::size_t> sizes;
+  auto draft = draftJson == hold->end() ? std::nullopt : decodeDraft(*draftJson, &sizes);
+  if (!holdId || !platform::Uuid::fromString(*holdId) || !undoing || !draft) return std::nullopt;
+  record.hold = OutboxStore::Hold{std::move(*holdId), PendingUndoSend{std::move(*draft), std::move(*queued), std::move(sizes)},
+                     undoing->value_or(false)};
+  return record;
+}
+
 }  // namespace
 
 std::string OutboxStore::fileURL() { return platform::Paths::join(platform::Paths::dataFolder(), "outbox.json"); }
@@ -248,6 +278,7 @@ std::optional<OutboxStore::Contents> OutboxStore::decode(std::string_view text) 
 struct OutboxStore::Shared {
   struct Pending {
     std::optional<std::string> record;  // none: remove the message
+    bool setAside = false;              // with no record: keep both files aside instead
     bool sendStep = false;              // the record is of a message not yet delivered
     std::shared_ptr<const std::string> text;  // the message's base64url text, still to write
   };
@@ -269,6 +300,49 @@ namespace {
 const platform::SystemLog& storeLog() { return outboxStoreLog(); }
 
 std::string nameOf(const platform::Uuid& id) { return id.uuidString(); }
+
+// The one spelling of an id the store writes: its canonical, upper-case text.
+std::optional<platform::Uuid> canonicalId(std::string_view stem) {
+  auto id = platform::Uuid::fromString(stem);
+  if (!id || id->uuidString() != stem) return std::nullopt;
+  return id;
+}
+
+// What an atomic write of the store leaves when cut short: "<id>.eml.tmp-XXXXXX" or
+// "<id>.json.tmp-XXXXXX".
+bool isOwnTemporaryName(std::string_view name) {
+  constexpr std::string_view kMarker = ".tmp-";
+  constexpr std::size_t kSuffix = 6;
+  if (name.size() < kMarker.size() + kSuffix) return false;
+  const std::string_view stem = name.substr(0, name.size() - kSuffix - kMarker.size());
+  if (name.substr(stem.size(), kMarker.size()) != kMarker) return false;
+  for (const std::string_view kind : {std::string_view(".eml"), std::string_view(".json")}) {
+    if (stem.ends_with(kind) && canonicalId(stem.substr(0, stem.size() - kind.size()))) return true;
+  }
+  return false;
+}
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) return false;
+  }
+  return true;
+}
+
+// A record and its message go aside together, never one without the other: whatever sits at
+// either name (a link too, which is moved, never followed).
+void setAsidePair(const std::string& folder, const std::string& stem, std::string_view why) {
+  for (const std::string& name : {stem + ".json", stem + ".eml"}) {
+    const std::string path = platform::Paths::join(folder, name);
+    if (platform::Files::entryKind(path) == platform::Files::EntryKind::missing) continue;
+    if (auto aside = platform::SetAside::file(path)) {
+      storeLog().notice("set the outbox file aside as " + *aside + " (" + std::string(why) + ")");
+    } else {
+      storeLog().error("could not set the outbox file " + name + " aside: " + aside.error().message);
+    }
+  }
+}
 
 // Files only; holds `files`.
 bool prepareFolder(OutboxStore::Shared& shared) {
@@ -296,6 +370,10 @@ bool writeFile(const std::string& path, std::string_view bytes) {
 // had one to write) is on disk: until then it stays in memory.
 bool apply(OutboxStore::Shared& shared, const platform::Uuid& id, const OutboxStore::Shared::Pending& pending) {
   if (!prepareFolder(shared)) return false;
+  if (!pending.record && pending.setAside) {
+    setAsidePair(OutboxStore::folderURL(), nameOf(id), "its draft's attachments could not be read back");
+    return true;
+  }
   if (!pending.record) {
     // The record first: a message text without one is never sent.
     (void)platform::Files::remove(OutboxStore::recordURL(id));
@@ -312,6 +390,11 @@ bool apply(OutboxStore::Shared& shared, const platform::Uuid& id, const OutboxSt
                    std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
       return false;
     }
+  }
+  if (platform::Files::entryKind(OutboxStore::messageURL(id)) != platform::Files::EntryKind::regular) {
+    // A record is only ever beside its message: alone it could never be sent, only lost.
+    storeLog().error("an outgoing message's file is missing; its record is not written");
+    return false;
   }
   (void)writeFile(OutboxStore::recordURL(id), *pending.record);
   return true;
@@ -362,8 +445,6 @@ void startWriting(const std::shared_ptr<OutboxStore::Shared>& shared) {
   }
   platform::BackgroundQueue::async(platform::QualityOfService::utility, [shared] { writeAll(shared); });
 }
-
-bool isRecordName(std::string_view name) { return name.ends_with(".json"); }
 
 }  // namespace
 
@@ -451,13 +532,20 @@ std::optional<std::vector<std::vector<std::uint8_t>>> OutboxStore::attachmentsOf
 
 OutboxStore::OutboxStore() : shared_(std::make_shared<Shared>()) {
   // A store made again (the mail item restarted) reads what the one before has written: its
-  // writes still waiting are done here first.
+  // writes still waiting are done here first, and none of its writes runs while the folder is
+  // read and swept.
   static std::mutex lastLock;
   static std::weak_ptr<Shared> last;
+  std::shared_ptr<Shared> before;
   {
     std::scoped_lock hold(lastLock);
-    if (auto before = last.lock()) writeAll(before);
+    before = last.lock();
     last = shared_;
+  }
+  std::unique_lock<std::mutex> quiet;
+  if (before) {
+    writeAll(before);
+    quiet = std::unique_lock(before->files);
   }
   if (const auto folder = platform::PrivateFolder::dataFolderUsable(platform::PrivateFolder::Creation::never); !folder) {
     shared_->usable = folder.error() == platform::FolderRefusal::missing;
@@ -469,9 +557,34 @@ OutboxStore::OutboxStore() : shared_(std::make_shared<Shared>()) {
 
 OutboxStore::~OutboxStore() = default;
 
+std::optional<OutboxStore::Record> OutboxStore::readRecord(const platform::Uuid& id, std::string& why) {
+  const auto text = platform::Files::readOwnFile(recordURL(id), kMostRecordBytes);
+  if (!text) {
+    why = text.error().code == ELOOP ? "a link" : text.error().message;
+    return std::nullopt;
+  }
+  auto record = decodeRecord(*text);
+  if (!record || !(record->queued.id == id)) {
+    why = "not a record of this outbox";
+    return std::nullopt;
+  }
+  // Its message must be there, a file of ours: never sent through a link or in part.
+  const auto message = platform::Files::openOwnFile(messageURL(id));
+  if (!message) {
+    why = message.error().code == ELOOP ? "its message is a link" : "its message: " + message.error().message;
+    return std::nullopt;
+  }
+  const auto size = platform::Files::sizeOf(*message);
+  if (!size || *size > kMostMessageFileBytes) {
+    why = "its message is too large";
+    return std::nullopt;
+  }
+  return record;
+}
+
 void OutboxStore::readFolder() {
   const std::string folder = folderURL();
-  if (!platform::Files::isFolder(folder)) return;
+  if (platform::Files::entryKind(folder) == platform::Files::EntryKind::missing) return;
   if (auto ready = platform::PrivateFolder::prepare(folder, platform::PrivateFolder::Creation::never); !ready) {
     storeLog().error("the outbox folder cannot be used (" + platform::PrivateFolder::describe(ready.error()) +
                 "); the outbox stays in memory");
@@ -479,56 +592,52 @@ void OutboxStore::readFolder() {
     return;
   }
   shared_->folderReady = true;
+  // What a write cut short left: only the names the store's own writes make.
+  if (const auto swept = platform::PrivateFolder::removeOwnFiles(folder, isOwnTemporaryName); swept && *swept > 0) {
+    storeLog().notice("removed " + std::to_string(*swept) + " unfinished outbox file(s)");
+  }
   auto names = platform::Files::listFolder(folder);
   if (!names) return;
   std::vector<Record> records;
-  std::set<std::string> kept;
+  std::set<platform::Uuid> kept;
   for (const std::string& name : *names) {
-    if (!isRecordName(name)) continue;
-    const auto id = platform::Uuid::fromString(name.substr(0, name.size() - 5));
-    if (!id) continue;
-    const auto text = platform::Files::read(platform::Paths::join(folder, name), kMostRecordBytes);
-    auto record = text ? decodeRecord(*text) : std::nullopt;
-    const auto size = platform::Files::size(messageURL(*id));
-    const bool whole = record && record->queued.id == *id && size && *size <= kMostMessageFileBytes;
-    if (whole && record->hold && record->hold->undoing) {
-      // Its draft opens again with the attachments it had: read back out of the message.
-      auto message = platform::Files::read(messageURL(*id), kMostMessageFileBytes);
-      auto bytes = message ? attachmentsOf(*message, record->attachmentSizes) : std::nullopt;
-      if (!bytes) {
-        record.reset();
-      } else {
-        for (std::size_t i = 0; i < bytes->size(); ++i) record->hold->pending.draft.attachments[i].data = std::move((*bytes)[i]);
-      }
-    }
-    if (!record || !(record->queued.id == *id) || !size || *size > kMostMessageFileBytes) {
-      // Never saved over or sent in part: the record and its message go aside together.
-      for (const std::string& path : {platform::Paths::join(folder, name), messageURL(*id)}) {
-        if (auto aside = platform::SetAside::file(path)) storeLog().notice("set the unreadable outbox file aside as " + *aside);
-      }
+    if (!name.ends_with(".json")) continue;
+    const std::string stem = name.substr(0, name.size() - 5);
+    const auto spelled = platform::Uuid::fromString(stem);
+    // Not a name of ours: left alone.
+    if (!spelled) continue;
+    if (!canonicalId(stem)) {
+      // Another spelling of an id is never read or sent: one id is one message.
+      setAsidePair(folder, stem, "not a name the outbox writes");
       continue;
     }
-    kept.insert(nameOf(*id));
+    std::string why;
+    auto record = readRecord(*spelled, why);
+    if (!record) {
+      // Never saved over or sent in part: the record and its message go aside together.
+      setAsidePair(folder, stem, why);
+      continue;
+    }
+    kept.insert(*spelled);
     records.push_back(std::move(*record));
   }
-  // A message text without a record was never handed to the outbox: the program ended while
-  // writing it, before the compose window closed.
-  (void)platform::PrivateFolder::removeOwnFiles(folder, [&](std::string_view name) {
-    return name.ends_with(".eml") && !kept.contains(std::string(name.substr(0, name.size() - 4)));
-  });
+  sweepMessagesWithoutRecord(kept);
   std::ranges::sort(records, {}, &Record::order);
+  const bool renumber = !records.empty() && (records.back().order >= kMostOrder || records.front().order <= -kMostOrder);
+  std::int64_t place = 0;
   for (Record& record : records) {
     const platform::Uuid id = record.queued.id;
-    order_[id] = record.order;
-    nextOrder_ = std::max(nextOrder_, record.order + 1);
+    const std::int64_t order = renumber ? ++place : record.order;
+    order_[id] = order;
+    nextOrder_ = std::max(nextOrder_, order + 1);
     Entry entry{&record.queued};
     if (record.hold) {
       // Not read back yet: the record's sizes stand for them.
-      if (!record.hold->undoing) record.hold->pending.attachmentSizes = record.attachmentSizes;
+      record.hold->pending.attachmentSizes = record.attachmentSizes;
       entry = Entry{&record.hold->pending.queued, &record.hold->holdId, &record.hold->pending.draft,
                     record.hold->undoing, &record.hold->pending.attachmentSizes};
     }
-    // What is on disk, so that an unchanged message is not written again.
+    // What is on disk, so that an unchanged message is not written again (and a renumbered one is).
     asked_[id] = encodeRecord(entry, record.order);
     if (record.hold) {
       loaded_.holds.push_back(std::move(*record.hold));
@@ -538,29 +647,55 @@ void OutboxStore::readFolder() {
   }
 }
 
+void OutboxStore::sweepMessagesWithoutRecord(const std::set<platform::Uuid>& kept) {
+  // A message text without a record was never handed to the outbox: the program ended while
+  // writing it, before the compose window closed. One that anything else in the folder may
+  // claim (a record under another spelling, one set aside) stays.
+  const std::string folder = folderURL();
+  auto names = platform::Files::listFolder(folder);
+  if (!names) return;
+  std::set<std::string> orphans;
+  for (const std::string& name : *names) {
+    if (!name.ends_with(".eml")) continue;
+    const std::string stem = name.substr(0, name.size() - 4);
+    const auto id = canonicalId(stem);
+    if (!id || kept.contains(*id)) continue;
+    if (platform::Files::entryKind(platform::Paths::join(folder, name)) == platform::Files::EntryKind::link) {
+      setAsidePair(folder, stem, "a link");
+      continue;
+    }
+    const bool claimed = std::ranges::any_of(*names, [&](const std::string& other) {
+      return other != name && startsWithIgnoringCase(other, stem);
+    });
+    if (!claimed) orphans.insert(name);
+  }
+  if (orphans.empty()) return;
+  (void)platform::PrivateFolder::removeOwnFiles(folder, [&](std::string_view name) {
+    return orphans.contains(std::string(name));
+  });
+}
+
 void OutboxStore::migrateSingleFile() {
-  auto bytes = platform::Files::read(fileURL(), kMostOutboxFileBytes);
-  if (!bytes) {
-    if (bytes.error().code != ENOENT) {
-      if (auto aside = platform::SetAside::file(fileURL())) storeLog().notice("set the unreadable outbox file aside as " + *aside);
-    }
-    return;
-  }
-  auto decoded = decode(*bytes);
-  bytes->clear();
-  bytes->shrink_to_fit();
-  if (!decoded) {
-    if (auto aside = platform::SetAside::file(fileURL())) {
+  const std::string path = fileURL();
+  const auto kind = platform::Files::entryKind(path);
+  if (kind == platform::Files::EntryKind::missing) return;
+  auto file = platform::Files::openOwnFile(path);
+  if (!file) {
+    // A link is moved aside, never followed: what it names is not ours to read.
+    if (auto aside = platform::SetAside::file(path)) {
       storeLog().notice("set the unreadable outbox file aside as " + *aside);
-    } else {
-      storeLog().error("could not set the unreadable outbox file aside: " + aside.error().message);
     }
     return;
   }
-  // Each message in its own files before the old file goes: a crash on the way reads it again,
-  // and the messages already moved are written over with the same.
+  // Each message in its own files before the old file goes, one message in memory at a time: a
+  // crash on the way reads it again, and the messages already moved are written over with the same.
   std::scoped_lock writing(shared_->files);
+  std::vector<platform::Uuid> written;
+  bool moved = true;
+  // Answers whether the message is new here: one already in the folder (moved by a start that
+  // ended on the way) or named twice in the file is one message, kept once.
   const auto move = [&](const Entry& entry, QueuedSend& queued) {
+    if (asked_.contains(queued.id)) return false;
     const std::int64_t order = nextOrder_++;
     order_[queued.id] = order;
     Shared::Pending pending;
@@ -568,23 +703,53 @@ void OutboxStore::migrateSingleFile() {
     queued.raw.clear();
     pending.record = encodeRecord(entry, order);
     asked_[queued.id] = *pending.record;
-    apply(*shared_, queued.id, pending);
-    return platform::Files::exists(recordURL(queued.id));
+    const bool done = apply(*shared_, queued.id, pending) && platform::Files::exists(recordURL(queued.id));
+    if (done) {
+      written.push_back(queued.id);
+    } else {
+      // Not on disk: it is sent from memory.
+      queued.raw = *pending.text;
+      asked_.erase(queued.id);
+    }
+    moved = moved && done;
+    return true;
   };
-  bool moved = true;
-  for (Hold& hold : decoded->holds) {
-    moved = move({&hold.pending.queued, &hold.holdId, &hold.pending.draft, hold.undoing}, hold.pending.queued) && moved;
-    loaded_.holds.push_back(std::move(hold));
+  Contents read;
+  const bool whole = OutboxFileReader::read(*file, [&](MailJson::Json entry, std::string raw) {
+    auto message = decodeOldEntry(entry, std::move(raw));
+    if (!message) return false;
+    if (message->hold) {
+      Hold& hold = *message->hold;
+      if (move({&hold.pending.queued, &hold.holdId, &hold.pending.draft, hold.undoing, &hold.pending.attachmentSizes},
+               hold.pending.queued)) {
+        read.holds.push_back(std::move(hold));
+      }
+    } else if (move({&message->queued}, message->queued)) {
+      read.outbox.push_back(std::move(message->queued));
+    }
+    return true;
+  }, kMostOldFileTokenBytes);
+  if (!whole) {
+    // Nothing of a file that does not read whole is kept twice: what was moved goes again.
+    for (const platform::Uuid& id : written) {
+      apply(*shared_, id, Shared::Pending{});
+      asked_.erase(id);
+      order_.erase(id);
+    }
+    if (auto aside = platform::SetAside::file(path)) {
+      storeLog().notice("set the unreadable outbox file aside as " + *aside);
+    } else {
+      storeLog().error("could not set the unreadable outbox file aside: " + aside.error().message);
+    }
+    return;
   }
-  for (QueuedSend& queued : decoded->outbox) {
-    moved = move({&queued}, queued) && moved;
-    loaded_.outbox.push_back(std::move(queued));
-  }
+  for (Hold& hold : read.holds) loaded_.holds.push_back(std::move(hold));
+  for (QueuedSend& queued : read.outbox) loaded_.outbox.push_back(std::move(queued));
   if (!moved) {
     storeLog().error("could not move the outbox into its folder; keeping outbox.json");
     return;
   }
-  (void)platform::Files::remove(fileURL());
+  (void)platform::Files::remove(path);
   storeLog().notice("moved outbox.json into the outbox folder");
 }
 
@@ -671,32 +836,86 @@ void OutboxStore::whenWritten(std::function<void()> done) {
   platform::MainQueue::async(std::move(done));
 }
 
+void OutboxStore::setAside(const platform::Uuid& id) {
+  if (!shared_->usable) return;
+  asked_.erase(id);
+  order_.erase(id);
+  {
+    std::scoped_lock hold(shared_->state);
+    shared_->removed.insert(id);
+    shared_->unwritten.erase(id);
+    Shared::Pending aside;
+    aside.setAside = true;
+    shared_->pending[id] = std::move(aside);
+  }
+  startWriting(shared_);
+}
+
+namespace {
+
+// The message as written, from memory while its file is still to come; off the main thread.
+std::optional<std::string> messageBytes(OutboxStore::Shared& shared, const platform::Uuid& id) {
+  {
+    std::scoped_lock hold(shared.state);
+    if (auto kept = shared.unwritten.find(id); kept != shared.unwritten.end()) {
+      auto bytes = Base64URL::decode(*kept->second);
+      if (!bytes) return std::nullopt;
+      return std::string(bytes->begin(), bytes->end());
+    }
+  }
+  auto bytes = platform::Files::readOwnFile(OutboxStore::messageURL(id), kMostMessageFileBytes);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+// The message's file as the provider takes it, base64url, encoded as it is read: only the
+// text is ever whole in memory.
+std::optional<std::string> encodedMessage(const platform::Uuid& id) {
+  auto file = platform::Files::openOwnFile(OutboxStore::messageURL(id));
+  if (!file) return std::nullopt;
+  const auto size = platform::Files::sizeOf(*file);
+  if (!size || *size > kMostMessageFileBytes) return std::nullopt;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(*size) / 3 * 4 + 4);
+  // Whole groups of three bytes, so that only the last piece ends short.
+  std::string piece(3 * 21846, '\0');
+  for (bool ended = false; !ended;) {
+    std::size_t filled = 0;
+    while (filled < piece.size()) {
+      const auto got = platform::Files::readSome(*file, piece.data() + filled, piece.size() - filled);
+      if (!got) return std::nullopt;
+      if (*got == 0) {
+        ended = true;
+        break;
+      }
+      filled += *got;
+    }
+    text += Base64URL::encode(std::string_view(piece.data(), filled));
+  }
+  return text;
+}
+
+}  // namespace
+
 std::optional<std::string> OutboxStore::readRawNow(const platform::Uuid& id) const {
   {
     std::scoped_lock hold(shared_->state);
     if (auto kept = shared_->unwritten.find(id); kept != shared_->unwritten.end()) return *kept->second;
   }
   std::scoped_lock writing(shared_->files);
-  auto bytes = platform::Files::read(messageURL(id), kMostMessageFileBytes);
-  if (!bytes) return std::nullopt;
-  return Base64URL::encode(*bytes);
+  return encodedMessage(id);
 }
 
 void OutboxStore::readAttachments(const platform::Uuid& id, std::vector<std::size_t> sizes,
                                   std::function<void(std::optional<std::vector<std::vector<std::uint8_t>>>)> done) const {
-  readRaw(id, [sizes = std::move(sizes), done = std::move(done)](std::optional<std::string> text) mutable {
-    if (!text) return done(std::nullopt);
-    platform::BackgroundQueue::async(platform::QualityOfService::userInitiated,
-                                     [sizes = std::move(sizes), done = std::move(done), text = std::move(*text)]() mutable {
-                                       const auto bytes = Base64URL::decode(text);
-                                       text.clear();
-                                       auto found = bytes ? attachmentsOf(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), sizes)
-                                                          : std::nullopt;
-                                       platform::MainQueue::async([done = std::move(done), found = std::move(found)]() mutable {
-                                         done(std::move(found));
-                                       });
-                                     });
-  });
+  platform::BackgroundQueue::async(
+      platform::QualityOfService::userInitiated,
+      [shared = shared_, id, sizes = std::move(sizes), done = std::move(done)]() mutable {
+        auto message = messageBytes(*shared, id);
+        auto found = message ? attachmentsOf(*message, sizes) : std::nullopt;
+        message.reset();
+        platform::MainQueue::async([done = std::move(done), found = std::move(found)]() mutable { done(std::move(found)); });
+      });
 }
 
 void OutboxStore::readRaw(const platform::Uuid& id, std::function<void(std::optional<std::string>)> done) const {
@@ -709,10 +928,7 @@ void OutboxStore::readRaw(const platform::Uuid& id, std::function<void(std::opti
                                          text = *kept->second;
                                        }
                                      }
-                                     if (!text) {
-                                       auto bytes = platform::Files::read(messageURL(id), kMostMessageFileBytes);
-                                       if (bytes) text = Base64URL::encode(*bytes);
-                                     }
+                                     if (!text) text = encodedMessage(id);
                                      platform::MainQueue::async([done = std::move(done), text = std::move(text)]() mutable {
                                        done(std::move(text));
                                      });

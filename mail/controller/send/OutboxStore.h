@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,10 +18,13 @@ namespace mail {
 // failed messages as they were, and a delivered one whose Sent copy is not filed yet as that
 // step alone. One folder, <data folder>/Outbox (0700), two files a message (0600): <id>.eml,
 // the message as sent, written once, and <id>.json, its small record (the draft's attachments
-// are read back out of the message, so they are kept once). Writes run off the main thread,
-// each file atomically; only what changed is written. A record that cannot be read is set
-// aside with its message, never saved over. The single outbox.json of earlier versions is read
-// once and moved into the folder.
+// are read back out of the message, so they are kept once). <id> is the id's canonical
+// upper-case text; the store reads no other name and follows no link. Writes run off the main
+// thread, each file atomically; only what changed is written, and a record is never written
+// without its message. A record that cannot be read (a link among them) is set aside with its
+// message, never saved over; another spelling of an id is set aside too, never sent. Temporary
+// files of writes cut short are removed at start. The single outbox.json of earlier versions
+// is read once, as a stream, and moved into the folder message by message.
 class OutboxStore {
  public:
   // One held message as kept: its hold id, the hold, and whether its Undo was pressed (the
@@ -72,6 +76,9 @@ class OutboxStore {
   void readRaw(const platform::Uuid& id, std::function<void(std::optional<std::string>)> done) const;
   // The same at once, for tests and tools.
   std::optional<std::string> readRawNow(const platform::Uuid& id) const;
+  // A message that cannot be used (an undone draft whose attachments do not read back) is
+  // kept aside with its record, for the user to find; the store forgets it.
+  void setAside(const platform::Uuid& id);
 
   static std::string folderURL();
   static std::string recordURL(const platform::Uuid& id);
@@ -99,6 +106,8 @@ class OutboxStore {
 
  private:
   void readFolder();
+  std::optional<Record> readRecord(const platform::Uuid& id, std::string& why);
+  void sweepMessagesWithoutRecord(const std::set<platform::Uuid>& kept);
   void migrateSingleFile();
 
   std::shared_ptr<Shared> shared_;

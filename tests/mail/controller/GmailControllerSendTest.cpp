@@ -1,6 +1,7 @@
 #include "mail/controller/OutboxLogic.h"
 #include "mail/message/Base64URL.h"
 #include "mail/windows/undo-send/UndoSendPopover.h"
+#include "mail/controller/send/OutboxFileReader.h"
 #include "mail/controller/send/OutboxStore.h"
 #include "platform/Button.h"
 #include "platform/Clock.h"
@@ -18,7 +19,9 @@
 #include "tests/mail/support/MailSendFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace mail;
@@ -679,6 +682,223 @@ TEST_F(MailSendTest, AnUnreadableRecordIsSetAsideWithItsMessage) {
   EXPECT_EQ(provider("gmail:a1").sends(), 0);
   EXPECT_EQ(readFile(OutboxStore::recordURL(id) + ".unreadable"), "{ damaged");
   EXPECT_EQ(readFile(OutboxStore::messageURL(id) + ".unreadable"), message) << "kept, never sent in part";
+}
+
+// An undone draft is the user's: each start opens it again with its attachments, read back
+// out of its kept message, until it is sent or discarded. One whose attachments no longer read
+// back is kept aside, never opened without them.
+TEST_F(MailSendTest, AnUndoneDraftOpensWithItsAttachmentsAtEveryStartUntilDiscarded) {
+  auto& mail = start({kAnn});
+  auto draft = draftTo("bob@example.com");
+  draft.subject = "Taken back";
+  draft.attachments = {{"big.bin", "application/octet-stream", std::vector<std::uint8_t>(200000, 0x5A)},
+                       {"b.txt", "text/plain", {'h', 'i'}}};
+  ASSERT_EQ(send(draft), kAccepted);
+  const auto id = mail.pendingUndoSends().begin()->second.queued.id;
+  mail.cancelUndoSend(*mail.undoPopover()->currentId);
+  driver.advance(0.1);
+  for (int restart = 0; restart < 3; ++restart) {
+    SCOPED_TRACE("start " + std::to_string(restart + 1));
+    controller.reset();
+    providers.clear();
+    for (auto& window : composeWindows()) window->cancelTapped();
+    start({kAnn});
+    driver.advance(0.1);
+    ASSERT_EQ(composeWindows().size(), 1u);
+    EXPECT_EQ(composeWindows().front()->draft.attachments, draft.attachments);
+    EXPECT_TRUE(platform::Files::exists(OutboxStore::recordURL(id)));
+    EXPECT_TRUE(platform::Files::exists(OutboxStore::messageURL(id))) << "the message stays while the draft is open";
+  }
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+
+  // The kept message loses its last part: the draft cannot come back whole.
+  controller.reset();
+  providers.clear();
+  for (auto& window : composeWindows()) window->cancelTapped();
+  const std::string message = readFile(OutboxStore::messageURL(id));
+  ASSERT_TRUE(platform::Files::writeAtomically(OutboxStore::messageURL(id), message.substr(0, message.size() / 2), 0600));
+  start({kAnn});
+  driver.advance(0.1);
+  EXPECT_TRUE(composeWindows().empty()) << "never a draft without its attachments";
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+  EXPECT_TRUE(platform::Files::exists(OutboxStore::recordURL(id) + ".unreadable"));
+  EXPECT_TRUE(platform::Files::exists(OutboxStore::messageURL(id) + ".unreadable"));
+  EXPECT_TRUE(storedOutbox().holds.empty());
+}
+
+// At a start the kept messages go one at a time, in the order they came, whatever their
+// accounts: one message's text is in memory at once.
+TEST_F(MailSendTest, KeptMessagesAreReadAndSentOneAtATime) {
+  auto& mail = start({kAnn, kBob});
+  for (const auto* from : {"ann@example.com", "bob@example.com", "ann@example.com"}) {
+    auto draft = draftTo("carl@example.com", from);
+    draft.subject = std::string("From ") + from;
+    ASSERT_EQ(send(draft), kAccepted);
+  }
+  ASSERT_EQ(mail.pendingUndoSends().size(), 3u);
+  controller.reset();
+  providers.clear();
+  // Places at the very end of the range keep their order and never overflow.
+  std::vector<std::pair<std::int64_t, std::string>> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(OutboxStore::folderURL())) {
+    if (entry.path().extension() != ".json") continue;
+    const auto record = OutboxStore::decodeRecord(readFile(entry.path().string()));
+    ASSERT_TRUE(record);
+    kept.emplace_back(record->order, entry.path().string());
+  }
+  std::ranges::sort(kept);
+  ASSERT_EQ(kept.size(), 3u);
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    std::string text = readFile(kept[i].second);
+    const std::string was = "\"order\":" + std::to_string(kept[i].first);
+    text.replace(text.find(was), was.size(), "\"order\":" + std::to_string(INT64_MAX - 2 + static_cast<std::int64_t>(i)));
+    ASSERT_TRUE(platform::Files::writeAtomically(kept[i].second, text, 0600));
+  }
+  driver.advance(60);
+  // Both servers slow: each answer waits for the test.
+  for (const auto& account : {kAnn, kBob}) {
+    auto& slot = providerSlot(account);
+    slot = std::make_shared<ScriptedSendProvider>();
+    slot->holdSends = true;
+  }
+  auto& again = start({kAnn, kBob});
+  std::vector<std::string> subjects;
+  for (int turn = 0; turn < 3; ++turn) {
+    const auto out = provider("gmail:a1").heldSends.size() + provider("icloud:b1").heldSends.size();
+    ASSERT_EQ(out, 1u) << "one message out at a time, turn " << turn;
+    auto& api = provider("gmail:a1").heldSends.empty() ? provider("icloud:b1") : provider("gmail:a1");
+    const std::string text = decoded(api.sentRaws.back());
+    subjects.push_back(text.substr(text.find("Subject: ") + 9, text.find("\r\n", text.find("Subject: ")) - text.find("Subject: ") - 9));
+    auto release = std::exchange(api.heldSends, {});
+    release.front()();
+    driver.advance(0.1);
+  }
+  EXPECT_EQ(subjects, (std::vector<std::string>{"From ann@example.com", "From bob@example.com", "From ann@example.com"}))
+      << "in the order they came";
+  EXPECT_EQ(provider("gmail:a1").sends() + provider("icloud:b1").sends(), 3) << "each once";
+  EXPECT_TRUE(again.outbox().empty());
+  EXPECT_TRUE(storedOutbox().outbox.empty() && storedOutbox().holds.empty());
+  // The next message takes the next place: counting on never overflows.
+  set("settings.gmailUndoSendEnabled", platform::Value(false));
+  for (auto* api : {&provider("gmail:a1"), &provider("icloud:b1")}) api->holdSends = false;
+  ASSERT_EQ(send(draftTo("dan@example.com")), kAccepted);
+  driver.advance(0.1);
+  EXPECT_EQ(provider("gmail:a1").sends() + provider("icloud:b1").sends(), 4);
+}
+
+// The single file of earlier versions is read as a stream. One that breaks part-way is set
+// aside whole and nothing of it is kept twice; a message already moved by a start that ended on
+// the way, or named twice, is one message, sent once.
+TEST_F(MailSendTest, TheEarlierSingleFileMovesInOnceOrIsSetAsideWhole) {
+  OutboxStore::Contents old;
+  {
+    auto& mail = start({kAnn});
+    for (const auto* to : {"carl@example.com", "dan@example.com"}) {
+      QueuedSend queued;
+      queued.id = platform::Uuid::random();
+      queued.accountId = "gmail:a1";
+      queued.accountEmail = "ann@example.com";
+      queued.raw = mail.buildRaw(draftTo(to)).value_or("");
+      queued.subject = to;
+      old.outbox.push_back(queued);
+    }
+    controller.reset();
+    providers.clear();
+  }
+  const std::string whole = OutboxStore::encode(old);
+  const std::string oldFile = "Library/Application Support/Tarnfold/outbox.json";
+  // The second entry damaged: nothing moves in, nothing is sent.
+  std::string broken = whole;
+  broken.replace(broken.rfind("\"state\":\"queued\""), 16, "\"state\":\"sent\"");
+  writeFile(oldFile, broken);
+  start({kAnn});
+  driver.advance(0.1);
+  EXPECT_EQ(provider("gmail:a1").sends(), 0);
+  EXPECT_EQ(readFile(OutboxStore::fileURL() + ".unreadable"), broken) << "kept aside as it was";
+  EXPECT_FALSE(platform::Files::exists(OutboxStore::recordURL(old.outbox[0].id))) << "the part read is not kept twice";
+  EXPECT_FALSE(platform::Files::exists(OutboxStore::messageURL(old.outbox[0].id)));
+  controller.reset();
+  providers.clear();
+
+  // The first message already moved; the second named twice.
+  {
+    OutboxStore::Contents first;
+    first.outbox.push_back(old.outbox[0]);
+    writeFile(oldFile, OutboxStore::encode(first));
+    OutboxStore moved;
+    EXPECT_EQ(moved.loaded().outbox.size(), 1u);
+  }
+  ASSERT_TRUE(platform::Files::exists(OutboxStore::recordURL(old.outbox[0].id)));
+  OutboxStore::Contents again = old;
+  again.outbox.push_back(old.outbox[1]);
+  writeFile(oldFile, OutboxStore::encode(again));
+  start({kAnn});
+  driver.advance(0.1);
+  EXPECT_FALSE(platform::Files::exists(OutboxStore::fileURL()));
+  auto sent = provider("gmail:a1").sentRaws;
+  std::ranges::sort(sent);
+  std::vector<std::string> expected = {old.outbox[0].raw, old.outbox[1].raw};
+  std::ranges::sort(expected);
+  EXPECT_EQ(sent, expected) << "each once";
+}
+
+// The old file is read as a stream with a bound on one text, held at each 64 KiB read; white
+// space between texts, however much, is no text.
+TEST_F(MailSendTest, TheOldFileReaderBoundsOneTextNotThePadding) {
+  const std::string entry = R"({"id":"5A5B5C5D-5E5F-4A6B-8C7D-8E9FA0B1C2D3","accountId":"a","accountEmail":"e",)"
+                            R"("raw":"QUJD","subject":"s","attempts":0,"state":"queued","nextAttemptAt":0})";
+  struct Case {
+    std::string text;
+    bool read;
+    int entries;
+  };
+  const std::vector<Case> cases = {
+      {R"({"version":1,"messages":[)" + entry + std::string(1 << 20, ' ') + "," + entry + "]}", true, 2},
+      {R"({"version":1,"messages":[{"raw":")" + std::string(300000, 'Q') + R"("}]})", false, 0},
+      {R"({"messages":[)" + entry + "]", false, 1},  // cut short
+      {R"({"version":1})", false, 0},
+      {R"([)" + entry + "]", false, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string path = writeFile("old.json", c.text);
+    auto file = platform::Files::openOwnFile(path);
+    ASSERT_TRUE(file.has_value());
+    int entries = 0;
+    std::string raws;
+    const bool read = OutboxFileReader::read(*file, [&](nlohmann::json, std::string raw) {
+      ++entries;
+      raws += raw;
+      return true;
+    }, 1024);
+    EXPECT_EQ(read, c.read) << c.text.substr(0, 80);
+    EXPECT_EQ(entries, c.entries) << c.text.substr(0, 80);
+    if (c.read) EXPECT_EQ(raws, "QUJDQUJD");
+  }
+}
+
+TEST(OutboxFileReaderTest, SizesAttachmentsWithoutDecodingThem) {
+  struct Case {
+    std::string text;
+    std::optional<std::size_t> size;
+  };
+  // "", "A", "AB", "ABC", "ABCD" in base64url, with and without padding.
+  const std::vector<Case> cases = {{"", 0},         {"QQ", 1},       {"QQ==", 1},      {"QUI", 2},
+                                   {"QUI=", 2},     {"QUJD", 3},     {"QUJDRA", 4},    {"Q", std::nullopt},
+                                   {"QU=I", std::nullopt}, {"QUJD+A", std::nullopt}, {"QU JD", std::nullopt},
+                                   {"_-_-", 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(OutboxFileReader::decodedSize(c.text), c.size) << c.text;
+    if (c.size) EXPECT_EQ(Base64URL::decode(c.text)->size(), *c.size) << c.text;
+  }
+  // Long texts decode in pieces: the bytes come back whole, and padding counts only at the end.
+  std::vector<std::uint8_t> bytes(300001);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 13);
+  const std::string text = Base64URL::encode(bytes);
+  EXPECT_EQ(Base64URL::decode(text), bytes);
+  EXPECT_EQ(Base64URL::decodeToString(text), std::string(bytes.begin(), bytes.end()));
+  std::string padded = text;
+  padded.insert(65536, "==");
+  EXPECT_EQ(Base64URL::decode(padded), std::nullopt);
 }
 
 // Delivery is on disk the moment the server takes the message; the Sent copy is a step of its
