@@ -178,14 +178,30 @@ for pane in general:General dodiRer:"Menu Bar" gmail:Mail aiBar:"RU Raz (usage)"
   say "settings ${pane%%:*}" "wait 0.5"
   shot "$script" "settings-${pane%%:*}" "the settings window on its ${pane#*:} pane"
 done
-say "key cmd+w" "wait 0.5"
+# Another application's window clicked while the settings window is open: the window server
+# brings that application's windows in front of ours, as its activation does.
+say "editor" "click 900 182" "wait 0.5"
+shot "$script" settings-over-editor "the sample editor started, then the settings window's title bar clicked: settings in front of the editor's window, its title-bar buttons in colour; the editor's window behind has grey title-bar buttons and title and shows no caret"
+say "click 150 300" "wait 0.5"
+shot "$script" editor-in-front "a click on the part of the editor's window that settings leaves showing: the editor comes in front of the settings window with its title-bar buttons in colour and its menus in the bar; the settings window behind has grey title-bar buttons, title and sidebar selection"
+say "editor quit" "click 900 182" "wait 0.3" "key cmd+w" "wait 0.5"
 # A Command-drag of an icon held along the bar, then dropped: the last steps, so no
 # earlier picture sees the bar rearranged.
 say "drag Tarnfold.clipboard 760 hold" "wait 0.5"
 shot "$script" bar-command-drag "a Command-drag of the clipboard icon held left of the other icons: the icon is drawn under the pointer and its slot between Quorvel's icons is left open until the drop"
 say "up 760 12 cmd" "wait 1"
 shot "$script" bar-command-dropped "the Command-drag dropped: the clipboard icon now sits left of every other icon, where the pointer let go"
-say "quit"
+# A second message opened, after every other picture of this home, as opening it marks it read
+# and changes the mail badge. Its plain body is selected with a drag, then the settings window
+# opened over the reader is closed with Command-W. The reader opens beside the mail item, which
+# the drop above moved: the drag runs along the first line of the body where the reader now is.
+say "mail open 3" "wait 1" "down 255 210" "move 360 211" "move 478 211" "up 478 211" "wait 0.5"
+shot "$script" reader-plain-selection "a plain-text mail in the reader (Tomás Ortega's \"Lunch on Thursday?\", now read, so the badge counts 3): its first sentence selected by a drag across it, in the selected-text colour"
+say "settings general" "wait 0.5"
+shot "$script" settings-over-reader "the settings window opened over the reader: settings is key, its title-bar buttons in colour; the reader behind has grey title-bar buttons, title and selection"
+say "key cmd+w" "wait 0.5"
+shot "$script" reader-key-after-close "Command-W closes the settings window: the reader left behind becomes key, its title-bar buttons in colour and its selection in the selected-text colour again"
+say "key cmd+w" "wait 0.5" "quit"
 
 # macOS 27, in a home of its own where only the usage item is on: the strip item the console makes,
 # the packed cover, and the pile: the system's overflow arrow gathers icons into a small bar of its

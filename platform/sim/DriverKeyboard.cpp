@@ -72,7 +72,8 @@ void drawEditorTitleBar(platform::Canvas& canvas, platform::Size size, bool acti
                   active ? platform::Color::black(0.85) : platform::Color::black(0.45));
 }
 
-// The sample editor's window: its text in lines and a caret bar where it stands.
+// The sample editor's window: its text in lines and, while it is in front, a caret bar where it
+// stands (a window that is not key shows no insertion point).
 platform::ImageRef drawEditor(pid_t pid, platform::Size size, double scale, bool active) {
   const int width = static_cast<int>(std::ceil(size.width * scale));
   const int height = static_cast<int>(std::ceil(size.height * scale));
@@ -97,7 +98,7 @@ platform::ImageRef drawEditor(pid_t pid, platform::Size size, double scale, bool
     const std::string_view shown(text.data() + lineStart, lineEnd - lineStart);
     const double baseline = kTop + line * kLineHeight + 15;
     canvas.drawText(shown, platform::Point{kLeft, baseline}, font, platform::Color::black());
-    if (focused.caret >= lineStart && focused.caret <= lineEnd) {
+    if (active && focused.caret >= lineStart && focused.caret <= lineEnd) {
       const std::string_view before(text.data() + lineStart, focused.caret - lineStart);
       const double x = kLeft + platform::Canvas::measureText(before, font).width;
       canvas.fillRect(platform::Rect::make(x, baseline - 15, 1.5, 19), platform::Color::rgb(0, 102, 221));

@@ -8,6 +8,7 @@
 #include "platform/SharedApplication.h"
 #include "platform/Window.h"
 #include "platform/WindowServer.h"
+#include "platform/sim/Desktop.h"
 #include "platform/sim/SimModalWindow.h"
 #include "tests/support/TestWorld.h"
 
@@ -54,6 +55,15 @@ Button& addDefaultButton(Window& window, int& pressed) {
   return window.contentView()->addSubview(std::move(made));
 }
 
+// Whether the sample editor's window shows its blue caret bar at the start of its empty text.
+bool editorShowsCaret(sim::Desktop& desktop, std::uint32_t number) {
+  const auto held = desktop.lock();
+  const auto found = std::ranges::find(desktop.windows(), number, &sim::SimWindow::number);
+  if (found == desktop.windows().end() || !found->draw) return false;
+  const Pixel p = found->draw(1)->pixel(16, 52);
+  return p.b > 200 && p.r < 80;
+}
+
 class WindowServerOrderTest : public testsupport::WorldTest {
  protected:
   pid_t own() const { return ProcessInfo::processIdentifier(); }
@@ -72,6 +82,7 @@ TEST_F(WindowServerOrderTest, AClickOnTheEditorsWindowBringsTheEditorsWindowsInF
   const Point overPalette{650, 550};
   ASSERT_EQ(frontWindowAt(overlap), settings.windowNumber());
   ASSERT_EQ(frontWindowAt(overPalette), settings.windowNumber());
+  EXPECT_FALSE(editorShowsCaret(driver.desktop(), editorWindow)) << "a window behind shows no caret";
 
   driver.postClick(Point{150, 200});
 
@@ -84,6 +95,7 @@ TEST_F(WindowServerOrderTest, AClickOnTheEditorsWindowBringsTheEditorsWindowsInF
   EXPECT_EQ(order[2], settings.windowNumber());
   EXPECT_FALSE(settings.isKeyWindow());
   EXPECT_FALSE(settings.drawsTitleBarActive());
+  EXPECT_TRUE(editorShowsCaret(driver.desktop(), editorWindow));
 
   // A click on the part of ours left showing brings it in front again, with the keyboard.
   driver.postClick(Point{700, 450});
