@@ -5,6 +5,7 @@
 #include "platform/MainQueue.h"
 #include "platform/EventMonitor.h"
 #include "platform/Menu.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/ScrollView.h"
 #include "platform/ScrollerMath.h"
@@ -47,9 +48,19 @@ bool isValidUtf8(std::string_view text) { return TextShaping::validUtf8(text) ==
 
 TextView::TextView(const Rect& frame) : View(frame), menu_(std::make_unique<Menu>()) {
   typingAttributes_.font = font_;
+  // Its window coming back to the front brings the caret's blink back with it.
+  const WeakRef<View> weak = this;
+  keyWatch_ = NotificationCenter::shared().addObserver(Window::kDidBecomeKeyNotification, [weak](const Notification&) {
+    auto* view = static_cast<TextView*>(weak.get());
+    if (view && !view->blink_ && view->isKeyResponder()) {
+      view->restartBlink();
+      view->setNeedsDisplay();
+    }
+  });
 }
 
 TextView::~TextView() {
+  NotificationCenter::shared().removeObserver(keyWatch_);
   dropTimer(blink_);
   if (idleLayout_) idleLayout_->cancel();
 }
@@ -578,9 +589,11 @@ void TextView::restartBlink() {
   blink_ = Timer::scheduled(kBlinkHalfPeriod, true, [weak](Timer& timer) {
     auto* view = static_cast<TextView*>(weak.get());
     if (!view) return timer.invalidate();
+    // Another window took the keyboard: the blink stops until this one is key again.
     if (!view->isKeyResponder()) {
       view->caretOn_ = true;
-      return;
+      view->setNeedsDisplay();
+      return dropTimer(view->blink_);
     }
     view->caretOn_ = !view->caretOn_;
     view->setNeedsDisplay();

@@ -297,6 +297,7 @@ class TextView : public View, public TextEditingResponder {
   int dragClicks_ = 1;
   std::shared_ptr<Timer> blink_;
   bool caretOn_ = true;
+  std::uint64_t keyWatch_ = 0;
 };
 
 }  // namespace platform

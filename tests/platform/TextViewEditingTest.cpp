@@ -6,6 +6,7 @@
 #include "platform/Menu.h"
 #include "platform/Pasteboard.h"
 #include "platform/ProcessInfo.h"
+#include "platform/RunLoop.h"
 #include "platform/Screen.h"
 #include "platform/ScrollView.h"
 #include "platform/TextField.h"
@@ -468,6 +469,28 @@ TEST_F(TextViewEditingTest, TheCaretBlinksWhileKeyAndTheSelectionShowsInTheSelec
   EXPECT_TRUE(near(pixelAt(*unfocused, inSelection),
                    platform::Appearance::resolve(platform::NamedColor::unemphasizedSelectedContentBackground,
                                                  window->effectiveAppearance())));
+}
+
+
+TEST_F(TextViewEditingTest, TheCaretStopsBlinkingWhileAnotherWindowIsKeyAndBlinksAgainOnItsReturn) {
+  start("blink", 5);
+  auto other = std::make_unique<platform::Window>(platform::Rect::make(600, 400, 200, 100), platform::WindowStyle::titled);
+  other->makeKeyAndOrderFront();
+  driver.advance(1);
+  EXPECT_FALSE(view->isCaretShown());
+  // No blink is left running for a window that is not key: the view giving up the keyboard
+  // then finds nothing of its own on the run loop to stop.
+  const std::size_t waiting = platform::RunLoop::main().pendingCountForTesting();
+  window->makeFirstResponder(nullptr);
+  EXPECT_EQ(platform::RunLoop::main().pendingCountForTesting(), waiting);
+  window->makeFirstResponder(view);
+  window->makeKeyAndOrderFront();
+  driver.advance(0.1);
+  EXPECT_TRUE(view->isCaretShown());
+  driver.advance(0.5);
+  EXPECT_FALSE(view->isCaretShown()) << "blinking again";
+  driver.advance(0.5);
+  EXPECT_TRUE(view->isCaretShown());
 }
 
 }  // namespace
