@@ -26,9 +26,11 @@
 #include "tests/menu-bar/cover/CoverScripts.h"
 #include "tests/support/TestWorld.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace managertest {
@@ -59,12 +61,29 @@ class ManagerWorldTest : public testsupport::WorldTest {
     driver.runUntilIdle();
   }
   void TearDown() override {
-    manager.reset();
+    letGoOfManager();
     ownItem_.reset();
     packedScript() = {};
     DodiRerDrawnAnchor::clear();
     DodiRerAnchorBroadcast::resetForTesting();
     WorldTest::TearDown();
+  }
+
+  // A task the manager started (a pile reading, a shield read) holds it until the task ends, and
+  // the next test's world drops the task's pending steps: the manager, with its windows and
+  // timers, would live on into that world. Tears it down, as every deferred step checks, and
+  // lets its tasks end on this world's clock.
+  void letGoOfManager() {
+    if (!manager) return;
+    manager->isTornDown = true;
+    const std::weak_ptr<Manager> held = manager;
+    manager.reset();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!held.expired() && std::chrono::steady_clock::now() < deadline) {
+      driver.advance(0.1);
+      std::this_thread::yield();
+    }
+    EXPECT_TRUE(held.expired()) << "a task of the manager still holds it at the test's end";
   }
 
   // Sets the system version before the manager is made (the manager reads it once).
